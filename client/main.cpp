@@ -1,0 +1,7 @@
+// newsdesk: the desktop client.
+#include <QApplication>
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  return 0;
+}

@@ -1,0 +1,7 @@
+// gleanery: the background collector.
+#include <QApplication>
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  return 0;
+}

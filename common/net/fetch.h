@@ -1,0 +1,26 @@
+#pragma once
+// Plain HTTP GETs (libcurl) for the collection lines. Bodies come back as GBK text.
+#include <string>
+#include <string_view>
+
+// The proxy of the settings snapshot; set once at start, before any fetch.
+struct ProxySettings {
+  bool enabled = false;
+  std::string host;
+  int port = 80;
+};
+void SetProxySettings(const ProxySettings& proxy);
+ProxySettings CurrentProxySettings();
+
+// Base address (scheme, host, optional port, no trailing '/') of an outside
+// service by engine tag ("36NS", "BDNS", ..., "HQ"): news.ini [hosts] or the built-in default.
+std::string ServiceHost(std::string_view engineTag);
+
+std::string UrlEncode(std::string_view bytes);
+// These throw std::runtime_error on network errors, time-outs and error statuses.
+std::string XmlHttpGetText(const std::string& url);
+std::string XmlHttpGetBytes(const std::string& url);
+std::string SocketHttpGet(const std::string& url, int readTimeoutMs, bool useProxy, bool followRedirects);
+std::string Utf8OrRaw(std::string_view text);
+// Never throws; empty text when every attempt failed.
+std::string FetchPage(const std::string& url);

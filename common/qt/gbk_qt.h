@@ -1,0 +1,7 @@
+#pragma once
+// The edge between the programs' GBK text and Qt's strings.
+#include <QString>
+#include <string>
+
+QString FromGbk(const std::string& gbk);
+std::string ToGbk(const QString& text);

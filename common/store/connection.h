@@ -1,0 +1,56 @@
+#pragma once
+// A connection to news.mdb (SQLite underneath). Each thread opens its own.
+// Statements are written in the Jet dialect the programs have always spoken;
+// the connection translates them (see jet_sql.h) and converts text between
+// GBK (the programs) and UTF-8 (the file). WAL journal and a busy time-out let
+// both programs and their threads write the same file at once.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/store/recordset.h"
+#include "common/store/store_error.h"
+
+struct sqlite3;
+
+class Connection {
+ public:
+  // Opens an existing database file; throws StoreError when it is missing or unusable.
+  explicit Connection(const std::string& path);
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  // Runs one Jet statement; returns the number of rows it changed. Throws StoreError.
+  int Execute(std::string_view jetSql);
+  // Runs one Jet query and returns its rows. Throws StoreError.
+  Recordset Open(std::string_view jetSql);
+  // First column of the first row, or NULL value when there is no row.
+  Value Scalar(std::string_view jetSql);
+
+  std::int64_t LastInsertId() const;
+
+  // The catalogue: column names of a table or view, and the user table and view names.
+  std::vector<std::string> ColumnNames(std::string_view tableOrView);
+  std::vector<std::string> TableNames();
+
+  const std::string& Path() const { return path_; }
+  sqlite3* Handle() const { return db_; }
+
+  // Called with every statement (Jet text) before it runs; tests count statements with it.
+  void SetStatementObserver(std::function<void(std::string_view)> observer);
+
+ private:
+  std::string path_;
+  sqlite3* db_ = nullptr;
+  std::function<void(std::string_view)> observer_;
+};
+
+// The one quoting function: 'text' with inner single quotes doubled. Every text
+// value spliced into SQL goes through it.
+std::string Q(std::string_view text);
+// A date-time literal of the Jet dialect: #yyyy-mm-dd hh:mm:ss#.
+std::string QDate(DateTime t);

@@ -1,0 +1,8 @@
+#pragma once
+#include <string>
+// "major.minor" of the running program's version.
+std::string ProgramVersion();
+// Gives freed memory back to the system (malloc_trim).
+void TrimWorkingSet();
+// Nothing to do on this desktop: its notification area drops icons of ended programs itself.
+void RefreshTrayArea();
