@@ -1,0 +1,40 @@
+#pragma once
+// Every message box, question, input prompt and file dialog of the client goes
+// through here, so that a test can answer them headless (SetPromptResponder).
+// Texts are GBK.
+#include <functional>
+#include <string>
+
+enum class PromptKind { Message, YesNo, OkCancel, Input, OpenFile, SaveFile };
+
+struct PromptRequest {
+  PromptKind kind;
+  std::string text;      // message, question or input label
+  std::string caption;   // window title
+  std::string value;     // input default, or file dialog preset name
+  std::string filter;    // file dialogs: "description|*.ext"
+};
+
+struct PromptReply {
+  bool accepted = true;  // OK / Yes; false = Cancel / No
+  std::string value;     // typed text or chosen file path
+};
+
+// Information box with an OK button.
+void ShowMessage(const std::string& text, const std::string& caption = "");
+// Yes/No question; true for Yes.
+bool AskYesNo(const std::string& text, const std::string& caption);
+// OK/Cancel question; true for OK.
+bool AskOkCancel(const std::string& text, const std::string& caption);
+// Input prompt; false when cancelled, otherwise `value` holds the typed text.
+bool InputText(const std::string& caption, const std::string& label, std::string& value);
+// File dialogs; the empty text when cancelled. filter is "description|*.ext".
+std::string ChooseOpenFile(const std::string& caption, const std::string& filter,
+                           const std::string& presetName = "");
+std::string ChooseSaveFile(const std::string& caption, const std::string& filter,
+                           const std::string& presetName = "");
+
+// Tests: every prompt goes to the responder instead of a window. Pass an empty
+// function to restore the real dialogs.
+using PromptResponder = std::function<PromptReply(const PromptRequest&)>;
+void SetPromptResponder(PromptResponder responder);
