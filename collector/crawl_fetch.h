@@ -1,0 +1,18 @@
+#pragma once
+// Fetching a page of a site nobody described to us.
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct SourcePage {
+  std::string body;      // from the first <body, <div or <table on; "" for an empty page
+  std::string finalUrl;  // the address a script redirect led to, else the one asked for
+};
+
+// The page as GBK text cut to its body. A short page that sets "location=" in a script
+// is followed there; a page under 500 bytes counts as empty and is asked again of the
+// socket client. nullopt when the redirect target or both fallback requests fail: the
+// caller then drops the page.
+std::optional<SourcePage> FetchSourcePage(const std::string& url);
+// The text from the earliest "<body", "<div" or "<table" on, when it has a "<body".
+std::string CutToBody(std::string_view text);

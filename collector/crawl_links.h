@@ -1,0 +1,19 @@
+#pragma once
+// Taking the links and frames out of a fetched page.
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct PageLinks {
+  std::vector<std::string> links;   // absolute addresses
+  std::vector<std::string> titles;  // the anchor text (or its title attribute), parallel to links
+};
+
+// The page's anchors in order, at most 2,000 (with a 1 ms pause before each). An
+// anchor is kept when it has a text (or title attribute) and an address longer than 9 bytes.
+PageLinks ExtractLinks(std::string_view body, std::string_view pageUrl);
+// The addresses of the page's frames, then of its inline frames, at most 20 of each,
+// relative ones taken against `base`.
+std::vector<std::string> FrameLinks(std::string_view base, std::string_view body);
+// The text without its <select>...</select> and <script>...</script> elements.
+std::string StripSelectScript(std::string_view text);
