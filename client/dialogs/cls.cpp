@@ -1,0 +1,3 @@
+#include "client/dialogs/cls.h"
+
+TfrmCls::TfrmCls(Connection& conn, QWidget* parent) : NameListWindow(conn, CategoryList(), parent) { setObjectName("frmCls"); }
