@@ -5,8 +5,7 @@
 #include <string>
 
 #include "collector/collector_settings.h"
-
-class Connection;
+#include "common/store/connection.h"
 
 enum class StartupOutcome {
   Ready,             // snapshot taken, window connection open

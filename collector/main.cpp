@@ -1,7 +1,56 @@
 // gleanery: the background collector.
 #include <QApplication>
+#include <QMessageBox>
+#include <cstdlib>
+#include <exception>
+
+#include "collector/collector_startup.h"
+#include "collector/collector_state.h"
+#include "collector/dataserver.h"
+#include "collector/line_thread.h"
+#include "collector/server_log.h"
+#include "common/core/gbk.h"
+#include "common/qt/gbk_qt.h"
+
+namespace {
+
+// Errors that reach the top of the user-interface thread go to server.log.
+class CollectorApplication : public QApplication {
+ public:
+  using QApplication::QApplication;
+  bool notify(QObject* receiver, QEvent* event) override {
+    try {
+      return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+      ServerLog(e.what());
+    } catch (...) {
+      ServerLog("unknown error");
+    }
+    return false;
+  }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  return 0;
+  CollectorApplication app(argc, argv);
+  app.setApplicationName(FromGbk("Vesko新闻定制采集辅助"_gbk));
+  app.setQuitOnLastWindowClosed(false);
+
+  StartupResult start = InitialiseCollector();
+  if (start.outcome == StartupOutcome::MissingDatabase) {
+    if (QGuiApplication::platformName() != "offscreen")
+      QMessageBox::critical(nullptr, app.applicationName(), FromGbk("丢失文件:news.mdb!"_gbk));
+    return 1;
+  }
+  if (start.outcome != StartupOutcome::Ready) return 1;
+
+  ApplySettings(start.settings);
+  RegisterBuiltInLines();
+  if (start.settingsRead) StartPurgeThread(start.settings.days);
+
+  TfrmDataServer_news window(start.settings, std::move(start.connection));
+  const int rc = app.exec();
+  // The lines have no orderly shutdown; the process simply ends.
+  std::_Exit(rc);
 }
