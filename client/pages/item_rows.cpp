@@ -1,0 +1,67 @@
+#include "client/pages/item_rows.h"
+
+#include "common/store/connection.h"
+
+namespace {
+std::string Text(const Recordset& rs, std::string_view name) {
+  return rs.HasField(name) ? rs[name].AsString() : std::string();
+}
+
+void RemoveAll(std::string& text, std::string_view what) {
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at)) {
+    text.erase(at, what.size());
+  }
+}
+}  // namespace
+
+std::vector<ItemRow> ReadItems(Connection& db, std::string_view sql) {
+  Recordset rs = db.Open(sql);
+  std::vector<ItemRow> rows;
+  rows.reserve(static_cast<std::size_t>(rs.RecordCount()));
+  const bool hasUserdefine = rs.HasField("userdefine");
+  for (; !rs.Eof(); rs.Next()) {
+    ItemRow row;
+    row.id = rs["id"].AsInt64();
+    row.keyword = Text(rs, "keyword");
+    row.title = Text(rs, "title");
+    row.dtime = Text(rs, "dtime");
+    row.nrzy = Text(rs, "nrzy");
+    row.url = Text(rs, "url");
+    row.source = Text(rs, "source");
+    row.newstype = Text(rs, "newstype");
+    row.website = Text(rs, "website");
+    row.topname = Text(rs, "topname");
+    row.userdefine = hasUserdefine && rs["userdefine"].AsBool();
+    row.isNew = rs["zt"].AsInt() == 0;
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+std::string ItemTime(const ItemRow& item) {
+  if (item.dtime.size() <= 5) return std::string();
+  return item.dtime.substr(5, 11);
+}
+
+std::string CleanTitle(std::string_view title) {
+  std::string clean(title);
+  RemoveAll(clean, "<em>");
+  RemoveAll(clean, "</em>");
+  RemoveAll(clean, "\"");
+  return clean;
+}
+
+void MarkSeen(Connection& db, std::int64_t id) {
+  try {
+    db.Execute("update newstab set zt=1 where id=" + std::to_string(id));
+  } catch (const StoreError&) {
+    // Still new: it shows as new again next time.
+  }
+}
+
+void MarkSubscriptionItemSeen(Connection& db, std::int64_t id) {
+  try {
+    db.Execute("update blogstab set zt=1 where id=" + std::to_string(id));
+  } catch (const StoreError&) {
+  }
+}

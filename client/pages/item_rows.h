@@ -1,0 +1,39 @@
+#pragma once
+// Items as the page builders draw them, read in full before anything is drawn so
+// that a failing query never leaves items marked seen on a page that is not written.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class Connection;
+
+struct ItemRow {
+  std::int64_t id = 0;
+  std::string keyword;
+  std::string title;
+  std::string dtime;     // as the store renders it
+  std::string nrzy;
+  std::string url;
+  std::string source;
+  std::string newstype;
+  std::string website;   // subscription items
+  std::string topname;   // subscription items
+  bool userdefine = false;
+  bool isNew = false;    // zt = 0
+};
+
+// Runs the query and reads every row; fields the query lacks stay empty. Throws StoreError.
+std::vector<ItemRow> ReadItems(Connection& db, std::string_view sql);
+
+// Month, day, hour and minute of the item time ("09-20 14:28"; a time of exactly
+// midnight gives only month and day): characters 6 to 16 of its text.
+std::string ItemTime(const ItemRow& item);
+
+// The title without "<em>", "</em>" and double quotes, as the tooltips show it.
+std::string CleanTitle(std::string_view title);
+
+// An item has been drawn: it is no longer new. A failing update leaves it new.
+void MarkSeen(Connection& db, std::int64_t id);
+// The same for an item of a subscribed page.
+void MarkSubscriptionItemSeen(Connection& db, std::int64_t id);

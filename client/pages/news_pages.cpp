@@ -1,0 +1,170 @@
+// The news pages (news.htm): the overview of all categories, one category and one keyword.
+#include <algorithm>
+
+#include "client/pages/news_blocks.h"
+#include "client/pages/page_state.h"
+#include "client/pages/paging.h"
+#include "client/pages/portal_page.h"
+#include "common/core/gbk.h"
+#include "common/store/connection.h"
+
+namespace {
+const char* const kNewsFile = "news.htm";
+
+std::string Num(int n) { return std::to_string(n); }
+
+std::string TopItems(const PageSettings& s) {
+  return "select top " + Num(s.clshomenum) + " " + kItemColumns + " from clsnewstab where ";
+}
+
+std::string EmptyItemQuery() { return std::string("select ") + kItemColumns + " from clsnewstab where 1=2"; }
+
+// One paged column: its count query's conditions, its count and its page of items.
+struct PagedColumn {
+  std::string where;
+  int count = 0;
+};
+
+PagedColumn CountColumn(Connection& db, const std::string& where) {
+  return {where, CountOf(db, "select count(1) as tot from clsnewstab where " + where)};
+}
+
+std::vector<ItemRow> ColumnPage(Connection& db, const PageState& state, const PageSettings& s,
+                                const PagedColumn& column, bool fullLastPage) {
+  PagedQuery q;
+  q.columns = kItemColumns;
+  q.from = "from clsnewstab where " + column.where;
+  q.emptyQuery = EmptyItemQuery();
+  q.count = column.count;
+  q.page = state.page;
+  q.pageSize = s.clsnum;
+  q.fullLastPage = fullLastPage;
+  return ReadItems(db, PageQuery(q));
+}
+
+void FinishNewsPage(PageText& page, PageResult& result, bool paged, const PageState& state) {
+  if (paged) {
+    WritePaginationLine(page, state.page, state.pageCount);
+  } else {
+    WriteUnpagedLine(page);
+  }
+  WritePortalTail(page);
+  SavePage(kNewsFile, page.Text(), result);
+}
+}  // namespace
+
+PageResult BuildOverviewPage(Connection& db, PageState& state, const PageSettings& s) {
+  PageResult result = EnterPage(state, PageKind::kOverview, "");
+  result.hidePaging = !s.forumStyle;
+  if (s.forumStyle) {
+    PageResult forum = BuildForumStylePage(db, state, s);
+    forum.showSearchSwitch = true;
+    return forum;
+  }
+  PageText page;
+  const int count = CountOrZero(db, "select count(1) as tot from newstab where newstype<>'微博'"_gbk);
+  WritePortalTop(page, s, HeadStyle::kNews, "我的新闻当前信息数："_gbk, count, 630);
+  const std::string D = Num(s.days), F = state.filter, T = EnabledTypes(s);
+  // A failing query ends the list of blocks; the page is still completed and shown.
+  try {
+    Recordset cats = db.Open("select clsid,cls from clstab order by iord  ");
+    for (; !cats.Eof(); cats.Next()) {
+      const std::string C = cats["clsid"].AsString();
+      NewsBlock block{cats["cls"].AsString(), "CLASS:", {}, {}};
+      block.news = ReadItems(db, TopItems(s) + "newstype='新闻' and dtime>now()-"_gbk + D + " and clsid=" + C + F +
+                                     "     order by dtime  desc,id desc");
+      block.web = ReadItems(db, TopItems(s) + "newstype in (" + T + ") and newstype<>'新闻'  and dtime>now()-"_gbk +
+                                    D + F + "  and clsid=" + C + "   order by dtime  desc,id desc");
+      DrawNewsBlock(page, db, block, false);
+    }
+  } catch (const StoreError&) {
+  }
+  FinishNewsPage(page, result, false, state);
+  return result;
+}
+
+PageResult BuildCategoryPage(Connection& db, PageState& state, const PageSettings& s, const std::string& category) {
+  PageResult result = EnterPage(state, PageKind::kCategory, category);
+  result.hidePaging = s.classByKey && !s.forumStyle;
+  if (s.forumStyle) {
+    PageResult forum = BuildForumStylePage(db, state, s);
+    forum.showSearchSwitch = true;
+    return forum;
+  }
+  return Guarded(result, [&](PageResult& r) {
+    const std::string X = Q(category), D = Num(s.days), F = state.filter, T = EnabledTypes(s);
+    const int count =
+        CountOrZero(db, "select count(1) as tot from clsnewstab where newstype<>'微博' and cls="_gbk + X);
+    const std::string caption = category + "当前新闻网页信息数："_gbk;
+    std::vector<NewsBlock> blocks;
+    PageText page;
+    if (s.classByKey) {
+      Recordset keys = db.Open(
+          "select id,keyword,clsid,isvalid,source from keystrings where clsid in (select clsid from clstab where cls=" +
+          X + ") and isvalid=true  order by id desc");
+      for (; !keys.Eof(); keys.Next()) {
+        const std::string keyword = keys["keyword"].AsString(), K = Q(keyword);
+        NewsBlock block{keyword, "KEYWORD:", {}, {}};
+        block.news = ReadItems(db, TopItems(s) + "newstype='新闻' and dtime>now()-"_gbk + D + F +
+                                       "  and keyword=" + K + " order by dtime  desc,id desc");
+        block.web = ReadItems(db, TopItems(s) + "newstype in (" + T +
+                                      ") and  newstype<>'新闻' and newstype<>'微博'  and dtime>now()-"_gbk + D +
+                                      " and keyword=" + K + F + "   order by dtime  desc,id desc");
+        blocks.push_back(std::move(block));
+      }
+      WritePortalTop(page, s, HeadStyle::kNews, caption, count, 630);
+    } else {
+      Recordset cat = db.Open("select clsid,cls from clstab where cls=" + X);
+      int pageCount = 1;
+      if (!cat.Eof()) {
+        const std::string C = cat["clsid"].AsString();
+        const PagedColumn news = CountColumn(db, "newstype='新闻' and dtime>now()-"_gbk + D + F + "  and clsid=" + C + "   ");
+        const PagedColumn web = CountColumn(
+            db, "newstype in (" + T + ") and newstype<>'新闻'  and dtime>now()-"_gbk + D + F + "  and clsid=" + C + "   ");
+        pageCount = PageCountOf(std::max(news.count, web.count), s.clsnum);
+        NewsBlock block{cat["cls"].AsString(), "", {}, {}};
+        block.news = ColumnPage(db, state, s, news, false);
+        block.web = ColumnPage(db, state, s, web, false);
+        blocks.push_back(std::move(block));
+      }
+      SetPageCount(state, r, pageCount);
+      WritePortalTop(page, s, HeadStyle::kNews, caption, count, 430);
+    }
+    for (const NewsBlock& block : blocks) DrawNewsBlock(page, db, block, false);
+    FinishNewsPage(page, r, !s.classByKey, state);
+  });
+}
+
+PageResult BuildKeywordPage(Connection& db, PageState& state, const PageSettings& s, const std::string& keyword) {
+  PageResult result = EnterPage(state, PageKind::kKeyword, keyword);
+  if (s.forumStyle) {
+    PageResult forum = BuildForumStylePage(db, state, s);
+    forum.showSearchSwitch = true;
+    return forum;
+  }
+  return Guarded(result, [&](PageResult& r) {
+    const std::string K = Q(keyword), D = Num(s.days), F = state.filter, T = EnabledTypes(s);
+    const int count =
+        CountOrZero(db, "select count(1) as tot from newstab where newstype<>'微博' and keyword="_gbk + K);
+    std::vector<NewsBlock> blocks;
+    int pageCount = 1;
+    Recordset key = db.Open("select id,keyword,clsid,isvalid,source from keystrings   where keyword=" + K);
+    if (!key.Eof()) {
+      const PagedColumn news = CountColumn(db, "newstype='新闻' and dtime>now()-"_gbk + D + " and keyword=" + K + F);
+      const PagedColumn web = CountColumn(
+          db, "newstype in (" + T + ") and newstype<>'新闻'  and dtime>now()-"_gbk + D + " and keyword=" + K + F);
+      pageCount = PageCountOf(std::max(news.count, web.count), s.clsnum);
+      NewsBlock block{key["keyword"].AsString(), "", {}, {}};
+      block.news = ColumnPage(db, state, s, news, false);
+      // The web column shows a full page on the last page too.
+      block.web = ColumnPage(db, state, s, web, true);
+      blocks.push_back(std::move(block));
+    }
+    SetPageCount(state, r, pageCount);
+    PageText page;
+    WritePortalTop(page, s, HeadStyle::kNews, keyword + "当前新闻网页信息数："_gbk, count, 430);
+    for (const NewsBlock& block : blocks) DrawNewsBlock(page, db, block, true);
+    // New-items-only searches list every unread item on one page.
+    FinishNewsPage(page, r, state.filter.find(" zt=0 ") == std::string::npos, state);
+  });
+}

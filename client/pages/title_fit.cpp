@@ -1,0 +1,56 @@
+#include "client/pages/title_fit.h"
+
+#include "common/text/markup.h"
+
+namespace {
+constexpr int kTitleWidth = 25;
+
+int CountNoCase(std::string_view text, std::string_view needle) {
+  int n = 0;
+  for (std::size_t i = 0; i + needle.size() <= text.size(); ++i) {
+    bool same = true;
+    for (std::size_t j = 0; j < needle.size() && same; ++j) {
+      char a = text[i + j], b = needle[j];
+      if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
+      same = a == b;
+    }
+    if (same) ++n;
+  }
+  return n;
+}
+}  // namespace
+
+int DisplayWidth(std::string_view text) {
+  const std::string plain = StripTagsNbsp(text);
+  int count = 0;
+  for (unsigned char c : plain) {
+    if (c >= 33) ++count;  // printable ASCII and every byte of a double-byte character
+  }
+  return count / 2;
+}
+
+std::string FitTitle(std::string_view title, int reservedWidth) {
+  std::string prefix;
+  prefix.reserve(title.size() + 5);
+  int opens = 0, closes = 0;
+  bool atCharStart = true;   // is the next byte the first byte of a character?
+  bool lastWasLead = false;  // the byte just taken starts a double-byte character
+  std::size_t i = 0;
+  bool cut = false;
+  while (i < title.size()) {
+    const unsigned char c = static_cast<unsigned char>(title[i]);
+    prefix.push_back(static_cast<char>(c));
+    ++i;
+    lastWasLead = atCharStart && c >= 128;
+    atCharStart = !lastWasLead;
+    if (c == '<') ++opens;
+    if (c == '>') ++closes;
+    if (opens == closes && DisplayWidth(prefix) + reservedWidth > kTitleWidth) {
+      cut = true;
+      break;
+    }
+  }
+  if (cut && lastWasLead && i < title.size()) prefix.push_back(title[i]);
+  if (CountNoCase(prefix, "<em>") > CountNoCase(prefix, "</em>")) prefix += "</em>";
+  return prefix;
+}
