@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/core/datetime.h"
+
 #include "common/store/recordset.h"
 #include "common/store/store_error.h"
 
@@ -36,6 +38,8 @@ class Connection {
   // The catalogue: column names of a table or view, and the user table and view names.
   std::vector<std::string> ColumnNames(std::string_view tableOrView);
   std::vector<std::string> TableNames();
+  // Names of the indexes (ours and the upgrade's), for the upgrade's speed indexes.
+  std::vector<std::string> IndexNames();
 
   const std::string& Path() const { return path_; }
   sqlite3* Handle() const { return db_; }
@@ -43,10 +47,33 @@ class Connection {
   // Called with every statement (Jet text) before it runs; tests count statements with it.
   void SetStatementObserver(std::function<void(std::string_view)> observer);
 
+  // Creates a new, empty database file (WAL journal); throws StoreError when it exists
+  // already or cannot be written. Only the build's database maker and tests use it.
+  static void CreateEmpty(const std::string& path);
+
+  // One column of a table as the catalogue declares it (UTF-8 names).
+  struct ColumnInfo {
+    std::string name;
+    std::string type;  // declared type, lower case
+    bool primaryKey = false;
+  };
+
  private:
+  friend class Recordset;
+  struct State;
+  const std::vector<ColumnInfo>& TableColumns(const std::string& tableUtf8);
+  // Runs SQLite text with bound values (the recordset's writes); returns changed rows.
+  int ExecuteBound(const std::string& sqliteUtf8, const std::vector<Value>& values);
+  // Reads the columns `names` (UTF-8) of the row `rowid` of `tableUtf8`.
+  std::vector<Value> ReadRow(const std::string& tableUtf8, const std::vector<std::string>& names,
+                             std::int64_t rowid);
+  void ForgetSchema();
+  std::vector<std::string> CatalogueNames(const char* sql);
+
   std::string path_;
   sqlite3* db_ = nullptr;
   std::function<void(std::string_view)> observer_;
+  std::unique_ptr<State> state_;
 };
 
 // The one quoting function: 'text' with inner single quotes doubled. Every text

@@ -1,0 +1,445 @@
+#include "common/store/connection.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <sys/stat.h>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "common/core/gbk.h"
+#include "common/platform/clock.h"
+#include "common/store/jet_sql.h"
+#include "common/store/recordset_impl.h"
+
+namespace {
+
+// How long a statement keeps trying while the other program (or thread) writes.
+constexpr auto kBusyPatience = std::chrono::seconds(10);
+constexpr int kStatementCacheSize = 96;
+
+std::string Lower(std::string_view s) {
+  std::string r(s);
+  for (auto& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return r;
+}
+
+bool IsBusy(int rc) {
+  int primary = rc & 0xff;
+  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+// Jet's now(), as stored text; `days` is added (now-15 gives -15).
+void JetNow(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  double days = argc > 0 ? sqlite3_value_double(argv[0]) : 0;
+  std::string text = FormatDateTimeFull(Now().AddDays(days));
+  sqlite3_result_text(ctx, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+void JetToday(sqlite3_context* ctx, int, sqlite3_value**) {
+  std::string text = FormatDateTimeFull(Now().DateOnly());
+  sqlite3_result_text(ctx, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+Value ColumnValue(sqlite3_stmt* st, int i) {
+  switch (sqlite3_column_type(st, i)) {
+    case SQLITE_INTEGER:
+      return Value(static_cast<std::int64_t>(sqlite3_column_int64(st, i)));
+    case SQLITE_FLOAT:
+      return Value(sqlite3_column_double(st, i));
+    case SQLITE_NULL:
+      return Value();
+    case SQLITE_BLOB: {
+      const char* p = static_cast<const char*>(sqlite3_column_blob(st, i));
+      return Value(std::string(p ? p : "", sqlite3_column_bytes(st, i)));
+    }
+    default: {
+      const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+      return Value(Utf8ToGbk(std::string_view(p ? p : "", sqlite3_column_bytes(st, i))));
+    }
+  }
+}
+
+void Bind(sqlite3_stmt* st, int index, const Value& v) {
+  const auto& raw = v.raw();
+  if (std::holds_alternative<std::monostate>(raw)) {
+    sqlite3_bind_null(st, index);
+  } else if (auto i = std::get_if<std::int64_t>(&raw)) {
+    sqlite3_bind_int64(st, index, *i);
+  } else if (auto d = std::get_if<double>(&raw)) {
+    sqlite3_bind_double(st, index, *d);
+  } else {
+    std::string utf8 = GbkToUtf8(std::get<std::string>(raw));
+    sqlite3_bind_text(st, index, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+  }
+}
+
+}  // namespace
+
+struct Connection::State {
+  std::unordered_map<std::string, JetTranslation> translations;  // by GBK statement text
+  std::unordered_map<std::string, sqlite3_stmt*> statements;     // by SQLite text
+  std::unordered_map<std::string, std::vector<ColumnInfo>> tables;  // by lower-case table name
+  std::unordered_set<std::string> textColumns;                   // lower-case names
+  bool textColumnsLoaded = false;
+
+  ~State() { ClearStatements(); }
+  void ClearStatements() {
+    for (auto& [_, st] : statements) sqlite3_finalize(st);
+    statements.clear();
+  }
+};
+
+namespace {
+
+std::string ErrorText(sqlite3* db, std::string_view statement) {
+  std::string msg = Utf8ToGbk(sqlite3_errmsg(db));
+  if (!statement.empty()) {
+    msg += ": ";
+    msg += statement;
+  }
+  return msg;
+}
+
+// Keeps trying `attempt` while the database is busy, for up to kBusyPatience.
+template <typename F>
+int WithPatience(F attempt) {
+  auto deadline = std::chrono::steady_clock::now() + kBusyPatience;
+  int pauseMs = 2;
+  for (;;) {
+    int rc = attempt();
+    if (!IsBusy(rc) || std::chrono::steady_clock::now() >= deadline) return rc;
+    std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+    pauseMs = std::min(pauseMs * 2, 50);
+  }
+}
+
+}  // namespace
+
+Connection::Connection(const std::string& path) : path_(path), state_(std::make_unique<State>()) {
+  struct stat sb{};
+  if (::stat(path.c_str(), &sb) != 0 || !S_ISREG(sb.st_mode))
+    throw StoreError(Utf8ToGbk("数据库文件不存在: ") + path);
+  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    std::string msg = db_ ? ErrorText(db_, "") : std::string("cannot open");
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw StoreError(msg + ": " + path);
+  }
+  sqlite3_busy_timeout(db_, static_cast<int>(std::chrono::milliseconds(kBusyPatience).count()));
+  sqlite3_extended_result_codes(db_, 1);
+  sqlite3_create_function(db_, "jet_now", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, JetNow, nullptr, nullptr);
+  sqlite3_create_function(db_, "jet_today", 0, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, JetToday, nullptr,
+                          nullptr);
+  auto pragma = [&](const char* sql) {
+    int rc = WithPatience([&] { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); });
+    if (rc != SQLITE_OK) {
+      std::string msg = ErrorText(db_, sql);
+      sqlite3_close(db_);
+      db_ = nullptr;
+      throw StoreError(msg + " (" + path + ")");
+    }
+  };
+  // Reading the journal mode also proves the file is a database.
+  std::string mode;
+  int rc = WithPatience([&] {
+    return sqlite3_exec(
+        db_, "PRAGMA journal_mode",
+        [](void* out, int, char** values, char**) {
+          *static_cast<std::string*>(out) = values[0] ? values[0] : "";
+          return 0;
+        },
+        &mode, nullptr);
+  });
+  if (rc != SQLITE_OK) {
+    std::string msg = ErrorText(db_, "");
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw StoreError(msg + " (" + path + ")");
+  }
+  if (Lower(mode) != "wal") pragma("PRAGMA journal_mode=WAL");
+  pragma("PRAGMA synchronous=NORMAL");
+}
+
+Connection::~Connection() {
+  state_.reset();
+  if (db_) sqlite3_close_v2(db_);
+}
+
+void Connection::CreateEmpty(const std::string& path) {
+  struct stat sb{};
+  if (::stat(path.c_str(), &sb) == 0) throw StoreError("database exists already: " + path);
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+  std::string msg = rc == SQLITE_OK ? "" : ErrorText(db, "");
+  sqlite3_close(db);
+  if (rc != SQLITE_OK) throw StoreError(msg + ": " + path);
+}
+
+void Connection::SetStatementObserver(std::function<void(std::string_view)> observer) {
+  observer_ = std::move(observer);
+}
+
+std::int64_t Connection::LastInsertId() const { return sqlite3_last_insert_rowid(db_); }
+
+void Connection::ForgetSchema() {
+  state_->translations.clear();
+  state_->ClearStatements();
+  state_->tables.clear();
+  state_->textColumns.clear();
+  state_->textColumnsLoaded = false;
+}
+
+namespace {
+
+// Prepares (or takes from the cache) a statement; the returned statement is reset.
+int Prepare(sqlite3* db, std::unordered_map<std::string, sqlite3_stmt*>& cache, const std::string& sql,
+            sqlite3_stmt*& out) {
+  auto it = cache.find(sql);
+  if (it != cache.end()) {
+    out = it->second;
+    sqlite3_reset(out);
+    sqlite3_clear_bindings(out);
+    return SQLITE_OK;
+  }
+  const char* tail = nullptr;
+  int rc = WithPatience([&] { return sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &out, &tail); });
+  if (rc != SQLITE_OK) return rc;
+  if (!out) return SQLITE_OK;  // blank statement
+  if (cache.size() >= static_cast<size_t>(kStatementCacheSize)) {
+    for (auto& [_, st] : cache) sqlite3_finalize(st);
+    cache.clear();
+  }
+  cache.emplace(sql, out);
+  return SQLITE_OK;
+}
+
+}  // namespace
+
+const std::vector<Connection::ColumnInfo>& Connection::TableColumns(const std::string& table) {
+  std::string key = Lower(table);
+  auto it = state_->tables.find(key);
+  if (it != state_->tables.end()) return it->second;
+  std::vector<ColumnInfo> cols;
+  std::string sql = "PRAGMA table_info(" + Q(table) + ")";
+  sqlite3_stmt* st = nullptr;
+  if (WithPatience([&] { return sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr); }) == SQLITE_OK) {
+    for (;;) {
+      int rc = sqlite3_step(st);
+      if (rc != SQLITE_ROW) break;
+      ColumnInfo c;
+      c.name = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+      const unsigned char* type = sqlite3_column_text(st, 2);
+      c.type = Lower(type ? reinterpret_cast<const char*>(type) : "");
+      c.primaryKey = sqlite3_column_int(st, 5) > 0;
+      cols.push_back(std::move(c));
+    }
+  }
+  sqlite3_finalize(st);
+  return state_->tables.emplace(key, std::move(cols)).first->second;
+}
+
+namespace {
+
+JetTranslation& Translated(Connection& conn, sqlite3* db, std::unordered_map<std::string, JetTranslation>& cache,
+                           std::unordered_set<std::string>& textColumns, bool& loaded, std::string_view jet) {
+  std::string key(jet);
+  auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
+  if (!loaded) {
+    loaded = true;
+    for (const auto& table : conn.TableNames()) {
+      std::string sql = "PRAGMA table_info(" + Q(GbkToUtf8(table)) + ")";
+      sqlite3_stmt* st = nullptr;
+      if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) continue;
+      while (sqlite3_step(st) == SQLITE_ROW) {
+        const unsigned char* type = sqlite3_column_text(st, 2);
+        std::string t = Lower(type ? reinterpret_cast<const char*>(type) : "");
+        if (t.find("char") != std::string::npos || t.find("text") != std::string::npos ||
+            t.find("clob") != std::string::npos)
+          textColumns.insert(Lower(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))));
+      }
+      sqlite3_finalize(st);
+    }
+  }
+  auto isText = [&](std::string_view name) { return textColumns.count(Lower(name)) > 0; };
+  if (cache.size() > 4096) cache.clear();
+  return cache.emplace(key, TranslateJet(GbkToUtf8(jet), isText)).first->second;
+}
+
+bool ChangesSchema(std::string_view sqliteText) {
+  size_t i = 0;
+  while (i < sqliteText.size() && std::isspace(static_cast<unsigned char>(sqliteText[i]))) ++i;
+  std::string head = Lower(sqliteText.substr(i, 6));
+  return head.rfind("create", 0) == 0 || head.rfind("alter", 0) == 0 || head.rfind("drop", 0) == 0;
+}
+
+}  // namespace
+
+int Connection::Execute(std::string_view jetSql) {
+  if (observer_) observer_(jetSql);
+  JetTranslation tr =
+      Translated(*this, db_, state_->translations, state_->textColumns, state_->textColumnsLoaded, jetSql);
+  if (tr.kind == JetTranslation::Kind::NoOp) return 0;
+  if (tr.kind == JetTranslation::Kind::Refused) throw StoreError(Utf8ToGbk(tr.error) + ": " + std::string(jetSql));
+  bool ddl = ChangesSchema(tr.sql);
+  if (ddl) state_->ClearStatements();  // no prepared statement may hold the schema
+  sqlite3_stmt* st = nullptr;
+  int rc = Prepare(db_, state_->statements, tr.sql, st);
+  if (rc != SQLITE_OK) throw StoreError(ErrorText(db_, jetSql));
+  if (!st) return 0;
+  rc = WithPatience([&] {
+    sqlite3_reset(st);
+    int r;
+    while ((r = sqlite3_step(st)) == SQLITE_ROW) {
+    }
+    return r;
+  });
+  int changes = sqlite3_changes(db_);
+  std::string err = rc == SQLITE_DONE ? "" : ErrorText(db_, jetSql);
+  sqlite3_reset(st);
+  if (ddl) ForgetSchema();
+  if (rc != SQLITE_DONE) throw StoreError(err);
+  return changes;
+}
+
+Recordset Connection::Open(std::string_view jetSql) {
+  if (observer_) observer_(jetSql);
+  JetTranslation tr =
+      Translated(*this, db_, state_->translations, state_->textColumns, state_->textColumnsLoaded, jetSql);
+  if (tr.kind != JetTranslation::Kind::Statement)
+    throw StoreError(Utf8ToGbk(tr.kind == JetTranslation::Kind::NoOp ? "not a query" : tr.error) + ": " +
+                     std::string(jetSql));
+  sqlite3_stmt* st = nullptr;
+  int rc = Prepare(db_, state_->statements, tr.sql, st);
+  if (rc != SQLITE_OK) throw StoreError(ErrorText(db_, jetSql));
+  auto impl = std::make_unique<Recordset::Impl>();
+  impl->connection = this;
+  impl->baseTable = tr.baseTable;
+  if (!st) return Recordset(std::move(impl));
+  int n = sqlite3_column_count(st);
+  for (int i = 0; i < n; ++i) {
+    const char* name = sqlite3_column_name(st, i);
+    impl->names.push_back(Utf8ToGbk(name ? name : ""));
+    const char* decl = sqlite3_column_decltype(st, i);
+    std::string d = Lower(decl ? decl : "");
+    impl->isDate.push_back(d.find("date") != std::string::npos || d.find("time") != std::string::npos);
+  }
+  rc = WithPatience([&] {
+    sqlite3_reset(st);
+    impl->rows.clear();
+    int r;
+    while ((r = sqlite3_step(st)) == SQLITE_ROW) {
+      std::vector<Value> row;
+      row.reserve(n);
+      for (int i = 0; i < n; ++i) row.push_back(ColumnValue(st, i));
+      impl->rows.push_back(std::move(row));
+    }
+    return r;
+  });
+  std::string err = rc == SQLITE_DONE ? "" : ErrorText(db_, jetSql);
+  sqlite3_reset(st);
+  if (rc != SQLITE_DONE) throw StoreError(err);
+  return Recordset(std::move(impl));
+}
+
+Value Connection::Scalar(std::string_view jetSql) {
+  Recordset rs = Open(jetSql);
+  if (rs.Eof() || rs.FieldCount() == 0) return Value();
+  return rs.FieldAt(0).AsValue();
+}
+
+int Connection::ExecuteBound(const std::string& sql, const std::vector<Value>& values) {
+  if (observer_) observer_(sql);
+  sqlite3_stmt* st = nullptr;
+  if (Prepare(db_, state_->statements, sql, st) != SQLITE_OK || !st) throw StoreError(ErrorText(db_, sql));
+  for (size_t i = 0; i < values.size(); ++i) Bind(st, static_cast<int>(i + 1), values[i]);
+  int rc = WithPatience([&] {
+    sqlite3_reset(st);
+    return sqlite3_step(st);
+  });
+  std::string err = rc == SQLITE_DONE || rc == SQLITE_ROW ? "" : ErrorText(db_, Utf8ToGbk(sql));
+  int changes = sqlite3_changes(db_);
+  sqlite3_reset(st);
+  sqlite3_clear_bindings(st);
+  if (!err.empty()) throw StoreError(err);
+  return changes;
+}
+
+std::vector<Value> Connection::ReadRow(const std::string& table, const std::vector<std::string>& names,
+                                       std::int64_t rowid) {
+  std::string sql = "SELECT ";
+  for (size_t i = 0; i < names.size(); ++i) sql += (i ? ",\"" : "\"") + names[i] + "\"";
+  sql += " FROM \"" + table + "\" WHERE rowid=?";
+  sqlite3_stmt* st = nullptr;
+  if (Prepare(db_, state_->statements, sql, st) != SQLITE_OK || !st) throw StoreError(ErrorText(db_, sql));
+  sqlite3_bind_int64(st, 1, rowid);
+  std::vector<Value> row;
+  int rc = WithPatience([&] {
+    sqlite3_reset(st);
+    row.clear();
+    int r = sqlite3_step(st);
+    if (r == SQLITE_ROW)
+      for (int i = 0; i < static_cast<int>(names.size()); ++i) row.push_back(ColumnValue(st, i));
+    return r;
+  });
+  sqlite3_reset(st);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) throw StoreError(ErrorText(db_, sql));
+  return row;
+}
+
+std::vector<std::string> Connection::ColumnNames(std::string_view tableOrView) {
+  std::vector<std::string> names;
+  for (const auto& c : TableColumns(GbkToUtf8(tableOrView))) names.push_back(Utf8ToGbk(c.name));
+  // The catalogue is read fresh each time: the upgrade changes it between calls.
+  state_->tables.erase(Lower(GbkToUtf8(tableOrView)));
+  return names;
+}
+
+std::vector<std::string> Connection::TableNames() {
+  return CatalogueNames(
+      "SELECT name FROM sqlite_master WHERE type IN ('table','view') AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+      "ORDER BY name");
+}
+
+std::vector<std::string> Connection::IndexNames() {
+  return CatalogueNames(
+      "SELECT name FROM sqlite_master WHERE type='index' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name");
+}
+
+std::vector<std::string> Connection::CatalogueNames(const char* sql) {
+  std::vector<std::string> names;
+  sqlite3_stmt* st = nullptr;
+  int rc = WithPatience([&] { return sqlite3_prepare_v2(db_, sql, -1, &st, nullptr); });
+  if (rc != SQLITE_OK) throw StoreError(ErrorText(db_, sql));
+  rc = WithPatience([&] {
+    sqlite3_reset(st);
+    names.clear();
+    int r;
+    while ((r = sqlite3_step(st)) == SQLITE_ROW)
+      names.push_back(Utf8ToGbk(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))));
+    return r;
+  });
+  std::string err = rc == SQLITE_DONE ? "" : ErrorText(db_, sql);
+  sqlite3_finalize(st);
+  if (!err.empty()) throw StoreError(err);
+  return names;
+}
+
+std::string Q(std::string_view text) {
+  std::string r;
+  r.reserve(text.size() + 2);
+  r += '\'';
+  for (char c : text) {
+    if (c == '\'') r += '\'';
+    r += c;
+  }
+  r += '\'';
+  return r;
+}
+
+std::string QDate(DateTime t) { return "#" + FormatDateTimeFull(t) + "#"; }

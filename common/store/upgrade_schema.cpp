@@ -1,0 +1,285 @@
+#include "common/store/upgrade_schema.h"
+
+#include <strings.h>
+
+#include <vector>
+
+#include "common/core/gbk.h"
+#include "common/platform/clock.h"
+#include "common/store/connection.h"
+
+namespace {
+
+bool Has(const std::vector<std::string>& names, const std::string& name) {
+  for (const auto& n : names)
+    if (strcasecmp(n.c_str(), name.c_str()) == 0) return true;
+  return false;
+}
+
+// The item view as it has grown: without userdefine and bt, without bt, final.
+const char* const kClsNewsTabFinal =
+    " Create view clsnewstab as SELECT clstab.cls, keystrings.keyword,newstab.userdefine, newstab.title,newstab.bt, "
+    "newstab.ID, newstab.dtime, newstab.nrzy, newstab.url, newstab.source, newstab.cjdate, newstab.nr, newstab.zt, "
+    "clstab.clsid, newstab.newstype   FROM  (keystrings INNER JOIN clstab ON keystrings.clsid = clstab.clsid) INNER "
+    "JOIN newstab ON keystrings.keyword = newstab.keyword;";
+
+std::string Without(std::string text, const std::string& part) {
+  size_t p = text.find(part);
+  if (p != std::string::npos) text.erase(p, part.size());
+  return text;
+}
+
+const char* const kVwOrderPageFirst =
+    "create view vworderpage as select seltab.chk,OrderPage.id,orderpage.webname,orderpage.website,OrderTop.topname "
+    "from seltab,OrderPage  , OrderTop where OrderTop.id=Orderpage.topid ";
+const char* const kVwOrderPageWithCjfs =
+    "create view vworderpage as select "
+    "seltab.chk,OrderPage.id,orderpage.webname,orderpage.website,orderpage.isvalid,orderpage.cjfs,OrderTop.topname "
+    "from seltab,OrderPage  , OrderTop where OrderTop.id=Orderpage.topid ";
+const char* const kVwOrderPageFinal =
+    "create view vworderpage as select "
+    "seltab.chk,OrderPage.id,orderpage.webname,orderpage.isvalid,orderpage.website,orderpage.cjfs,orderpage.cjdt,"
+    "OrderTop.topname from seltab,OrderPage  , OrderTop where OrderTop.id=Orderpage.topid ";
+const char* const kVwOrder =
+    "create view vworder as  SELECT blogstab.title, blogstab.id, blogstab.dtime, blogstab.nrzy, blogstab.url, "
+    "blogstab.source, blogstab.zt, vworderpage.webname, vworderpage.website, vworderpage.topname  FROM blogstab "
+    "INNER JOIN vworderpage ON blogstab.keyid = vworderpage.id ";
+const char* const kClsFavorPage =
+    " Create view  clsfavorpage as SELECT favorPage.id, favorCls.clsname, favorPage.clsid, favorPage.pagetitle, "
+    "favorPage.pageurl FROM favorCls INNER JOIN favorPage ON favorCls.id = favorPage.clsid;";
+
+// Settings columns in the order they were added: name, type, value written into the row ("" = none).
+struct SettingsColumn {
+  const char* name;
+  const char* type;
+  const char* value;  // UTF-8 SQL text of the value
+};
+const SettingsColumn kSettingsColumns[] = {
+    {"bprox", "bit", "false"},
+    {"bweixing", "bit", "true"},
+    {"lastdt", "nvarchar(100)", ""},
+    {"bicon", "bit", "true"},
+    {"bwbcj", "bit", "true"},
+    {"proxip", "nvarchar(100)", "''"},
+    {"explorer", "nvarchar(200)", ""},
+    {"proxport", "int", "80"},
+    {"newstyle", "nvarchar(100)", ""},
+    {"bk0", "nvarchar(100)", ""},
+    {"bk1", "nvarchar(100)", ""},
+    {"bk2", "nvarchar(200)", ""},
+    {"st0", "int", ""},
+    {"st1", "int", ""},
+    {"bleft", "int", ""},
+    {"btop", "int", ""},
+    {"bwidth", "int", ""},
+    {"bheight", "int", ""},
+    {"news", "bit", "true"},
+    {"OrderCjfs", "nvarchar(30)", "'极速采集'"},
+    {"multiKey", "nvarchar(30)", "'只采集一次'"},
+    {"blog", "bit", "true"},
+    {"bbs", "bit", "true"},
+    {"tieba", "bit", "true"},
+    {"weibo", "bit", "true"},
+    {"days", "int", "15"},
+    {"pageopenstyle", "nvarchar(100)", "'系统内部'"},
+    {"bClassbyKey", "bit", "true"},
+    {"showweb", "bit", "true"},
+    {"mainleft", "int", "0"},
+    {"maintop", "int", "0"},
+    {"mainwidth", "int", "0"},
+    {"mainheight", "int", "0"},
+    {"p5height", "int", "0"},
+    {"p2width", "int", "0"},
+    {"showstock", "bit", "true"},
+    {"newsnum", "int", "10"},
+    {"bbbsStyle", "bit", "false"},
+};
+
+// Indexes of our own for the page and count queries and the duplicate tests;
+// they change no result. Created when missing, so a current file gets no statement.
+struct SpeedIndex {
+  const char* name;
+  const char* statement;
+};
+const SpeedIndex kSpeedIndexes[] = {
+    {"newstab_dtime", "create index newstab_dtime on newstab(dtime)"},
+    {"newstab_keyword_dtime", "create index newstab_keyword_dtime on newstab(keyword,dtime)"},
+    {"newstab_newstype_dtime", "create index newstab_newstype_dtime on newstab(newstype,dtime)"},
+    {"newstab_zt", "create index newstab_zt on newstab(zt,dtime)"},
+    {"newstab_title", "create index newstab_title on newstab(title)"},
+    {"newstab_bt", "create index newstab_bt on newstab(bt)"},
+    {"blogstab_zt", "create index blogstab_zt on blogstab(zt,dtime)"},
+    {"blogstab_title", "create index blogstab_title on blogstab(title)"},
+    {"keystrings_keyword", "create index keystrings_keyword on keystrings(keyword)"},
+    {"keystrings_clsid", "create index keystrings_clsid on keystrings(clsid)"},
+};
+
+struct Failed {
+  std::string text;
+};
+
+class Upgrade {
+ public:
+  explicit Upgrade(Connection& db) : db_(db) {}
+
+  void Run() {
+    // 1. Categories' display order.
+    if (!Has(db_.ColumnNames("clstab"), "iord")) {
+      Must("alter table clstab add COLUMN iord int");
+      Must("update   clstab  set iord=clsid");
+    }
+    // 2. Settings columns.
+    for (const auto& c : kSettingsColumns) {
+      if (Has(db_.ColumnNames("sysset"), c.name)) continue;
+      Must(std::string("alter table sysset add COLUMN ") + c.name + " " + c.type);
+      if (*c.value) Must(std::string("update sysset set ") + c.name + "=" + c.value);
+      if (std::string(c.name) == "bicon") {
+        // An old unique constraint on the item address becomes a plain index.
+        MayFail(" ALTER TABLE newstab DROP CONSTRAINT url");
+        MayFail("Create Index surl1 ON newstab(url)");
+      }
+    }
+    // 3. Item columns and the item view.
+    if (!Has(db_.ColumnNames("newstab"), "newstype")) {
+      Must("alter table newstab add COLUMN newstype nvarchar(100)");
+      Must("update newstab set newstype='新闻'");
+      MayFail("drop view clsnewstab");
+      Must(Without(Without(kClsNewsTabFinal, "newstab.userdefine, "), "newstab.bt, "));
+    }
+    if (!Has(db_.ColumnNames("newstab"), "userdefine")) {
+      Must("alter table newstab add COLUMN userdefine bit");
+      MayFail("drop view clsnewstab");
+      Must(Without(kClsNewsTabFinal, "newstab.bt, "));
+    }
+    if (!Has(db_.ColumnNames("newstab"), "bt")) {
+      Must("alter table newstab add COLUMN bt nvarchar(240)");
+      MayFail("drop view clsnewstab");
+      Must(kClsNewsTabFinal);
+    }
+    // 4. Tables.
+    auto tables = db_.TableNames();
+    if (!Has(tables, "cjzt")) {
+      Must("create table cjzt(lastdt nvarchar(100))");
+      Must("insert into cjzt(lastdt) values(" + Q(FormatDateTimeFull(Now())) + ")");
+    }
+    if (!Has(tables, "websource"))
+      Must("create table websource(id int identity(1,1) primary key ,webname nvarchar(100),website "
+           "nvarchar(200),newstype nvarchar(50),idepth int )");
+    if (!Has(tables, "OrderTop")) Must("create table OrderTop(id int identity(1,1) primary key ,TopName nvarchar(100),iord int )");
+    if (!Has(tables, "OrderPage")) {
+      MayFail("create table OrderPage(id int identity(1,1) primary key ,webname nvarchar(100),website "
+              "nvarchar(200),topid int,isvalid bit )");
+      MayFail(kVwOrderPageFirst);
+      MayFail("create index blogstaburl on blogstab(url)");
+      MayFail(kVwOrder);
+    }
+    if (!Has(tables, "urllist")) {
+      Must("create table urllist(id int identity(1,1) primary key ,bt nvarchar(200),url nvarchar(200)  )");
+      Must("create index urllistidx on urllist(url)");
+      Must("create index btlistidx on urllist(bt)");
+    }
+    if (!Has(tables, "urlvisited")) {
+      Must("create table urlvisited(id int identity(1,1) primary key , url nvarchar(220)  )");
+      Must("create index urlvisitedidx on urlvisited(url)");
+    }
+    if (!Has(tables, "seltab")) {
+      Must("create table seltab(chk bit)");
+      Must("insert into seltab(chk) values(false)");
+    }
+    if (!Has(tables, "favorCls")) {
+      Must("create table favorCls(id int identity(1,1) primary key,clsname nvarchar(200))");
+      Must("insert into favorCls( clsname) values('默认分类')");
+    }
+    if (!Has(tables, "favorPage")) {
+      Must("create table favorPage(id int identity(1,1) primary key,clsid int,pagetitle nvarchar(200),pageurl "
+           "nvarchar(220))");
+      Must(kClsFavorPage);
+    }
+    if (!Has(tables, "webgroup")) {
+      Must("create table webgroup(id int identity(1,1) primary key, groupname nvarchar(200) )");
+      Must("alter table keystrings alter column source nvarchar(255)");
+      Must("insert into webgroup(groupname) values('默认')");
+    }
+    // 5. Collection mode of subscribed pages.
+    if (!Has(db_.ColumnNames("orderpage"), "cjfs")) {
+      Must("alter table orderpage add COLUMN cjfs nvarchar(20)");
+      Must("update orderpage set cjfs='快速采集',isvalid=true");
+      try {
+        Run("drop view vworderpage");
+        Run(kVwOrderPageWithCjfs);
+      } catch (const StoreError&) {
+      }
+    }
+    // 6. Groups of sources.
+    if (!Has(db_.ColumnNames("websource"), "groupname")) {
+      Must("alter table websource add COLUMN isvalid bit");
+      Must("update websource set isvalid=true");
+      Must("alter table websource add COLUMN groupname nvarchar(200)");
+      Must("update websource set groupname='默认'");
+      Must("update keystrings set source='系统内置'");
+    }
+    // 7. Keyword columns.
+    if (!Has(db_.ColumnNames("keystrings"), "isvalid")) {
+      Must("alter table keystrings add COLUMN isvalid bit");
+      Must("update keystrings set isvalid=true");
+    }
+    if (!Has(db_.ColumnNames("keystrings"), "source")) {
+      Must("alter table keystrings add COLUMN source nvarchar(20)");
+      Must("update keystrings set source='全部'");
+    }
+    if (!Has(db_.ColumnNames("keystrings"), "cjdt1")) Must("alter table keystrings add COLUMN cjdt1 datetime");
+    if (!Has(db_.ColumnNames("keystrings"), "cjdt3")) Must("alter table keystrings add COLUMN cjdt3 datetime");
+    if (!Has(db_.ColumnNames("keystrings"), "cjdt2")) Must("alter table keystrings add COLUMN cjdt2 datetime");
+    // 8, 9. Collection stamps of pages and sources.
+    if (!Has(db_.ColumnNames("OrderPage"), "cjdt")) Must("alter table OrderPage add COLUMN cjdt datetime");
+    if (!Has(db_.ColumnNames("websource"), "cjdt")) Must("alter table websource add COLUMN cjdt datetime");
+    // 10. The final page view.
+    auto pageView = db_.ColumnNames("vworderpage");
+    if (!Has(pageView, "cjdt") || !Has(pageView, "cjfs")) {
+      Must("drop view vworderpage");
+      Must(kVwOrderPageFinal);
+    }
+    // 11. Filter words.
+    if (!Has(db_.TableNames(), "filterstring")) {
+      Must("create table filterstring(id int identity(1,1) primary key ,filter nvarchar(250),isvalid bit )");
+      Must("insert into filterstring(filter,isvalid) values('代开 发票',true)");
+    }
+    // Our indexes for speed.
+    auto indexes = db_.IndexNames();
+    for (const auto& ix : kSpeedIndexes)
+      if (!Has(indexes, ix.name)) MayFail(ix.statement);
+  }
+
+ private:
+  void Run(const std::string& utf8) { db_.Execute(Utf8ToGbk(utf8)); }
+  void Must(const std::string& utf8) {
+    try {
+      Run(utf8);
+    } catch (const StoreError& e) {
+      throw Failed{e.what()};
+    }
+  }
+  void MayFail(const std::string& utf8) {
+    try {
+      Run(utf8);
+    } catch (const StoreError&) {
+    }
+  }
+
+  Connection& db_;
+};
+
+}  // namespace
+
+bool UpgradeSchema(Connection& db, const std::function<void(const std::string& message)>& reportFailure) {
+  try {
+    Upgrade(db).Run();
+    return true;
+  } catch (const Failed& f) {
+    if (reportFailure) reportFailure("升级旧版数据库时失败,请和开发人员联系："_gbk + f.text);
+    return false;
+  } catch (const std::exception& e) {
+    if (reportFailure) reportFailure("升级旧版数据库时失败,请和开发人员联系："_gbk + e.what());
+    return false;
+  }
+}

@@ -1,0 +1,3 @@
+#include "common/store/value.h"
+
+Value::Value(DateTime t) : v_(FormatDateTimeFull(t)) {}
