@@ -1,0 +1,121 @@
+#include "common/platform/processes.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace {
+
+std::string ReadLink(const std::string& path) {
+  char buf[4096];
+  ssize_t n = readlink(path.c_str(), buf, sizeof buf - 1);
+  if (n <= 0) return {};
+  std::string s(buf, n);
+  const std::string deleted = " (deleted)";
+  if (s.size() > deleted.size() && s.compare(s.size() - deleted.size(), deleted.size(), deleted) == 0)
+    s.erase(s.size() - deleted.size());
+  return s;
+}
+
+}  // namespace
+
+std::vector<ProcessInfo> ListOwnProcesses() {
+  std::vector<ProcessInfo> list;
+  DIR* dir = opendir("/proc");
+  if (!dir) return list;
+  uid_t me = getuid();
+  while (dirent* e = readdir(dir)) {
+    char* end = nullptr;
+    long pid = std::strtol(e->d_name, &end, 10);
+    if (pid <= 0 || *end != '\0') continue;
+    std::string base = std::string("/proc/") + e->d_name;
+    struct stat sb{};
+    if (stat(base.c_str(), &sb) != 0 || sb.st_uid != me) continue;
+    ProcessInfo p;
+    p.pid = static_cast<pid_t>(pid);
+    p.exePath = ReadLink(base + "/exe");
+    p.name = p.exePath.substr(p.exePath.find_last_of('/') + 1);
+    list.push_back(std::move(p));
+  }
+  closedir(dir);
+  return list;
+}
+
+int KillProcessesByName(const std::string& name, bool includeSelf) {
+  if (name.empty()) return 0;
+  pid_t self = getpid();
+  int count = 0;
+  bool killSelf = false;
+  for (const auto& p : ListOwnProcesses()) {
+    if (p.name != name) continue;
+    if (p.pid == self) {
+      killSelf = includeSelf;
+      continue;
+    }
+    if (kill(p.pid, SIGKILL) == 0) ++count;
+  }
+  if (killSelf) {
+    ++count;
+    kill(self, SIGKILL);
+  }
+  return count;
+}
+
+bool StartDetached(const std::string& program, const std::vector<std::string>& args) {
+  // Everything the child needs is prepared before fork: only async-signal-safe calls follow.
+  std::vector<std::string> all;
+  all.push_back(program);
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  bool search = program.find('/') == std::string::npos;
+
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return false;
+  pid_t child = fork();
+  if (child < 0) {
+    close(fds[0]);
+    close(fds[1]);
+    return false;
+  }
+  if (child == 0) {
+    // A new session, then a grandchild that init adopts: no zombie, no controlling terminal.
+    close(fds[0]);
+    setsid();
+    pid_t grandchild = fork();
+    if (grandchild != 0) {
+      if (grandchild < 0) {
+        int err = errno;
+        (void)!write(fds[1], &err, sizeof err);
+      }
+      _exit(0);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (search)
+      execvp(argv[0], argv.data());
+    else
+      execv(argv[0], argv.data());
+    int err = errno;
+    (void)!write(fds[1], &err, sizeof err);
+    _exit(127);
+  }
+  close(fds[1]);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  int err = 0;
+  ssize_t n;
+  while ((n = read(fds[0], &err, sizeof err)) < 0 && errno == EINTR) {
+  }
+  close(fds[0]);
+  return n == 0;  // the pipe closed on a successful exec
+}
