@@ -2,6 +2,7 @@
 // Plain HTTP GETs (libcurl) for the collection lines. Bodies come back as GBK text.
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The proxy of the settings snapshot; set once at start, before any fetch.
 struct ProxySettings {
@@ -15,6 +16,8 @@ ProxySettings CurrentProxySettings();
 // Base address (scheme, host, optional port, no trailing '/') of an outside
 // service by engine tag ("36NS", "BDNS", ..., "HQ"): news.ini [hosts] or the built-in default.
 std::string ServiceHost(std::string_view engineTag);
+// Every engine tag that has a base address (the keys of news.ini [hosts]).
+const std::vector<std::string>& ServiceEngineTags();
 
 std::string UrlEncode(std::string_view bytes);
 // These throw std::runtime_error on network errors, time-outs and error statuses.

@@ -1,0 +1,102 @@
+#include "common/net/charset.h"
+
+#include <iconv.h>
+
+#include <cctype>
+#include <cerrno>
+
+#include "common/core/gbk.h"
+#include "common/net/fetch.h"
+
+namespace {
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return out;
+}
+
+// The value after "charset=" in `text` (quotes and blanks skipped), or "".
+std::string CharsetParameter(std::string_view text) {
+  std::string lower = Lower(text);
+  size_t at = lower.find("charset");
+  if (at == std::string::npos) return {};
+  size_t i = at + 7;
+  while (i < lower.size() && (lower[i] == ' ' || lower[i] == '\t')) ++i;
+  if (i >= lower.size() || lower[i] != '=') return {};
+  ++i;
+  while (i < lower.size() && (lower[i] == ' ' || lower[i] == '"' || lower[i] == '\'')) ++i;
+  size_t start = i;
+  while (i < lower.size() && (std::isalnum(static_cast<unsigned char>(lower[i])) || lower[i] == '-' ||
+                              lower[i] == '_' || lower[i] == ':' || lower[i] == '.'))
+    ++i;
+  return lower.substr(start, i - start);
+}
+
+bool IsGbFamily(const std::string& charset) {
+  return charset == "gbk" || charset == "gb2312" || charset == "gb18030" || charset == "cp936" ||
+         charset == "x-gbk" || charset == "936" || charset == "euc-cn" || charset == "windows-936";
+}
+
+bool IsUtf8Name(const std::string& charset) { return charset == "utf-8" || charset == "utf8"; }
+
+bool HasHighBytes(std::string_view s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return true;
+  return false;
+}
+
+// Any other charset iconv knows, through UTF-8; "" when iconv does not know it.
+bool ConvertToUtf8(std::string_view body, const std::string& charset, std::string& out) {
+  iconv_t cd = iconv_open("UTF-8", charset.c_str());
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  out.clear();
+  char* src = const_cast<char*>(body.data());
+  size_t left = body.size();
+  char buffer[4096];
+  while (left > 0) {
+    char* dst = buffer;
+    size_t room = sizeof buffer;
+    size_t rc = iconv(cd, &src, &left, &dst, &room);
+    out.append(buffer, dst - buffer);
+    if (rc != static_cast<size_t>(-1)) break;
+    if (errno == E2BIG) continue;
+    out.push_back('?');  // a byte the charset does not know
+    ++src;
+    --left;
+  }
+  iconv_close(cd);
+  return true;
+}
+
+}  // namespace
+
+std::string DeclaredCharset(std::string_view contentType, std::string_view body) {
+  std::string fromHeader = CharsetParameter(contentType);
+  if (!fromHeader.empty()) return fromHeader;
+  // The first <meta> that names a charset, within the head of the page.
+  std::string head = Lower(body.substr(0, 64 * 1024));
+  for (size_t at = head.find("<meta"); at != std::string::npos; at = head.find("<meta", at + 5)) {
+    size_t end = head.find('>', at);
+    std::string value = CharsetParameter(std::string_view(head).substr(at, end == std::string::npos ? end : end - at));
+    if (!value.empty()) return value;
+  }
+  return {};
+}
+
+std::string BodyToGbk(std::string_view body, const std::string& charset) {
+  if (!HasHighBytes(body)) return std::string(body);
+  const bool looksUtf8 = IsValidUtf8(body);
+  if (IsUtf8Name(charset)) return Utf8ToGbk(body);
+  if (charset.empty() || IsGbFamily(charset)) return looksUtf8 ? Utf8ToGbk(body) : std::string(body);
+  std::string utf8;
+  if (ConvertToUtf8(body, charset, utf8)) return Utf8ToGbk(utf8);
+  return looksUtf8 ? Utf8ToGbk(body) : std::string(body);
+}
+
+std::string Utf8OrRaw(std::string_view text) {
+  if (!IsValidUtf8(text)) return std::string(text);
+  std::string converted = Utf8ToGbk(text);
+  return converted.empty() ? std::string(text) : converted;
+}

@@ -1,0 +1,12 @@
+#pragma once
+// The character set a page declares, and turning its body into GBK text.
+#include <string>
+#include <string_view>
+
+// Lower-case charset name from the Content-Type header, else from the first
+// <meta ... charset=...> of the body; "" when neither names one.
+std::string DeclaredCharset(std::string_view contentType, std::string_view body);
+// The body decoded by `charset` and written as GBK. GBK, GB2312, GB18030 and
+// undeclared non-UTF-8 bodies are taken as GBK bytes; an undeclared body that is
+// valid UTF-8, or one that claims a GB charset but is plainly UTF-8, is read as UTF-8.
+std::string BodyToGbk(std::string_view body, const std::string& charset);

@@ -1,0 +1,84 @@
+// The two request kinds the lines use and the general page fetch built on them.
+#include "common/net/fetch.h"
+
+#include "common/net/charset.h"
+#include "common/net/http_get.h"
+
+namespace {
+
+// What the two client components announce themselves as.
+constexpr const char* kXmlHttpAgent = "Mozilla/4.0 (compatible; Win32; WinHttp.WinHttpRequest.5)";
+constexpr const char* kSocketAgent = "Mozilla/3.0 (compatible; Indy Library)";
+
+std::string ProxyAddress() {
+  ProxySettings proxy = CurrentProxySettings();
+  if (!proxy.enabled || proxy.host.empty()) return {};
+  return proxy.host + ":" + std::to_string(proxy.port);
+}
+
+HttpGetResult XmlHttpGet(const std::string& url) {
+  HttpGetOptions options;
+  options.connectTimeoutMs = 5000;
+  options.receiveTimeoutMs = 5000;
+  options.followRedirects = true;
+  options.proxy = ProxyAddress();
+  options.userAgent = kXmlHttpAgent;
+  return HttpGet(url, options);
+}
+
+// Lines split at CR, LF or CR LF, each written back with CR LF after it.
+std::string JoinLinesCrLf(std::string_view body) {
+  std::string out;
+  out.reserve(body.size() + body.size() / 32 + 2);
+  size_t i = 0;
+  while (i < body.size()) {
+    size_t end = body.find_first_of("\r\n", i);
+    if (end == std::string_view::npos) {
+      out.append(body.substr(i));
+      out.append("\r\n");
+      break;
+    }
+    out.append(body.substr(i, end - i));
+    out.append("\r\n");
+    i = end + ((body[end] == '\r' && end + 1 < body.size() && body[end + 1] == '\n') ? 2 : 1);
+  }
+  return out;
+}
+
+std::string XmlHttpBytesOrEmpty(const std::string& url) {
+  try {
+    return XmlHttpGetBytes(url);
+  } catch (...) {
+    return {};
+  }
+}
+
+}  // namespace
+
+std::string XmlHttpGetText(const std::string& url) {
+  HttpGetResult result = XmlHttpGet(url);
+  return BodyToGbk(result.body, DeclaredCharset(result.contentType, result.body));
+}
+
+std::string XmlHttpGetBytes(const std::string& url) { return JoinLinesCrLf(XmlHttpGet(url).body); }
+
+std::string SocketHttpGet(const std::string& url, int readTimeoutMs, bool useProxy, bool followRedirects) {
+  HttpGetOptions options;
+  // The socket client has no connection bound of its own; the read time-out bounds it too.
+  options.connectTimeoutMs = readTimeoutMs;
+  options.receiveTimeoutMs = readTimeoutMs;
+  options.followRedirects = followRedirects;
+  if (useProxy) options.proxy = ProxyAddress();
+  options.userAgent = kSocketAgent;
+  return HttpGet(url, options).body;
+}
+
+std::string FetchPage(const std::string& url) {
+  std::string page = Utf8OrRaw(XmlHttpBytesOrEmpty(url));
+  if (!page.empty()) return page;
+  try {
+    return Utf8OrRaw(JoinLinesCrLf(SocketHttpGet(url, 5000, true, true)));
+  } catch (...) {
+    return Utf8OrRaw(XmlHttpBytesOrEmpty(url));
+  }
+}

@@ -1,0 +1,40 @@
+#pragma once
+// Small byte-level tools shared by the markup and date helpers. Texts are GBK:
+// a byte of 128 or more starts a two-byte character.
+#include <string>
+#include <string_view>
+
+namespace bytetext {
+
+inline bool IsLead(char c) { return static_cast<unsigned char>(c) >= 0x80; }
+
+inline char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+// Bytes of the character starting at `i` (2 for a lead byte with a byte after it).
+inline size_t CharLength(std::string_view text, size_t i) {
+  return IsLead(text[i]) && i + 1 < text.size() ? 2 : 1;
+}
+
+// True when `needle` occurs at byte `i` of `text`, ASCII letters folded.
+inline bool MatchesNoCaseAt(std::string_view needle, std::string_view text, size_t i) {
+  if (i + needle.size() > text.size()) return false;
+  for (size_t k = 0; k < needle.size(); ++k)
+    if (LowerAscii(text[i + k]) != LowerAscii(needle[k])) return false;
+  return true;
+}
+
+enum class Case { Exact, Ignore };
+
+// Replaces every occurrence of `from` by `to`, scanning character by character from
+// the start so that a match never begins on the second byte of a character; the
+// replacement text is not searched again. An empty `from` changes nothing.
+std::string ReplaceEvery(std::string_view text, std::string_view from, std::string_view to, Case mode);
+
+// Removes bytes of 32 or less from both ends.
+std::string_view TrimBlanks(std::string_view text);
+
+// `count` bytes from the 1-based byte position `index`; nothing when count <= 0 or
+// the position lies past the end; a position below 1 counts as 1.
+std::string CopyBytes(std::string_view text, long index, long count);
+
+}  // namespace bytetext

@@ -1,0 +1,137 @@
+// Edit distance over characters and the similarity of two titles (duplicate test).
+// Admission compares every new title with thousands of stored ones, so the work
+// buffers live per thread and a comparison allocates nothing once they have grown.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "common/core/gbk.h"
+#include "common/text/byte_text.h"
+#include "common/text/markup.h"
+
+using namespace bytetext;
+
+namespace {
+
+// The characters of a GBK text: a lead byte and the byte after it form one.
+void DecodeChars(std::string_view text, std::vector<uint16_t>& out) {
+  out.clear();
+  for (size_t i = 0; i < text.size();) {
+    size_t n = CharLength(text, i);
+    uint16_t code = static_cast<unsigned char>(text[i]);
+    if (n == 2) code = static_cast<uint16_t>(code << 8 | static_cast<unsigned char>(text[i + 1]));
+    out.push_back(code);
+    i += n;
+  }
+}
+
+int Levenshtein(const std::vector<uint16_t>& a, const std::vector<uint16_t>& b, std::vector<int>& row) {
+  // Equal beginnings and endings cost nothing.
+  size_t lo = 0, ha = a.size(), hb = b.size();
+  while (lo < ha && lo < hb && a[lo] == b[lo]) ++lo;
+  while (ha > lo && hb > lo && a[ha - 1] == b[hb - 1]) --ha, --hb;
+  const size_t m = ha - lo, n = hb - lo;
+  if (m == 0) return static_cast<int>(n);
+  if (n == 0) return static_cast<int>(m);
+  row.resize(n + 1);
+  for (size_t j = 0; j <= n; ++j) row[j] = static_cast<int>(j);
+  for (size_t i = 1; i <= m; ++i) {
+    int diagonal = row[0];
+    row[0] = static_cast<int>(i);
+    const uint16_t ca = a[lo + i - 1];
+    for (size_t j = 1; j <= n; ++j) {
+      int up = row[j];
+      int cost = ca == b[lo + j - 1] ? 0 : 1;
+      row[j] = std::min({up + 1, row[j - 1] + 1, diagonal + cost});
+      diagonal = up;
+    }
+  }
+  return row[n];
+}
+
+struct Buffers {
+  std::vector<uint16_t> a, b;
+  std::vector<int> row;
+  std::string cleanNew, cleanStored;
+};
+
+Buffers& ThreadBuffers() {
+  thread_local Buffers buffers;
+  return buffers;
+}
+
+int DistanceWith(Buffers& buf, std::string_view a, std::string_view b) {
+  DecodeChars(a, buf.a);
+  DecodeChars(b, buf.b);
+  return Levenshtein(buf.a, buf.b, buf.row);
+}
+
+// What each side of the comparison loses before it is measured (ASCII case ignored).
+struct RemovalList {
+  std::vector<std::string> words;
+  std::array<bool, 256> firstByte{};
+  explicit RemovalList(std::vector<std::string> list) : words(std::move(list)) {
+    for (const auto& w : words) {
+      firstByte[static_cast<unsigned char>(w[0])] = true;
+      firstByte[static_cast<unsigned char>(LowerAscii(w[0]))] = true;
+    }
+  }
+};
+
+const RemovalList& NewTitleRemovals() {
+  static const RemovalList list({"<em>", "</em>", "　"_gbk, "?", "？"_gbk, "，"_gbk, "_", "“"_gbk, "”"_gbk, "\"",
+                                 "："_gbk, ":"});
+  return list;
+}
+
+const RemovalList& StoredTitleRemovals() {
+  // Only the stored title loses its ASCII spaces.
+  static const RemovalList list({"<em>", "</em>", " ", "　"_gbk, "?", "？"_gbk, "，"_gbk, "_", "："_gbk, ":",
+                                 "“"_gbk, "”"_gbk, "\""});
+  return list;
+}
+
+// Removes every listed word, stepping over whole characters so that a second
+// byte (which may be "_") is never taken for one of them.
+void RemoveWords(std::string_view text, const RemovalList& list, std::string& out) {
+  out.clear();
+  for (size_t i = 0; i < text.size();) {
+    if (list.firstByte[static_cast<unsigned char>(text[i])]) {
+      bool removed = false;
+      for (const auto& w : list.words) {
+        if (MatchesNoCaseAt(w, text, i)) {
+          i += w.size();
+          removed = true;
+          break;
+        }
+      }
+      if (removed) continue;
+    }
+    size_t n = CharLength(text, i);
+    out.append(text.data() + i, n);
+    i += n;
+  }
+}
+
+}  // namespace
+
+int EditDistance(std::string_view a, std::string_view b) { return DistanceWith(ThreadBuffers(), a, b); }
+
+double TitleSimilarity(std::string_view newTitle, std::string_view storedTitle) {
+  try {
+    Buffers& buf = ThreadBuffers();
+    RemoveWords(newTitle, NewTitleRemovals(), buf.cleanNew);
+    RemoveWords(storedTitle, StoredTitleRemovals(), buf.cleanStored);
+    const long lenNew = static_cast<long>(buf.cleanNew.size());
+    const long lenStored = static_cast<long>(buf.cleanStored.size());
+    if (std::labs(lenNew - lenStored) > 8) return 0.5;
+    // Characters of difference over bytes of length: one Chinese character in ten is 0.95.
+    long longer = std::max({lenNew, lenStored, 1L});
+    int distance = DistanceWith(buf, buf.cleanNew, buf.cleanStored);
+    return 1.0 - static_cast<double>(distance) / static_cast<double>(longer);
+  } catch (...) {
+    return 0.5;
+  }
+}
