@@ -6,6 +6,7 @@
 #include <QInputDialog>
 #include <QKeySequence>
 #include <QLabel>
+#include <QMenu>
 #include <QPalette>
 #include <QShortcut>
 #include <QTableView>
@@ -324,6 +325,16 @@ bool SelectGrid::FindNext(const QString& text) {
     }
   }
   return false;
+}
+
+void SelectGrid::AddMenuItem(const std::string& caption, std::function<void()> run) {
+  if (!menu_) {
+    menu_ = new QMenu(this);
+    view_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { menu_->popup(view_->viewport()->mapToGlobal(p)); });
+  }
+  menu_->addAction(FromGbk(caption), this, std::move(run));
 }
 
 QString SelectGrid::FooterText(int column) const { return footers_[column]->text(); }

@@ -15,6 +15,7 @@ class Connection;
 class QTableView;
 class QLabel;
 class QHBoxLayout;
+class QMenu;
 class SelectGridModel;
 
 struct GridColumn {
@@ -72,6 +73,9 @@ class SelectGrid : public QWidget {
   // Moves to the next row (after the current one, wrapping) whose visible text holds `text`; false when none.
   bool FindNext(const QString& text);
 
+  // An entry of the grid's context menu.
+  void AddMenuItem(const std::string& caption, std::function<void()> run);
+
   QTableView* View() const { return view_; }
   QString FooterText(int column) const;
 
@@ -87,6 +91,7 @@ class SelectGrid : public QWidget {
   SelectGridModel* model_;
   QTableView* view_;
   QHBoxLayout* footerLayout_;
+  QMenu* menu_ = nullptr;
   std::vector<QLabel*> footers_;
   std::string lastSql_;
   int sortColumn_ = -1;

@@ -1,0 +1,343 @@
+// The management windows driven headless: controls found by objectName, prompts
+// answered by script, nested dialogs filled by the modal driver, and a stand-in
+// collector in the program folder that notes each start.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "client/cust_log.h"
+#include "client/dialogs/OrderPage.h"
+#include "client/dialogs/addkey.h"
+#include "client/dialogs/addweb.h"
+#include "client/dialogs/cls.h"
+#include "client/dialogs/editSource.h"
+#include "client/dialogs/filter.h"
+#include "client/dialogs/keyword.h"
+#include "client/dialogs/keyword_tree_menu.h"
+#include "client/dialogs/websource.h"
+#include "client/list_rules/name_list.h"
+#include "client/widgets/list_picker.h"
+#include "client/widgets/select_grid.h"
+#include "common/core/gbk.h"
+#include "common/qt/gbk_qt.h"
+#include "common/store/connection.h"
+#include "tests/client/dialogs_driver.h"
+#include "tests/support/temp_program_folder.h"
+
+namespace {
+
+class DialogsWindows : public ::testing::Test {
+ protected:
+  DialogsWindows() : db(folder.DbPath()) {
+    db.Execute("delete from keystrings");
+    db.Execute("delete from clstab");
+    db.Execute("delete from websource");
+    db.Execute("delete from orderpage");
+    db.Execute("delete from ordertop");
+    startsFile = folder.Path() + "starts.txt";
+    std::string collector = folder.Path() + "gleanery";
+    std::ofstream(collector) << "#!/bin/sh\necho started >> '" << startsFile << "'\n";
+    std::filesystem::permissions(collector, std::filesystem::perms::owner_all);
+  }
+
+  // Starts of the stand-in collector, waiting up to `waitMs` for at least `expected`.
+  int CollectorStarts(int expected, int waitMs = 3000) {
+    int n = 0;
+    for (int waited = 0;; waited += 20) {
+      std::ifstream in(startsFile);
+      std::string line;
+      n = 0;
+      while (std::getline(in, line)) ++n;
+      if (n >= expected || waited >= waitMs) return n;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+
+  std::string CustLogText() {
+    std::ifstream in(CustLogPath());
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  template <typename T>
+  static T* Child(QWidget* w, const char* name) {
+    T* c = w->findChild<T*>(name);
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+  }
+  static void Click(QWidget* w, const char* name) { Child<QPushButton>(w, name)->click(); }
+
+  // Runs `body` once the dialog's event loop is up, then closes the dialog.
+  static void RunModal(QDialog& dialog, std::function<void()> body) {
+    QTimer::singleShot(0, &dialog, [&] {
+      body();
+      dialog.reject();
+    });
+    dialog.exec();
+  }
+
+  int AddCategory(const std::string& name) {
+    AddName(db, CategoryList(), name);
+    return db.Open("select clsid from clstab where cls=" + Q(name))["clsid"].AsInt();
+  }
+
+  TempProgramFolder folder;
+  Connection db;
+  std::string startsFile;
+  PromptScript prompts;
+  ModalDriver modals;
+};
+
+TEST_F(DialogsWindows, AddKeyNormalisesRefusesDuplicatesAndKeepsGoing) {
+  AddCategory("国内"_gbk);
+  AddCategory("国际"_gbk);
+  TfrmAddKey dialog(db);
+  dialog.Prepare("国际"_gbk);
+  EXPECT_EQ(ToGbk(Child<QComboBox>(&dialog, "ComboBox1")->currentText()), "国际"_gbk);
+  EXPECT_EQ(ToGbk(Child<QPlainTextEdit>(&dialog, "Memo1")->toPlainText()), "系统内置"_gbk);
+  Child<QPlainTextEdit>(&dialog, "Memo1")->setPlainText(FromGbk("默认"_gbk));  // no quick search
+  auto* edit = Child<QLineEdit>(&dialog, "Edit1");
+  edit->setText(FromGbk("油价，上涨?"_gbk));
+  Click(&dialog, "BitBtn1");
+  EXPECT_TRUE(dialog.Saved());
+  EXPECT_TRUE(edit->text().isEmpty());  // "连续录入": cleared for the next one, still open
+  EXPECT_EQ(db.Open("select keyword from keystrings")["keyword"].AsString(), "油价 上涨"_gbk);
+
+  edit->setText(FromGbk("油价,上涨"_gbk));
+  Click(&dialog, "BitBtn1");
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0], "关键词[油价 上涨]已经存在，不能重复!"_gbk);
+  EXPECT_EQ(db.Open("select * from keystrings").RecordCount(), 1);
+}
+
+TEST_F(DialogsWindows, SourcePickerIsPresetFromTheListAndBuildsItsResult) {
+  db.Execute("insert into webgroup(groupname) values('体育')"_gbk);
+  db.Execute("insert into webgroup(groupname) values('财经')"_gbk);
+  TfrmeditSource picker(db);
+  picker.Preset(" 体育 "_gbk);
+  auto* groups = Child<QListWidget>(&picker, "CheckListBox1");
+  EXPECT_FALSE(Child<QCheckBox>(&picker, "CheckBox1")->isChecked());
+  ASSERT_EQ(groups->item(0)->text(), FromGbk("财经"_gbk));  // newest first
+  EXPECT_EQ(groups->item(0)->checkState(), Qt::Unchecked);
+  EXPECT_EQ(groups->item(1)->checkState(), Qt::Checked);
+  Child<QCheckBox>(&picker, "CheckBox1")->setChecked(true);
+  RunModal(picker, [&] {
+    Click(&picker, "btnAll");
+    Click(&picker, "BitBtn1");
+  });
+  EXPECT_EQ(picker.Result(), "系统内置,财经,体育"_gbk);
+}
+
+TEST_F(DialogsWindows, TreeAddedKeywordIsEnabledAndCancelStillRestartsTheCollector) {
+  int clsid = AddCategory("国内"_gbk);
+  QTreeWidget tree;
+  auto* node = new QTreeWidgetItem(&tree, QStringList{FromGbk("国内"_gbk)});
+  node->setData(0, Qt::UserRole, clsid);
+  tree.setCurrentItem(node);
+
+  modals.Then([&](QDialog* d) {
+    EXPECT_FALSE(Child<QComboBox>(d, "ComboBox1")->isEnabled());
+    EXPECT_FALSE(Child<QCheckBox>(d, "CheckBox1")->isEnabled());
+    Child<QCheckBox>(d, "CheckBox2")->setChecked(false);
+    Child<QPlainTextEdit>(d, "Memo1")->setPlainText(FromGbk("默认"_gbk));
+    Child<QLineEdit>(d, "Edit1")->setText("abc");
+    Click(d, "BitBtn1");
+  });
+  AddKeywordFromTree(&tree, db);
+  EXPECT_TRUE(db.Open("select isvalid from keystrings where keyword='abc'")["isvalid"].AsBool());
+  EXPECT_EQ(CollectorStarts(1), 1);
+
+  modals.Then([&](QDialog* d) { Click(d, "BitBtn2"); });
+  AddKeywordFromTree(&tree, db);
+  EXPECT_EQ(CollectorStarts(2), 2);
+  EXPECT_NE(CustLogText().find(GbkToUtf8("新增关键词:"_gbk)), std::string::npos);
+
+  tree.clearSelection();
+  tree.setCurrentItem(nullptr);
+  AddKeywordFromTree(&tree, db);
+  EXPECT_EQ(prompts.messages.back(), "请先选择好分类栏目!"_gbk);
+}
+
+TEST_F(DialogsWindows, BatchCommandsWithNothingTickedOnlySayWhy) {
+  AddCategory("国内"_gbk);
+  db.Execute("insert into keystrings(keyword,clsid,isvalid,source) select 'k',clsid,true,'' from clstab");
+  db.Execute("insert into websource(webname,website,newstype,groupname,isvalid,idepth) values('s','http://s.com','新闻','默认',true,1)"_gbk);
+  struct Case {
+    const char* button;
+    std::string message;
+  };
+  Tfrmkeyword keywords(db);
+  for (const Case& c : {Case{"BitBtn6", "请先勾选需要批量修改启用状态的关键词!"_gbk},
+                        Case{"BitBtn7", "请先勾选需要批量修改分类栏目的关键词!"_gbk},
+                        Case{"BitBtn9", "请先勾选需要批量修改采集来源的关键词!"_gbk},
+                        Case{"BitBtn10", "请先勾选需要批量删除的关键词!"_gbk}}) {
+    Click(&keywords, c.button);
+    EXPECT_EQ(prompts.messages.back(), c.message) << c.button;
+  }
+  TfrmWebSource sources(db);
+  for (const Case& c : {Case{"btnBatchDepth", "请先勾选需要批量修改采集方式的网站!"_gbk},
+                        Case{"btnBatchType", "请先勾选需要批量修改类别的网站!"_gbk},
+                        Case{"btnBatchGroup", "请先勾选需要批量修改分组的网站!"_gbk},
+                        Case{"btnBatchEnabled", "请先勾选需要批量修改启用状态的网站!"_gbk}}) {
+    Click(&sources, c.button);
+    EXPECT_EQ(prompts.messages.back(), c.message) << c.button;
+  }
+  EXPECT_EQ(modals.Pending(), 0u);
+  EXPECT_FALSE(keywords.Changed());
+  EXPECT_FALSE(sources.Changed());
+  EXPECT_EQ(db.Open("select * from keystrings").RecordCount(), 1);
+}
+
+TEST_F(DialogsWindows, KeywordBatchEnableChangesTickedRowsOnly) {
+  AddCategory("国内"_gbk);
+  for (const char* k : {"a", "b", "c"})
+    db.Execute(std::string("insert into keystrings(keyword,clsid,isvalid,source) select '") + k +
+               "',clsid,true,'' from clstab");
+  Tfrmkeyword window(db);
+  SelectGrid* grid = window.Grid();
+  ASSERT_EQ(grid->RowCount(), 3);
+  grid->SetTicked(grid->FindRow("keyword", "b"), true);
+  modals.Then([&](QDialog* d) {
+    Child<QCheckBox>(d, "CheckBox1")->setChecked(false);
+    Click(d, "BitBtn1");
+  });
+  Click(&window, "BitBtn6");
+  EXPECT_TRUE(window.Changed());
+  EXPECT_EQ(db.Open("select keyword from keystrings where isvalid=false")["keyword"].AsString(), "b");
+  EXPECT_EQ(db.Open("select * from keystrings where isvalid=false").RecordCount(), 1);
+  EXPECT_FALSE(grid->Bool(grid->FindRow("keyword", "b"), "isvalid"));
+  EXPECT_EQ(db.Open("select chk from seltab")["chk"].AsBool(), false);  // ticks stay in the window
+}
+
+TEST_F(DialogsWindows, AddingKeywordWithoutCategoriesIsRefused) {
+  Tfrmkeyword window(db);
+  Click(&window, "BitBtn1");
+  EXPECT_EQ(prompts.messages.back(), "请先新增分类栏目[点击窗口最上面的管理分类栏目]!"_gbk);
+}
+
+TEST_F(DialogsWindows, SourceWindowStoresNormalisedAddressesAndOffersRealGroups) {
+  db.Execute("insert into webgroup(groupname) values('体育')"_gbk);
+  {
+    TfrmWebSource window(db);
+    modals.Then([&](QDialog* d) {
+      Child<QLineEdit>(d, "Edit1")->setText("Sina");
+      Child<QLineEdit>(d, "Edit2")->setText("WWW.Sina.com.cn/News");
+      Click(d, "BitBtn1");
+    });
+    Click(&window, "btnAdd");
+    EXPECT_EQ(db.Open("select website from websource")["website"].AsString(), "http://www.sina.com.cn/news");
+    EXPECT_EQ(window.Grid()->RowCount(), 1);
+
+    window.Grid()->TickAll(true);
+    QStringList offered;
+    modals.Then([&](QDialog* d) {
+      auto* list = Child<QComboBox>(d, "ComboBox1");
+      for (int i = 0; i < list->count(); ++i) offered << list->itemText(i);
+      d->reject();
+    });
+    Click(&window, "btnBatchGroup");
+    EXPECT_EQ(offered, (QStringList{FromGbk("体育"_gbk), FromGbk("默认"_gbk)}));
+
+    // Closed with the close box after a change: the opener restarts the collector.
+    EXPECT_TRUE(window.Changed());
+  }
+  modals.Then([&](QDialog* d) { d->close(); });
+  OpenWebSourceManager(nullptr, db);
+  EXPECT_EQ(CollectorStarts(1, 500), 0);  // no change this time
+
+  modals.Then([&](QDialog* d) {
+    modals.Then([&](QDialog* add) {
+      Child<QLineEdit>(add, "Edit1")->setText("Two");
+      Child<QLineEdit>(add, "Edit2")->setText("two.com.cn");
+      Click(add, "BitBtn1");
+      QTimer::singleShot(0, d, [d] { d->close(); });
+    });
+    Click(d, "btnAdd");
+  });
+  OpenWebSourceManager(nullptr, db);
+  EXPECT_EQ(CollectorStarts(1), 1);
+  EXPECT_EQ(CustLogText().find(GbkToUtf8("自定义信息源修改"_gbk)), std::string::npos);  // only "确  定" logs
+}
+
+TEST_F(DialogsWindows, SubscriptionsNeedAColumnAndValidAddresses) {
+  TfrmOrderPage window(db);
+  Click(&window, "btnAdd");
+  EXPECT_EQ(prompts.messages.back(), "订阅栏目尚未设置，请先设置好栏目!"_gbk);
+  EXPECT_EQ(modals.Pending(), 0u);
+
+  AddName(db, ColumnList(), "博客"_gbk);
+  struct Case {
+    const char* address;
+    std::string message;
+  } cases[] = {
+      {"http://a.com//b", "网址输入有错，请仔细检查!"_gbk},
+      {"news.sina.com.cn/abc", "抱歉，系统怀疑该网址非博客，请重新归类!"_gbk},
+  };
+  for (const Case& c : cases) {
+    size_t shown = prompts.messages.size();
+    modals.Then([&](QDialog* d) {
+      Child<QLineEdit>(d, "Edit1")->setText("page");
+      Child<QLineEdit>(d, "Edit2")->setText(c.address);
+      Click(d, "BitBtn1");
+      EXPECT_TRUE(d->isVisible());  // refused: the dialog stays open
+      d->reject();
+    });
+    Click(&window, "btnAdd");
+    ASSERT_EQ(prompts.messages.size(), shown + 1) << c.address;
+    EXPECT_EQ(prompts.messages.back(), c.message) << c.address;
+  }
+  modals.Then([&](QDialog* d) {
+    Child<QLineEdit>(d, "Edit1")->setText("page");
+    Child<QLineEdit>(d, "Edit2")->setText("Blog.Sina.com.cn/u/123");
+    Click(d, "BitBtn1");
+  });
+  Click(&window, "btnAdd");
+  Recordset rs = db.Open("select * from vworderpage");
+  ASSERT_FALSE(rs.IsEmpty());
+  EXPECT_EQ(rs["website"].AsString(), "http://blog.sina.com.cn/u/123");
+  EXPECT_EQ(rs["topname"].AsString(), "博客"_gbk);
+  EXPECT_EQ(rs["cjfs"].AsString(), "快速采集"_gbk);
+  EXPECT_TRUE(window.Changed());
+}
+
+TEST_F(DialogsWindows, FilterModifyCancelledStillCountsAndRestartsTheCollector) {
+  modals.Then([&](QDialog* d) {
+    prompts.Cancel();
+    Click(d, "btn1");
+    QTimer::singleShot(0, d, [d] { Click(d, "BitBtn3"); });
+  });
+  OpenFilterManager(nullptr, db);
+  EXPECT_EQ(CollectorStarts(1), 1);
+  EXPECT_NE(CustLogText().find(GbkToUtf8("过滤词修改，重启采集程序:"_gbk)), std::string::npos);
+
+  modals.Then([&](QDialog* d) { Click(d, "BitBtn3"); });
+  OpenFilterManager(nullptr, db);
+  EXPECT_EQ(CollectorStarts(2, 300), 1);
+}
+
+TEST_F(DialogsWindows, CategoryWindowMovesRowsAndStopsAtTheEnds) {
+  int a = AddCategory("甲"_gbk);
+  int b = AddCategory("乙"_gbk);
+  TfrmCls window(db);
+  SelectGrid* grid = window.Grid();
+  grid->SetCurrentRow(0);
+  window.MoveClick(-1);  // the first row cannot go up
+  EXPECT_FALSE(window.Changed());
+  window.MoveClick(1);
+  EXPECT_TRUE(window.Changed());
+  EXPECT_EQ(grid->Int(0, "clsid"), b);
+  EXPECT_EQ(grid->Int(1, "clsid"), a);
+  EXPECT_EQ(grid->CurrentRow(), 0);  // on the row the moved one was swapped with
+}
+
+}  // namespace
