@@ -1,0 +1,119 @@
+// Recordsets: reading fields, and appending, editing and deleting rows through them.
+#include <gtest/gtest.h>
+
+#include "common/core/gbk.h"
+#include "common/store/connection.h"
+#include "tests/support/temp_program_folder.h"
+
+namespace {
+
+class StoreRecordset : public ::testing::Test {
+ protected:
+  TempProgramFolder folder;
+  Connection db{folder.DbPath()};
+};
+
+TEST_F(StoreRecordset, AppendPostFillsIdAndDefaults) {
+  Recordset rs = db.Open("select id,keyid,keyword,title,dtime,nrzy,url,source,cjdate,nr,zt,newstype,userdefine,bt   "
+                         "from newstab where 1=2");
+  EXPECT_TRUE(rs.Eof());
+  for (int n = 0; n < 2; ++n) {
+    rs.Append();
+    rs.Set("keyword", "苹果"_gbk);
+    rs.Set("title", "标题"_gbk + std::to_string(n));
+    rs.Set("dtime", "2013-09-20 14:28");     // text of a date-time is stored in the full form
+    rs.Set("cjdate", "2013-09-20");
+    rs.Set("url", "http://a/" + std::to_string(n));
+    rs.Set("userdefine", true);
+    rs.Post();
+  }
+  EXPECT_EQ(rs.RecordCount(), 2);
+  EXPECT_GT(rs["id"].AsInt(), 0);
+  EXPECT_EQ(rs["id"].AsInt64(), db.LastInsertId());
+  EXPECT_EQ(rs["zt"].AsInt(), 0);               // the column default, read back
+  EXPECT_FALSE(rs["zt"].IsNull());
+  EXPECT_EQ(rs["dtime"].AsString(), "2013-09-20 14:28:00");
+  EXPECT_EQ(rs["cjdate"].AsString(), "2013-09-20");
+
+  Recordset back = db.Open("select * from newstab where url='http://a/1'");
+  ASSERT_FALSE(back.Eof());
+  EXPECT_EQ(back["title"].AsString(), "标题1"_gbk);
+  EXPECT_TRUE(back["userdefine"].AsBool());
+  EXPECT_EQ(back["dtime"].AsDateTime(), DateTime::FromParts(2013, 9, 20, 14, 28, 0));
+  EXPECT_EQ(db.Scalar("select dtime from newstab where url='http://a/1'").raw().index(), 3u);  // stored as text
+}
+
+TEST_F(StoreRecordset, EditPostsByPrimaryKeyOnlyTheChangedRow) {
+  db.Execute("insert into keystrings(keyword,clsid,isvalid,source) values('a',1,true,'x')");
+  db.Execute("insert into keystrings(keyword,clsid,isvalid,source) values('b',1,true,'x')");
+  Recordset rs = db.Open("select id,keyword,clsid,isvalid,source from keystrings where keyword='b'");
+  rs.Edit();
+  rs.Set("clsid", 5);
+  rs.Set("isvalid", false);
+  rs.Set("source", "系统内置"_gbk);
+  rs.Post();
+  EXPECT_EQ(db.Scalar("select count(1) from keystrings where clsid=5 and isvalid=false").raw(), Value(1).raw());
+  EXPECT_EQ(db.Scalar("select source from keystrings where keyword='a'").raw(), Value("x").raw());
+}
+
+TEST_F(StoreRecordset, EditsTheOneRowOfATableWithoutKey) {
+  Recordset rs = db.Open("select * from sysset ");
+  ASSERT_EQ(rs.RecordCount(), 1);
+  rs.Edit();
+  rs.Set("days", 30);
+  rs.Set("multiKey", "每关键词各采集一次"_gbk);
+  rs.Set("bprox", true);
+  rs.Post();
+  Recordset again = db.Open("select * from sysset");
+  EXPECT_EQ(again["days"].AsInt(), 30);
+  EXPECT_EQ(again["MULTIKEY"].AsString(), "每关键词各采集一次"_gbk);
+  EXPECT_TRUE(again["bprox"].AsBool());
+  EXPECT_EQ(again.RecordCount(), 1);
+}
+
+TEST_F(StoreRecordset, NavigationCancelDeleteAndErrors) {
+  for (const char* w : {"a", "b", "c"})
+    db.Execute("insert into filterstring(filter,isvalid) values(" + Q(w) + ",true)");
+  Recordset rs = db.Open("select * from filterstring where filter<>'代开 发票'"_gbk + " order by id");
+  EXPECT_EQ(rs.RecordCount(), 3);
+  EXPECT_EQ(rs.RecNo(), 1);
+  rs.Next();
+  EXPECT_EQ(rs["filter"].AsString(), "b");
+  rs.Delete();
+  EXPECT_EQ(rs["filter"].AsString(), "c");
+  rs.Append();
+  rs.Set("filter", "d");
+  rs.Cancel();
+  EXPECT_EQ(db.Scalar("select count(1) from filterstring").raw(), Value(3).raw());  // a, c and the shipped word
+  rs.Last();
+  rs.Next();
+  EXPECT_TRUE(rs.Eof());
+  EXPECT_THROW(rs["filter"], StoreError);
+  rs.First();
+  EXPECT_THROW(rs["nosuch"], StoreError);
+  Recordset joined = db.Open("select a.id from keystrings a, clstab b where a.clsid=b.clsid");
+  joined.Append();
+  EXPECT_THROW(joined.Post(), StoreError);   // not a single-table query
+  Recordset dates = db.Open("select * from newstab where 1=2");
+  dates.Append();
+  EXPECT_THROW(dates.Set("dtime", "not a date"), StoreError);
+}
+
+TEST(StoreField, TextOfValues) {
+  Value midnight(DateTime::FromParts(2013, 9, 20));
+  Value number(std::int64_t{42});
+  Value real(2.5);
+  Value none;
+  EXPECT_EQ(Field(&midnight, true).AsString(), "2013-09-20");
+  EXPECT_EQ(Field(&midnight, false).AsString(), "2013-09-20 00:00:00");
+  EXPECT_EQ(Field(&number, false).AsString(), "42");
+  EXPECT_EQ(Field(&real, false).AsString(), "2.5");
+  EXPECT_EQ(Field(&none, false).AsString(), "");
+  EXPECT_EQ(Field(&none, false).AsInt(), 0);
+  Value text("-1");
+  EXPECT_TRUE(Field(&text, false).AsBool());
+  EXPECT_EQ(Q("it's"), "'it''s'");
+  EXPECT_EQ(JetDate(DateTime::FromParts(2013, 9, 2)), "#2013-09-02 00:00:00#");
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+// The schema upgrade on hand-made old layouts and on the shipped database.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "common/core/gbk.h"
+#include "common/store/connection.h"
+#include "common/store/upgrade_schema.h"
+#include "tests/support/temp_program_folder.h"
+
+namespace {
+
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+  return s;
+}
+
+// Every table and view with its column names, and the index names, ignoring case.
+std::map<std::string, std::set<std::string>> Layout(Connection& db) {
+  std::map<std::string, std::set<std::string>> layout;
+  for (const auto& t : db.TableNames())
+    for (const auto& c : db.ColumnNames(t)) layout[Lower(t)].insert(Lower(c));
+  for (const auto& i : db.IndexNames()) layout["index:" + Lower(i)];
+  return layout;
+}
+
+class StoreUpgrade : public ::testing::Test {
+ protected:
+  // An old file: the first tables only, some of them older still.
+  std::unique_ptr<Connection> OldDatabase() {
+    std::string path = folder.Path() + "old.mdb";
+    Connection::CreateEmpty(path);
+    auto db = std::make_unique<Connection>(path);
+    for (const char* sql : {
+             "create table clstab(clsid int identity(1,1) primary key, cls nvarchar(255))",
+             "create table keystrings(id int identity(1,1) primary key, keyword nvarchar(255), clsid int, isvalid "
+             "bit, source nvarchar(255))",
+             "create table newstab(id int identity(1,1) primary key, keyid int, keyword nvarchar(255), title "
+             "nvarchar(255), dtime datetime, nrzy memo, url nvarchar(255), source nvarchar(255), cjdate datetime, nr "
+             "memo, zt int default 0, tzid int, tzkey nvarchar(255))",
+             "create table blogstab(id int identity(1,1) primary key, keyid int, title nvarchar(255), dtime "
+             "datetime, nrzy memo, url nvarchar(255), source nvarchar(255), cjdate datetime, zt int default 0)",
+             "create table weblink(id int identity(1,1) primary key, webname nvarchar(255), website nvarchar(255))",
+             "create table stockview(id int identity(1,1) primary key, hqweb nvarchar(100), hqsite nvarchar(255))",
+             "create table sysset(autorefreshtime int, clshomenum int, clsnum int, webopenstyle nvarchar(100), simnum "
+             "int, newinfo nvarchar(100), jysoft nvarchar(255), stockweb nvarchar(100), wbuser nvarchar(100), wbpwd "
+             "nvarchar(100))",
+             "insert into sysset(clshomenum) values(10)",
+             "insert into clstab(cls) values('一')",
+             "insert into clstab(cls) values('二')",
+             "insert into keystrings(keyword,clsid,isvalid,source) values('苹果',2,true,'全部')",
+             "insert into newstab(keyword,title,dtime,url,zt) values('苹果','旧的',#2013-09-01#,'http://o/1',0)",
+         })
+      db->Execute(Utf8ToGbk(sql));
+    return db;
+  }
+
+  bool Upgrade(Connection& db) {
+    return UpgradeSchema(db, [&](const std::string& m) { failures.push_back(m); });
+  }
+
+  TempProgramFolder folder;
+  std::vector<std::string> failures;
+};
+
+TEST_F(StoreUpgrade, OldFileReachesTheShippedLayout) {
+  auto old = OldDatabase();
+  ASSERT_TRUE(Upgrade(*old)) << (failures.empty() ? "" : GbkToUtf8(failures[0]));
+  Connection shipped(folder.DbPath());
+  EXPECT_EQ(Layout(*old), Layout(shipped));
+
+  // Categories get their order, the settings row the values of the added columns.
+  EXPECT_EQ(old->Scalar("select count(1) from clstab where iord=clsid").raw(), Value(2).raw());
+  Recordset set = old->Open("select * from sysset");
+  EXPECT_EQ(set["days"].AsInt(), 15);
+  EXPECT_EQ(set["newsnum"].AsInt(), 10);
+  EXPECT_FALSE(set["bbbsStyle"].AsBool());
+  EXPECT_EQ(set["proxport"].AsInt(), 80);
+  EXPECT_FALSE(set["proxip"].IsNull());
+  EXPECT_EQ(set["proxip"].AsString(), "");
+  EXPECT_TRUE(set["bweixing"].AsBool());
+  EXPECT_EQ(set["multiKey"].AsString(), "只采集一次"_gbk);
+  // Old items are news and show through the final item view.
+  Recordset item = old->Open("select newstype,userdefine,bt,cls from clsnewstab");
+  ASSERT_FALSE(item.Eof());
+  EXPECT_EQ(item["newstype"].AsString(), "新闻"_gbk);
+  EXPECT_FALSE(item["userdefine"].AsBool());
+  // The heartbeat row exists at once; the one-row and starter rows are there.
+  EXPECT_EQ(old->Scalar("select count(1) from cjzt").raw(), Value(1).raw());
+  EXPECT_FALSE(old->Open("select  lastdt from cjzt")["lastdt"].AsString().empty());
+  EXPECT_EQ(old->Scalar("select count(1) from seltab").raw(), Value(1).raw());
+  EXPECT_EQ(old->Open("select groupname from webgroup")["groupname"].AsString(), "默认"_gbk);
+  EXPECT_EQ(old->Scalar("select count(1) from favorCls where clsname='默认分类'"_gbk).raw(), Value(1).raw());
+  EXPECT_EQ(old->Scalar("select count(1) from filterstring where isvalid=true").raw(), Value(1).raw());
+  // Keywords now read from the built-in services (the step that introduced groups).
+  EXPECT_EQ(old->Scalar("select count(1) from keystrings where source='系统内置'"_gbk).raw(), Value(1).raw());
+}
+
+TEST_F(StoreUpgrade, SecondRunAndShippedFileIssueNoStatement) {
+  auto old = OldDatabase();
+  ASSERT_TRUE(Upgrade(*old));
+  for (Connection* db : {old.get()}) {
+    int statements = 0;
+    db->SetStatementObserver([&](std::string_view) { ++statements; });
+    EXPECT_TRUE(Upgrade(*db));
+    EXPECT_EQ(statements, 0);
+  }
+  Connection shipped(folder.DbPath());
+  int statements = 0;
+  shipped.SetStatementObserver([&](std::string_view) { ++statements; });
+  EXPECT_TRUE(Upgrade(shipped));
+  EXPECT_EQ(statements, 0);
+  EXPECT_TRUE(failures.empty());
+}
+
+TEST_F(StoreUpgrade, NewsColumnsAddedOneAtATime) {
+  // A file that already had newstype but neither userdefine nor bt.
+  auto old = OldDatabase();
+  old->Execute("alter table newstab add COLUMN newstype nvarchar(100)");
+  old->Execute("update newstab set newstype='论坛'"_gbk);
+  ASSERT_TRUE(Upgrade(*old));
+  auto cols = old->ColumnNames("clsnewstab");
+  EXPECT_NE(std::find(cols.begin(), cols.end(), "bt"), cols.end());
+  EXPECT_NE(std::find(cols.begin(), cols.end(), "userdefine"), cols.end());
+  EXPECT_EQ(old->Scalar("select count(1) from clsnewstab where newstype='论坛'"_gbk).raw(), Value(1).raw());
+}
+
+TEST_F(StoreUpgrade, FailureIsReportedWithTheDatabaseText) {
+  std::string path = folder.Path() + "broken.mdb";
+  Connection::CreateEmpty(path);
+  Connection db(path);  // no clstab at all: the first step cannot add its column
+  EXPECT_FALSE(Upgrade(db));
+  ASSERT_EQ(failures.size(), 1u);
+  std::string message = GbkToUtf8(failures[0]);
+  EXPECT_EQ(message.rfind("升级旧版数据库时失败,请和开发人员联系：", 0), 0u) << message;
+  EXPECT_NE(message.find("clstab"), std::string::npos) << message;
+}
+
+}  // namespace
