@@ -51,12 +51,13 @@ bool AllDigits(std::string_view s) {
   return !s.empty() && s.size() <= 10 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// The year-month-day shape of the first 9 bytes: a "-" as fifth character, the rest figures.
+// The year-month-day shape of the first 9 bytes: a "-" as fifth character, the rest
+// figures (blanks at the ends aside, so that "2024-5-6 " of a one-figure month and day passes).
 bool LooksLikeDate(std::string_view g) {
   if (g.find('-') == npos) return false;
   const std::string t = Trim(g);
   if (t.size() < 5 || t[4] != '-') return false;
-  return AllDigits(RemoveBytes(g, "-"));
+  return AllDigits(RemoveBytes(t, "-"));
 }
 
 std::string StripTrailing(std::string s, std::string_view bytes) {

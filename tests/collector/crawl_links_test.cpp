@@ -1,0 +1,99 @@
+// Links and frames taken out of pages: anchor texts and title attributes, scripts
+// and selects ignored, the 2,000-anchor and 20-frame bounds, a real list page.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "collector/crawl_links.h"
+#include "common/core/gbk.h"
+
+namespace {
+
+const char* kPage = "http://www.a.com/d/index.html";
+
+TEST(CrawlLinks, TakesAnchorTextOrTitleAttribute) {
+  const std::string body =
+      "<div><a href=\"a.html\">Hello World</a>"
+      "<a href=\"b.html\" title=\"" + "关于科技创新大会的完整报道标题"_gbk + "\">" + "科技创新大会报道"_gbk + "</a>"
+      "<a href=\"c.html\"><img src=x.gif></a>"
+      "<a href='d.html' title='Pic Title'><img src=y.gif></a>"
+      "<a href=\"javascript:go()\">JS link</a>"
+      "<a href=\"/e.html\">&nbsp;" + "新闻"_gbk + "&NBSP; <b>" + "标题　"_gbk + "</b></a>"
+      "<a href=\"f.html\">ab</a><a href=\"#\">top</a></div>";
+  const PageLinks got = ExtractLinks(body, kPage);
+  ASSERT_EQ(got.links.size(), got.titles.size());
+  const std::vector<std::string> links = {"http://www.a.com/d/a.html", "http://www.a.com/d/b.html",
+                                          "http://www.a.com/d/d.html", "http://www.a.com/e.html",
+                                          "http://www.a.com/d/f.html"};
+  // an empty anchor text gives way to the title attribute, whose blanks are kept
+  const std::vector<std::string> titles = {"HelloWorld", "关于科技创新大会的完整报道标题"_gbk, "Pic Title",
+                                           "新闻标题"_gbk, "ab"};
+  EXPECT_EQ(got.links, links);
+  EXPECT_EQ(got.titles, titles);
+}
+
+TEST(CrawlLinks, ShortTextKeepsItsOwnTitleAndShortAddressesAreDropped) {
+  // text of 8 bytes or less stays even when the attribute is longer; an address of
+  // 9 bytes or less ("http://a/" style) is no link
+  const std::string body = "<a href=\"x.html\" title=\"a much longer title\">short</a>"
+                           "<a href=\"http://a/\">tiny host</a>";
+  const PageLinks got = ExtractLinks(body, kPage);
+  ASSERT_EQ(got.links.size(), 1u);
+  EXPECT_EQ(got.titles[0], "short");
+}
+
+TEST(CrawlLinks, IgnoresAnchorsInsideScriptsAndSelects) {
+  const std::string body =
+      "<script>document.write('<a href=\"s.html\">scripted</a>');</script>"
+      "<select><option><a href=\"o.html\">option</a></option></select>"
+      "<a href=\"kept.html\">kept</a>";
+  const PageLinks got = ExtractLinks(body, kPage);
+  ASSERT_EQ(got.links.size(), 1u);
+  EXPECT_EQ(got.links[0], "http://www.a.com/d/kept.html");
+  EXPECT_EQ(StripSelectScript("a<SCRIPT x>b</script>c<select>d</SELECT>e<script>open"), "ace<script>open");
+}
+
+TEST(CrawlLinks, StopsAfterTwoThousandAnchors) {
+  std::string body;
+  for (int i = 0; i < 2100; ++i) body += "<a href=\"p" + std::to_string(i) + ".html\">item" + std::to_string(i) + "</a>\n";
+  const PageLinks got = ExtractLinks(body, kPage);
+  ASSERT_EQ(got.links.size(), 2000u);
+  EXPECT_EQ(got.links.back(), "http://www.a.com/d/p1999.html");
+}
+
+TEST(CrawlFrames, FramesThenInlineFramesResolvedAgainstTheBase) {
+  const std::string body =
+      "<frameset><frame src=\"top.html\" name=t><FRAME SRC='http://b.com/f.html'></frameset>"
+      "<iframe width=1 src=/ad/i.html></iframe><IFRAME src=\"https://c.com/x.html\"></IFRAME>"
+      "<frame name=nosrc><iframe src=\"..\\/up.html\">";
+  const std::vector<std::string> expected = {"http://a.com/d/top.html", "http://b.com/f.html",
+                                             "http://a.com/ad/i.html", "https://c.com/x.html", "http://a.com/up.html"};
+  EXPECT_EQ(FrameLinks("http://a.com/d/", body), expected);
+}
+
+TEST(CrawlFrames, AtMostTwentyOfEachKind) {
+  std::string body;
+  for (int i = 0; i < 25; ++i) body += "<frame src=f" + std::to_string(i) + ".html><iframe src=i" + std::to_string(i) + ".html>";
+  const std::vector<std::string> got = FrameLinks("http://a.com/", body);
+  ASSERT_EQ(got.size(), 40u);
+  EXPECT_EQ(got[19], "http://a.com/f19.html");
+  EXPECT_EQ(got[20], "http://a.com/i0.html");
+}
+
+TEST(CrawlLinks, RealListPage) {
+  std::ifstream in("/work/shared/fixtures/real/list-gbk-163.html", std::ios::binary);
+  if (!in) GTEST_SKIP() << "real fixture pages not available";
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const PageLinks got = ExtractLinks(ss.str(), "https://news.163.com/domestic/");
+  ASSERT_EQ(got.links.size(), got.titles.size());
+  EXPECT_GT(got.links.size(), 300u);
+  for (std::size_t i = 0; i < got.links.size(); ++i) {
+    EXPECT_TRUE(got.links[i].starts_with("http://") || got.links[i].starts_with("https://")) << got.links[i];
+    EXPECT_FALSE(got.titles[i].empty());
+  }
+}
+
+}  // namespace
