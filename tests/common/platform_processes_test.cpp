@@ -1,0 +1,83 @@
+// Own processes: listing, killing by executable name, detached start; the single-instance lock.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include "common/platform/processes.h"
+#include "common/platform/program_folder.h"
+#include "common/platform/single_instance.h"
+#include "tests/support/temp_program_folder.h"
+
+namespace {
+
+bool Runs(pid_t pid, const std::string& name) {
+  for (const auto& p : ListOwnProcesses())
+    if (p.pid == pid) return p.name == name;
+  return false;
+}
+
+bool WaitFor(const std::function<bool()>& condition) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+TEST(PlatformProcesses, KillsOwnProcessesByExecutableName) {
+  TempProgramFolder folder;
+  // A copy of sleep under a name of our own, so only our processes match.
+  std::string copy = folder.Path() + "gleanery-test-sleeper";
+  std::filesystem::copy_file("/bin/sleep", copy);
+  std::filesystem::permissions(copy, std::filesystem::perms::owner_all);
+  pid_t child = fork();
+  if (child == 0) {
+    execl(copy.c_str(), copy.c_str(), "60", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ASSERT_TRUE(WaitFor([&] { return Runs(child, "gleanery-test-sleeper"); }));
+  auto self = ListOwnProcesses();
+  EXPECT_TRUE(std::any_of(self.begin(), self.end(), [](const ProcessInfo& p) { return p.pid == getpid(); }));
+
+  EXPECT_EQ(KillProcessesByName("no-such-program-name"), 0);
+  EXPECT_EQ(KillProcessesByName("gleanery-test-sleeper"), 1);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  // The caller is spared by default.
+  std::string own = std::filesystem::path(ExecutablePath()).filename();
+  EXPECT_EQ(KillProcessesByName(own), 0);
+}
+
+TEST(PlatformProcesses, StartDetachedRunsWithoutWaiting) {
+  TempProgramFolder folder;
+  std::string marker = folder.Path() + "started";
+  EXPECT_TRUE(StartDetached("/bin/sh", {"-c", "touch '" + marker + "'"}));
+  EXPECT_TRUE(WaitFor([&] { return std::filesystem::exists(marker); }));
+  EXPECT_FALSE(StartDetached(folder.Path() + "no-such-program"));
+  // Nothing is left for us to reap.
+  EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+}
+
+TEST(PlatformSingleInstance, SecondLockIsRefusedUntilTheFirstEnds) {
+  std::string name = "hkOneCopy-test-" + std::to_string(getpid());
+  {
+    SingleInstanceLock first(name);
+    EXPECT_TRUE(first.Acquired());
+    SingleInstanceLock second(name);
+    EXPECT_FALSE(second.Acquired());
+  }
+  SingleInstanceLock again(name);
+  EXPECT_TRUE(again.Acquired());
+}
+
+}  // namespace
