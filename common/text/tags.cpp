@@ -70,7 +70,8 @@ std::string RemoveAnchors(std::string_view text) {
     int b = PosNoCaseFrom("</a>", s, a);
     if (b <= 0) break;
     s.erase(i, static_cast<size_t>(b - a + 4));
-    while (!path.empty() && path.back() + 2 >= i) {
+    const size_t seam = i;
+    while (!path.empty() && path.back() + 2 >= seam) {
       i = path.back();
       path.pop_back();
     }

@@ -102,7 +102,16 @@ FakeServer::FakeServer() : server_(std::make_unique<httplib::Server>()) {
           1000, type, [](size_t, size_t, httplib::DataSink&) { return false; });
       return;
     }
-    res.set_content(reply.body, type);
+    if (reply.body.empty()) {
+      res.set_content("", type);
+      return;
+    }
+    // Sent as it is: a content provider with a known length is never compressed.
+    auto body = std::make_shared<std::string>(std::move(reply.body));
+    res.set_content_provider(body->size(), type, [body](size_t offset, size_t length, httplib::DataSink& sink) {
+      sink.write(body->data() + offset, length);
+      return true;
+    });
   });
 
   port_ = server_->bind_to_any_port("127.0.0.1");
