@@ -27,7 +27,7 @@ TEST(CrawlFetch, FollowsAScriptRedirect) {
 
 TEST(CrawlFetch, FollowsAnAbsoluteScriptRedirectAsItStands) {
   CrawlSite site;
-  site.site.Route("/abs.html", FakeServer::Page("<script>window.location = '" + site.Url("/side.html") + "'</script>"));
+  site.site.Route("/abs.html", FakeServer::Page("<script>window.location='" + site.Url("/side.html") + "'</script>"));
   const auto page = FetchSourcePage(site.Url("/abs.html"));
   ASSERT_TRUE(page.has_value());
   EXPECT_EQ(page->finalUrl, site.Url("/side.html"));
@@ -38,6 +38,7 @@ TEST(CrawlFetch, FollowsAnAbsoluteScriptRedirectAsItStands) {
 TEST(CrawlFetch, FailsWhenTheRedirectTargetFails) {
   CrawlSite site;
   site.site.Route("/broken.html", FakeServer::Page("<script>window.location=\"gone.html\"</script>"));
+  site.site.Route("/gone.html", FakeServer::Status(404, "not here"));
   EXPECT_FALSE(FetchSourcePage(site.Url("/broken.html")).has_value());
   EXPECT_EQ(site.Hits("/gone.html"), 1u);
 }
@@ -53,6 +54,7 @@ TEST(CrawlFetch, ShortPageIsAskedAgainOfTheSocketClient) {
 
 TEST(CrawlFetch, MissingPageFailsAfterEveryAttempt) {
   CrawlSite site;
+  site.site.Route("/missing.html", FakeServer::Status(404, "not here"));
   EXPECT_FALSE(FetchSourcePage(site.Url("/missing.html")).has_value());
   EXPECT_EQ(site.Hits("/missing.html"), 3u);
 }
