@@ -27,6 +27,63 @@ void DecodeChars(std::string_view text, std::vector<uint16_t>& out) {
   }
 }
 
+// The classic table, one row at a time; any lengths.
+int LevenshteinTable(const uint16_t* a, size_t m, const uint16_t* b, size_t n, std::vector<int>& row) {
+  row.resize(n + 1);
+  for (size_t j = 0; j <= n; ++j) row[j] = static_cast<int>(j);
+  for (size_t i = 1; i <= m; ++i) {
+    int diagonal = row[0];
+    row[0] = static_cast<int>(i);
+    const uint16_t ca = a[i - 1];
+    for (size_t j = 1; j <= n; ++j) {
+      int up = row[j];
+      int cost = ca == b[j - 1] ? 0 : 1;
+      row[j] = std::min({up + 1, row[j - 1] + 1, diagonal + cost});
+      diagonal = up;
+    }
+  }
+  return row[n];
+}
+
+// Myers' bit-parallel form (Hyyro's edit-distance variant) for a first text of at
+// most 64 characters: one column of the table per machine word operation.
+int LevenshteinBits(const uint16_t* a, size_t m, const uint16_t* b, size_t n) {
+  uint16_t codes[64];
+  uint64_t masks[64];
+  size_t distinct = 0;
+  for (size_t i = 0; i < m; ++i) {
+    size_t k = 0;
+    while (k < distinct && codes[k] != a[i]) ++k;
+    if (k == distinct) {
+      codes[distinct] = a[i];
+      masks[distinct++] = 0;
+    }
+    masks[k] |= uint64_t{1} << i;
+  }
+  const uint64_t high = uint64_t{1} << (m - 1);
+  uint64_t pv = m == 64 ? ~uint64_t{0} : (uint64_t{1} << m) - 1, mv = 0;
+  int score = static_cast<int>(m);
+  for (size_t j = 0; j < n; ++j) {
+    uint64_t eq = 0;
+    for (size_t k = 0; k < distinct; ++k)
+      if (codes[k] == b[j]) {
+        eq = masks[k];
+        break;
+      }
+    uint64_t xv = eq | mv;
+    uint64_t xh = (((eq & pv) + pv) ^ pv) | eq;
+    uint64_t ph = mv | ~(xh | pv);
+    uint64_t mh = pv & xh;
+    if (ph & high) ++score;
+    else if (mh & high) --score;
+    ph = (ph << 1) | 1;
+    mh <<= 1;
+    pv = mh | ~(xv | ph);
+    mv = ph & xv;
+  }
+  return score;
+}
+
 int Levenshtein(const std::vector<uint16_t>& a, const std::vector<uint16_t>& b, std::vector<int>& row) {
   // Equal beginnings and endings cost nothing.
   size_t lo = 0, ha = a.size(), hb = b.size();
@@ -35,26 +92,20 @@ int Levenshtein(const std::vector<uint16_t>& a, const std::vector<uint16_t>& b, 
   const size_t m = ha - lo, n = hb - lo;
   if (m == 0) return static_cast<int>(n);
   if (n == 0) return static_cast<int>(m);
-  row.resize(n + 1);
-  for (size_t j = 0; j <= n; ++j) row[j] = static_cast<int>(j);
-  for (size_t i = 1; i <= m; ++i) {
-    int diagonal = row[0];
-    row[0] = static_cast<int>(i);
-    const uint16_t ca = a[lo + i - 1];
-    for (size_t j = 1; j <= n; ++j) {
-      int up = row[j];
-      int cost = ca == b[lo + j - 1] ? 0 : 1;
-      row[j] = std::min({up + 1, row[j - 1] + 1, diagonal + cost});
-      diagonal = up;
-    }
-  }
-  return row[n];
+  if (m <= 64) return LevenshteinBits(a.data() + lo, m, b.data() + lo, n);
+  if (n <= 64) return LevenshteinBits(b.data() + lo, n, a.data() + lo, m);
+  return LevenshteinTable(a.data() + lo, m, b.data() + lo, n, row);
 }
 
 struct Buffers {
   std::vector<uint16_t> a, b;
   std::vector<int> row;
   std::string cleanNew, cleanStored;
+  // Admission compares one new title with many stored ones: its cleaned form and
+  // characters are kept between calls.
+  std::string lastNew;
+  bool haveNew = false;
+  std::vector<uint16_t> newChars;
 };
 
 Buffers& ThreadBuffers() {
@@ -122,14 +173,21 @@ int EditDistance(std::string_view a, std::string_view b) { return DistanceWith(T
 double TitleSimilarity(std::string_view newTitle, std::string_view storedTitle) {
   try {
     Buffers& buf = ThreadBuffers();
-    RemoveWords(newTitle, NewTitleRemovals(), buf.cleanNew);
+    if (!buf.haveNew || buf.lastNew != newTitle) {
+      buf.haveNew = false;
+      buf.lastNew.assign(newTitle);
+      RemoveWords(newTitle, NewTitleRemovals(), buf.cleanNew);
+      DecodeChars(buf.cleanNew, buf.newChars);
+      buf.haveNew = true;
+    }
     RemoveWords(storedTitle, StoredTitleRemovals(), buf.cleanStored);
     const long lenNew = static_cast<long>(buf.cleanNew.size());
     const long lenStored = static_cast<long>(buf.cleanStored.size());
     if (std::labs(lenNew - lenStored) > 8) return 0.5;
     // Characters of difference over bytes of length: one Chinese character in ten is 0.95.
     long longer = std::max({lenNew, lenStored, 1L});
-    int distance = DistanceWith(buf, buf.cleanNew, buf.cleanStored);
+    DecodeChars(buf.cleanStored, buf.b);
+    int distance = Levenshtein(buf.newChars, buf.b, buf.row);
     return 1.0 - static_cast<double>(distance) / static_cast<double>(longer);
   } catch (...) {
     return 0.5;

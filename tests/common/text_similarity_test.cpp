@@ -14,6 +14,12 @@ struct DistanceCase {
   int expected;
 };
 
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
 TEST(TextSimilarity, EditDistanceCountsCharactersNotBytes) {
   const std::string news = "新闻"_gbk;
   const std::vector<DistanceCase> cases = {
@@ -25,6 +31,10 @@ TEST(TextSimilarity, EditDistanceCountsCharactersNotBytes) {
       {"今日新闻发布"_gbk, "今日新闻"_gbk, 2},
       {"a新b"_gbk, "新"_gbk, 2},
       {news.substr(0, 3), news, 1},  // a title cut inside its last character
+      // Around 64 characters, where the word-sized method gives way to the table.
+      {"x" + Repeat("ab", 31) + "y", "z" + Repeat("ba", 31) + "w", 4},
+      {"x" + Repeat("ab", 32) + "y", "z" + Repeat("ba", 32) + "w", 4},
+      {"x" + Repeat("新闻"_gbk, 70) + "y", "z" + Repeat("闻新"_gbk, 70) + "w", 4},
   };
   for (const auto& c : cases) EXPECT_EQ(EditDistance(c.a, c.b), c.expected) << c.a << " / " << c.b;
 }
