@@ -36,6 +36,15 @@ TEST(FakeServer, RecordsTheExactRequest) {
   EXPECT_EQ(server.RequestCount(), 0u);
 }
 
+TEST(FakeServer, ServesTheFilesOfAFixtureFolder) {
+  FakeServer server;
+  server.RouteFolder("/site/", "fake", "GBK");
+  std::string page = XmlHttpGetText(server.Url("/site/page_gbk.html"));
+  EXPECT_NE(page.find("<title>"), std::string::npos);
+  EXPECT_THROW(XmlHttpGetText(server.Url("/site/missing.html")), std::runtime_error);
+  EXPECT_THROW(XmlHttpGetText(server.Url("/site/../fake/page_gbk.html")), std::runtime_error);
+}
+
 TEST(FakeServer, SequencesRepeatTheirLastReply) {
   FakeServer server;
   server.RouteSequence("/p", {FakeServer::Page("one"), FakeServer::Page("two")});

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -161,6 +162,11 @@ void FakeServer::RouteSequence(const std::string& path, std::vector<Reply> repli
   routes_[path] = Replies{std::move(replies)};
 }
 
+void FakeServer::RouteFolder(const std::string& prefix, const std::string& folder, std::string charset) {
+  std::lock_guard lock(mutex_);
+  folders_.push_back({prefix, FixtureFile(folder), std::move(charset)});
+}
+
 void FakeServer::RouteAll(Reply reply) {
   std::lock_guard lock(mutex_);
   all_ = std::make_unique<Reply>(std::move(reply));
@@ -175,6 +181,14 @@ FakeServer::Reply FakeServer::Lookup(const std::string& path, const std::string&
   std::lock_guard lock(mutex_);
   if (auto it = queryRoutes_.find(path + "?" + query); it != queryRoutes_.end()) return it->second.Take();
   if (auto it = routes_.find(path); it != routes_.end()) return it->second.Take();
+  for (const auto& folder : folders_) {
+    if (path.compare(0, folder.prefix.size(), folder.prefix) != 0) continue;
+    std::string rest = path.substr(folder.prefix.size());
+    if (rest.find("..") != std::string::npos) continue;
+    std::string file = folder.path + "/" + rest;
+    std::ifstream probe(file, std::ios::binary);
+    if (probe && !std::filesystem::is_directory(file)) return Page(ReadWholeFile(file), folder.charset);
+  }
   if (all_) return *all_;
   return default_;
 }

@@ -77,6 +77,10 @@ class FakeServer {
   void Route(const std::string& path, const std::string& query, Reply reply);
   // Answers successive GETs of `path` with successive replies; the last one repeats.
   void RouteSequence(const std::string& path, std::vector<Reply> replies);
+  // Serves the files of `folder` (under tests/fixtures when relative) below the path
+  // `prefix`: GET prefix + "a/b.html" answers with folder/a/b.html; missing files get
+  // the default answer. Below exact routes.
+  void RouteFolder(const std::string& prefix, const std::string& folder, std::string charset = "");
   // Answers every GET whatever its path (a proxy, a catch-all site); below exact routes.
   void RouteAll(Reply reply);
   // The answer for unknown paths: 404 with an empty body unless replaced.
@@ -109,6 +113,10 @@ class FakeServer {
   bool stopping_ = false;
   std::map<std::string, Replies> routes_;       // by path
   std::map<std::string, Replies> queryRoutes_;  // by path + '?' + query
+  struct Folder {
+    std::string prefix, path, charset;
+  };
+  std::vector<Folder> folders_;
   std::unique_ptr<Reply> all_;
   Reply default_;
   std::vector<Request> requests_;
