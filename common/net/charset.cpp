@@ -86,6 +86,7 @@ std::string DeclaredCharset(std::string_view contentType, std::string_view body)
 }
 
 std::string BodyToGbk(std::string_view body, const std::string& charset) {
+  if (body.starts_with("\xEF\xBB\xBF")) return Utf8ToGbk(body.substr(3));  // a byte-order mark decides
   if (!HasHighBytes(body)) return std::string(body);
   const bool looksUtf8 = IsValidUtf8(body);
   if (IsUtf8Name(charset)) return Utf8ToGbk(body);

@@ -8,5 +8,6 @@
 std::string DeclaredCharset(std::string_view contentType, std::string_view body);
 // The body decoded by `charset` and written as GBK. GBK, GB2312, GB18030 and
 // undeclared non-UTF-8 bodies are taken as GBK bytes; an undeclared body that is
-// valid UTF-8, or one that claims a GB charset but is plainly UTF-8, is read as UTF-8.
+// valid UTF-8, or one that claims a GB charset but is plainly UTF-8, is read as UTF-8;
+// so is a body that begins with the UTF-8 byte-order mark (which is dropped).
 std::string BodyToGbk(std::string_view body, const std::string& charset);

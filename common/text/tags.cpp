@@ -8,24 +8,10 @@
 
 using namespace bytetext;
 
-std::string StripTags(std::string_view text) {
-  std::string s(text);
-  // Every removal leaves the bytes before the tag as they were, so the next "<" is
-  // searched from where the removed one stood (the same character steps as from 1).
-  int from = 1;
-  for (;;) {
-    int a = PosNoCaseFrom("<", s, from);
-    if (a <= 0) break;
-    int b = PosNoCaseFrom(">", s, a);
-    if (b <= 0) break;
-    Pause(1);
-    s.erase(static_cast<size_t>(a - 1), static_cast<size_t>(b - a + 1));
-    from = a;
-  }
-  return s;
-}
 
-std::string StripTagsLoose(std::string_view text) {
+namespace {
+
+std::string StripLoose(std::string_view text) {
   // Equivalent to: while the text holds both a "<" and a ">", delete the first ">"
   // when it comes before the first "<", otherwise everything from the first "<" to
   // the first ">". Each step only ever removes bytes at or after the kept prefix.
@@ -48,11 +34,7 @@ std::string StripTagsLoose(std::string_view text) {
   return out;
 }
 
-std::string StripTagsNbsp(std::string_view text) {
-  return ReplaceEvery(StripTagsLoose(text), "&nbsp;", "", Case::Ignore);
-}
-
-std::string RemoveAnchors(std::string_view text) {
+std::string WithoutAnchors(std::string_view text) {
   std::string s(text);
   // The search for "<a " walks the characters from position 1. A deletion leaves
   // the bytes before it alone, so the walk resumes at the first place on its path
@@ -79,7 +61,7 @@ std::string RemoveAnchors(std::string_view text) {
   return s;
 }
 
-std::string HrefOf(std::string_view text) {
+std::string HrefValue(std::string_view text) {
   int a = PosNoCaseFrom("href=", text, 1);
   int b = PosNoCaseFrom(">", text, a);
   if (a <= 0 || b <= 0) return {};
@@ -87,4 +69,55 @@ std::string HrefOf(std::string_view text) {
   value.erase(std::remove_if(value.begin(), value.end(), [](char c) { return c == '"' || c == '\''; }),
               value.end());
   return std::string(TrimBlanks(value));
+}
+
+}  // namespace
+
+std::string StripTags(std::string_view text) {
+  std::string s(text);
+  // Every removal leaves the bytes before the tag as they were, so the next "<" is
+  // searched from where the removed one stood (the same character steps as from 1).
+  int from = 1;
+  for (;;) {
+    int a = PosNoCaseFrom("<", s, from);
+    if (a <= 0) break;
+    int b = PosNoCaseFrom(">", s, a);
+    if (b <= 0) break;
+    Pause(1);
+    s.erase(static_cast<size_t>(a - 1), static_cast<size_t>(b - a + 1));
+    from = a;
+  }
+  return s;
+}
+
+std::string StripTagsLoose(std::string_view text) {
+  try {
+    return StripLoose(text);
+  } catch (...) {
+    return std::string(text);
+  }
+}
+
+std::string StripTagsNbsp(std::string_view text) {
+  try {
+    return ReplaceEvery(StripLoose(text), "&nbsp;", "", Case::Ignore);
+  } catch (...) {
+    return std::string(text);
+  }
+}
+
+std::string RemoveAnchors(std::string_view text) {
+  try {
+    return WithoutAnchors(text);
+  } catch (...) {
+    return {};
+  }
+}
+
+std::string HrefOf(std::string_view text) {
+  try {
+    return HrefValue(text);
+  } catch (...) {
+    return {};
+  }
 }

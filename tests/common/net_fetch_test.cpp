@@ -178,6 +178,7 @@ TEST_F(NetFetch, XmlHttpGetTextDecodesByTheDeclaredCharset) {
       {"undeclared utf-8", utf8Text, "", "<p>新闻</p>"_gbk},
       {"undeclared gbk", "<p>新闻</p>"_gbk, "", "<p>新闻</p>"_gbk},
       {"latin-1", "caf\xE9", "ISO-8859-1", Utf8ToGbk("caf\xC3\xA9")},
+      {"utf-8 byte-order mark", "\xEF\xBB\xBF" + utf8Text, "", "<p>新闻</p>"_gbk},
       {"gb2312 label on a utf-8 page", "<meta charset=\"gb2312\">" + utf8Text, "",
        "<meta charset=\"gb2312\"><p>新闻</p>"_gbk},
   };
