@@ -146,3 +146,10 @@ ClientSettings LoadClientSettings(Connection& db) {
   ReadIniSettings(s);
   return s;
 }
+
+void WriteZoomSetting(const std::string& zoom) {
+  try {
+    WriteIniSetting(ProgramFolder(), "sys", "zoom", zoom);
+  } catch (const std::exception&) {
+  }
+}

@@ -75,5 +75,8 @@ void ReadIniSettings(ClientSettings& s);
 // value below 100 becomes "100".
 std::string ZoomText(const std::string& iniZoom, int screenWidth);
 
+// Writes news.ini "zoom".
+void WriteZoomSetting(const std::string& zoom);
+
 // Defaults + sysset + filter list + news.ini in one call.
 ClientSettings LoadClientSettings(Connection& db);

@@ -7,6 +7,9 @@
 
 #include "client/startup/process_match.h"
 #include "common/platform/processes.h"
+#include "common/store/connection.h"
+#include <cmath>
+#include <stdexcept>
 #include "common/platform/program_folder.h"
 #include "common/util/system.h"
 
@@ -30,4 +33,12 @@ void StartCollector() { std::thread([] { StartCollectorNow(); }).detach(); }
 void EndAllClients() {
   KillProcessesByPath(ExecutablePath());
   _exit(0);
+}
+
+bool CollectorLooksStuck(Connection& db, DateTime now) {
+  auto rs = db.Open("select  lastdt from cjzt");
+  if (rs.Eof()) throw std::runtime_error("no heartbeat row");
+  DateTime last;
+  if (!ParseDateTime(rs["lastdt"].AsString(), last)) throw std::runtime_error("unreadable heartbeat");
+  return std::llround((now.days - last.days) * 86400.0) > 600;
 }

@@ -1,6 +1,9 @@
 #pragma once
 // Starting and stopping the collector `gleanery` of the program folder.
 // Only processes of the current user are ever ended.
+#include "common/core/datetime.h"
+
+class Connection;
 
 // Ends every running collector of this user and starts ProgramFolder()+"gleanery"
 // detached, on a short-lived thread of its own; returns at once, never waits.
@@ -9,5 +12,9 @@ void StartCollector();
 void StartCollectorNow();
 // Ends every running collector of this user.
 void StopCollector();
+// The watchdog's decision: the heartbeat in cjzt lies more than 10 minutes
+// before `now`. Throws when the row is missing or unreadable (the tick drops it).
+bool CollectorLooksStuck(Connection& db, DateTime now);
+
 // Ends every other running copy of the client of this user, then this process.
 [[noreturn]] void EndAllClients();

@@ -17,3 +17,5 @@ void CustLog(const std::string& gbkMessage) {
 }
 
 void ResetCustLog() { std::remove(CustLogPath().c_str()); }
+
+void LogUnhandled(const std::string& gbkMessage) { CustLog(gbkMessage + " "); }

@@ -8,3 +8,5 @@ void CustLog(const std::string& gbkMessage);
 void ResetCustLog();
 // Path of cust.log.
 std::string CustLogPath();
+// The unhandled-error line: the message, one space and the current date-time.
+void LogUnhandled(const std::string& gbkMessage);

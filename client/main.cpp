@@ -1,7 +1,4 @@
 // newsdesk: the desktop client.
-#include <QApplication>
+#include "client/startup/program_entry.h"
 
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  return 0;
-}
+int main(int argc, char** argv) { return RunClient(argc, argv); }

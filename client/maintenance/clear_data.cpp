@@ -1,0 +1,59 @@
+#include "client/maintenance/clear_data.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "client/app_context.h"
+#include "client/prompts.h"
+#include "common/core/gbk.h"
+#include "common/qt/gbk_qt.h"
+#include "common/store/connection.h"
+
+bool ClearHistoryData() {
+  if (!AskYesNo("您确定要做数据清除么？"_gbk, "数据清除确认"_gbk)) return false;
+  bool cleared = false;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  try {
+    MainConnection().Execute("delete from newstab");
+    MainConnection().Execute("delete from blogstab");
+    QApplication::restoreOverrideCursor();
+    ShowMessage("数据清除完成!"_gbk);
+    cleared = true;
+  } catch (const std::exception& e) {
+    QApplication::restoreOverrideCursor();
+    ShowMessage("清除数据时出错："_gbk + e.what());
+  }
+  RebuildCurrentPage();
+  return cleared;
+}
+
+void ShowClearDataDialog(QWidget* owner) {
+  QDialog dialog(owner);
+  dialog.setObjectName("frmClearData");
+  dialog.setWindowTitle(QString::fromUtf8("清除历史数据"));
+  auto* l = new QVBoxLayout(&dialog);
+  auto* warning = new QLabel(QString::fromUtf8("请注意：点击清除历史数据后，将会删除所有已采集的数据，包括\n\n") +
+                             QString(16, ' ') + QString::fromUtf8("关键词匹配采集数据和订阅数据。"));
+  warning->setStyleSheet("color: maroon;");
+  l->addWidget(warning);
+  auto* buttons = new QHBoxLayout;
+  auto* btn1 = new QPushButton(QString::fromUtf8("确定清除"));
+  btn1->setObjectName("btn1");
+  btn1->setDefault(true);
+  auto* btn2 = new QPushButton(QString::fromUtf8("放弃清除"));
+  btn2->setObjectName("btn2");
+  buttons->addStretch();
+  buttons->addWidget(btn1);
+  buttons->addWidget(btn2);
+  l->addLayout(buttons);
+  QObject::connect(btn1, &QPushButton::clicked, &dialog, [&dialog] {
+    if (ClearHistoryData()) dialog.accept();
+  });
+  QObject::connect(btn2, &QPushButton::clicked, &dialog, &QDialog::reject);
+  dialog.setFixedSize(dialog.sizeHint());
+  dialog.exec();
+}

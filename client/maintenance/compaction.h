@@ -1,0 +1,14 @@
+#pragma once
+// The start-up compaction of news.mdb: at most every five days, once the file
+// has reached 5 MB; the previous file is kept as "newscc.bak".
+#include <cstdint>
+#include <string>
+
+#include "common/core/datetime.h"
+
+// Whole days since `dbcomp` ("yyyy-MM-dd"; empty reads "1999-01-01", unreadable
+// counts 100) above 4, and the file at least 5 MB (bytes/1024/1024 >= 5).
+bool CompactionDue(const std::string& dbcomp, DateTime now, std::uintmax_t fileBytes);
+// Stops the collector, then compacts when due, behind the wait box. True when
+// it compacted; failures are silent and leave "dbcomp" alone.
+bool RunStartupCompaction();

@@ -1,0 +1,16 @@
+#include "client/startup/client_application.h"
+
+#include "client/cust_log.h"
+
+ClientApplication::ClientApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool ClientApplication::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (const std::exception& e) {
+    LogUnhandled(e.what());
+  } catch (...) {
+    LogUnhandled("unknown error");
+  }
+  return false;
+}

@@ -1,0 +1,159 @@
+// TfrmMain::InitializeClient: the start-up routine, step by step. A failing
+// step is dropped and the next one runs, except where a step ends the routine.
+#include <QApplication>
+#include <QComboBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QLabel>
+#include <QScreen>
+#include <QSplitter>
+#include <QSystemTrayIcon>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+
+#include <filesystem>
+#include <functional>
+
+#include "client/app_context.h"
+#include "client/client_settings.h"
+#include "client/collector_control.h"
+#include "client/cust_log.h"
+#include "client/main_window.h"
+#include "client/prompts.h"
+#include "client/startup/database_probe.h"
+#include "client/startup/window_layout.h"
+#include "client/webview/web_view.h"
+#include "common/core/gbk.h"
+#include "common/platform/clock.h"
+#include "common/platform/program_folder.h"
+#include "common/qt/gbk_qt.h"
+#include "common/store/connection.h"
+#include "common/store/upgrade_schema.h"
+#include "common/util/system.h"
+
+namespace {
+using QtDate = class QDate;  // the store's QDate() names the Jet date literal
+
+void Step(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const std::exception&) {
+  }
+}
+
+void SetDate(QDateEdit* edit, DateTime t) {
+  int y, m, d, h, mi, s;
+  t.ToParts(y, m, d, h, mi, s);
+  edit->setDate(QtDate(y, m, d));
+}
+}  // namespace
+
+bool TfrmMain::InitializeClient() {
+  ClientSettings& s = Settings();
+  CustLog("进入初始化:"_gbk);
+  page_ = PageState();
+  page_.forumContent = "新闻网页"_gbk;
+  page_.page = 1;
+  Step([&] { setWindowTitle(FromGbk(s.softname + "V" + ProgramVersion())); });
+
+  if (!std::filesystem::exists(InProgramFolder("gleanery"))) {
+    CustLog("丢失gleanery文件:"_gbk);
+    ShowMessage("丢失文件:gleanery.exe!"_gbk);
+    quitRequested_ = true;
+    return false;
+  }
+  Step([&] {
+    actions["N113"]->setText(FromGbk("退出"_gbk + s.softname + "&"));
+    tray->setToolTip(windowTitle());
+    statusPanels[0]->setText(FromGbk(s.softname + " V" + ProgramVersion() + " 新闻定制与监测"_gbk));
+  });
+  if (!std::filesystem::exists(DatabasePath())) {
+    CustLog("丢失news.mdb文件:"_gbk);
+    ShowMessage("丢失文件:news.mdb!"_gbk);
+    quitRequested_ = true;
+    return false;
+  }
+
+  CustLog("检查数据库是否能连上:"_gbk);
+  try {
+    ProbeDatabase();
+  } catch (const std::exception& e) {
+    if (RecoverDatabase(e.what())) quitRequested_ = true;
+    return !quitRequested_;
+  }
+
+  Step([&] {
+    CustLog("检查更新数据表和字段:"_gbk);
+    if (!UpgradeSchema(MainConnection(), [](const std::string& message) { ShowMessage(message); }))
+      quitRequested_ = true;
+    OpenDataConnections();
+  });
+  Step([&] { FillKeywordTree(""); });
+  Step([&] {
+    CustLog("数据备份:"_gbk);
+    StartBackupDatabase();
+  });
+  Step([&] {
+    if (fillLinks) fillLinks();
+  });
+  Step([&] {
+    s = ClientSettings();
+    ReadIniSettings(s);
+    ReadSysset(MainConnection(), s);
+  });
+  Step([&] {
+    CustLog("生成过滤词:"_gbk);
+    s.filterList = BuildFilterList(MainConnection());
+  });
+  Step([&] { ApplySettings(); });
+  Step([&] { CustLog("生成声音资源:"_gbk); });
+  Step([&] {
+    pgc1->setCurrentIndex(0);
+    SetDate(DateTimePicker2, Now());
+    page_.filter.clear();
+    pane_->SetZoom(100);
+    const QScreen* screen = QApplication::primaryScreen();
+    s.zoom = ZoomText(s.zoom, screen ? screen->geometry().width() : 1400);
+  });
+  Step([&] {
+    Build(PageBuilder::Overview, "");
+    QApplication::processEvents();
+  });
+  Step([&] { FillSubscriptionTree(""); });
+  Step([&] {
+    placeMaximised_ = OpensMaximised(s.mainwidth, s.mainheight);
+    if (!placeMaximised_) setGeometry(s.mainleft, s.maintop, s.mainwidth, s.mainheight);
+  });
+  Step([&] {
+    SetDate(DateTimePicker1, Now().AddDays(-s.days));
+    if (s.p5height > 0) leftSplitter->setSizes({leftSplitter->height() - s.p5height, s.p5height});
+    if (s.p2width > 0) mainSplitter->setSizes({s.p2width, mainSplitter->width() - s.p2width});
+  });
+  Step([&] {
+    if (alertIconChanged) alertIconChanged();
+  });
+  CustLog("启动采集程序:"_gbk);
+  if (!quitRequested_) StartCollector();
+  return !quitRequested_;
+}
+
+// What the settings switch on and off in the window (start-up and settings dialog).
+void TfrmMain::ApplySettings() {
+  const ClientSettings& s = Settings();
+  linksPanel->setVisible(s.showweb);
+  for (const char* n : {"N17", "N34", "N25", "N26", "N37", "btn4", "ToolButton12", "ToolButton14", "ToolButton8"})
+    if (QAction* a = Action(n)) a->setVisible(s.showstock);
+}
+
+void TfrmMain::ShowPlaced() {
+  if (placeMaximised_)
+    showMaximized();
+  else
+    showNormal();
+}
+
+void TfrmMain::StartTimers() {
+  tmr1->start();
+  if (startWatchers) startWatchers();
+}

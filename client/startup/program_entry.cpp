@@ -1,0 +1,50 @@
+#include "client/startup/program_entry.h"
+
+#include <cstdlib>
+
+#include "client/client_settings.h"
+#include "client/main_window.h"
+#include "client/maintenance/compaction.h"
+#include "client/prompts.h"
+#include "client/startup/client_application.h"
+#include "client/startup/splash.h"
+#include "client/webview/url_schemes.h"
+#include "common/core/gbk.h"
+#include "common/platform/pacing.h"
+#include "common/platform/single_instance.h"
+
+void PrepareWebEngine() {
+  setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+  RegisterPseudoLinkSchemes();
+}
+
+int RunClient(int argc, char** argv) {
+  SingleInstanceLock lock("hkOneCopy");
+  PrepareWebEngine();
+  ClientApplication app(argc, argv);
+  if (!lock.Acquired()) {
+    ShowMessage("系统已运行，请不要重复运行!"_gbk, "提醒"_gbk);
+    return 0;
+  }
+  QApplication::setApplicationName(QString::fromUtf8("Vesko新闻定制"));
+  InstallPseudoLinkHandler();
+
+  auto* splash = new TflashFrm;
+  splash->Start();
+  TfrmMain window;
+  splash->SetProgress(20);
+  RunStartupCompaction();
+  Pause(800);
+  if (!window.InitializeClient() || window.QuitRequested()) {
+    delete splash;
+    return 0;
+  }
+  window.StartTimers();
+  splash->SetProgress(80);
+  Pause(300);
+  splash->SetProgress(100);
+  Pause(300);
+  splash->FadeAndClose();
+  window.ShowPlaced();
+  return app.exec();
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The main window's layout as saved in sysset at exit, and the placement rule
+// applied at start.
+#include <string>
+#include <vector>
+
+struct WindowBox {
+  bool maximised = false;
+  bool minimised = false;
+  int left = 0, top = 0, width = 0, height = 0;
+  int linksHeight = 0;  // p5height
+  int leftWidth = 0;    // p2width
+};
+
+// The update statements of the exit, in order.
+std::vector<std::string> WindowLayoutStatements(const WindowBox& box);
+
+// A saved width or height below 301 opens the window maximised.
+bool OpensMaximised(int savedWidth, int savedHeight);
