@@ -1,0 +1,49 @@
+#include "client/newinfo/newinfo_popup.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include "client/newinfo/tfrmnewinfo.h"
+#include "common/core/gbk.h"
+
+void RefreshNewInfoWindow(TfrmNewinfo* window, const NewInfoRowSource& rows) {
+  if (window == nullptr) return;
+  std::vector<NewInfoRow> list;
+  try {
+    list = rows();
+  } catch (const std::exception&) {
+    return;
+  }
+  window->RefreshList(list);
+}
+
+namespace {
+TfrmNewinfo* CreateShown(QWidget* mainWindow, int statusBarHeight, const NewInfoRowSource& rows) {
+  auto* window = new TfrmNewinfo();
+  if (mainWindow != nullptr) window->PlaceOver(mainWindow->frameGeometry(), statusBarHeight);
+  window->ShowAndRaise();
+  QPointer<TfrmNewinfo> alive(window);
+  RefreshNewInfoWindow(window, rows);
+  if (!alive || !window->isVisible()) return nullptr;  // the list was empty: it closed itself
+  window->raise();
+  return window;
+}
+}  // namespace
+
+TfrmNewinfo* ShowNewInfoPopup(const AlertSettings& alerts, QWidget* mainWindow, int statusBarHeight,
+                              const NewInfoRowSource& rows) {
+  if (alerts.alertSwitch == "关闭"_gbk) return nullptr;
+  if (TfrmNewinfo::Find() != nullptr) return nullptr;  // left as it is, not refreshed
+  return CreateShown(mainWindow, statusBarHeight, rows);
+}
+
+TfrmNewinfo* OpenNewInfoWindow(QWidget* mainWindow, int statusBarHeight, const NewInfoRowSource& rows) {
+  if (TfrmNewinfo* open = TfrmNewinfo::Find()) {
+    QPointer<TfrmNewinfo> alive(open);
+    RefreshNewInfoWindow(open, rows);
+    if (!alive || !open->isVisible()) return nullptr;
+    open->raise();
+    return open;
+  }
+  return CreateShown(mainWindow, statusBarHeight, rows);
+}

@@ -1,0 +1,1 @@
+// Microblog pages: nothing further to set up.

@@ -1,0 +1,1 @@
+// Microblog pages: nothing has to run before the posts are drawn.
