@@ -35,6 +35,13 @@ bool LongStretch(const std::string& page, int minHan, std::string& stretch) {
 
 }  // namespace
 
+int HanCount(std::string_view text) {
+  int count = 0;
+  for (unsigned char c : text)
+    if (c > 126) ++count;
+  return count / 2;
+}
+
 ArticleRules SubscriptionArticleRules() {
   return ArticleRules{80, 1000, false};
 }

@@ -20,5 +20,8 @@ struct Article {
   std::string date;
 };
 
+// The bytes above 126, halved: the number of double-byte characters.
+int HanCount(std::string_view text);
+
 // A title wider than 10 makes the page an article; a narrower one needs a long text stretch.
 Article FindArticle(std::string_view title, std::string_view body, const ArticleRules& rules = {});
