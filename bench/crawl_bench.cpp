@@ -2,7 +2,10 @@
 // 1,000 pages at depth 2, and the time ExtractLinks takes on a 300 KB page with
 // 2,000 anchors. Run with NEWSDESK_PACE=0 from the build folder:
 //   NEWSDESK_PACE=0 bench/bench_crawl_bench [path of a news.mdb to copy]
-#include <httplib.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -46,6 +49,63 @@ std::string PageFor(const std::string& path) {
          "</body></html>";
 }
 
+// A minimal local web server: one thread, one request per connection.
+class SiteServer {
+ public:
+  SiteServer() {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    listen(fd_, 64);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~SiteServer() {
+    stopping_ = true;
+    shutdown(fd_, SHUT_RDWR);
+    close(fd_);
+    thread_.join();
+  }
+  int Port() const { return port_; }
+  std::atomic<int> requests{0};
+
+ private:
+  void Serve() {
+    while (!stopping_) {
+      const int c = accept(fd_, nullptr, nullptr);
+      if (c < 0) continue;
+      std::string request;
+      char buf[4096];
+      while (request.find("\r\n\r\n") == std::string::npos) {
+        const ssize_t n = read(c, buf, sizeof buf);
+        if (n <= 0) break;
+        request.append(buf, static_cast<std::size_t>(n));
+      }
+      const std::size_t a = request.find(' ');
+      const std::size_t b = request.find(' ', a + 1);
+      const std::string path = a == std::string::npos || b == std::string::npos ? "/" : request.substr(a + 1, b - a - 1);
+      ++requests;
+      const std::string body = PageFor(path);
+      const std::string reply = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+                                std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+      for (std::size_t sent = 0; sent < reply.size();) {
+        const ssize_t n = write(c, reply.data() + sent, reply.size() - sent);
+        if (n <= 0) break;
+        sent += static_cast<std::size_t>(n);
+      }
+      close(c);
+    }
+  }
+  int fd_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stopping_{false};
+  std::thread thread_;
+};
+
 double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
@@ -61,14 +121,9 @@ int main(int argc, char** argv) {
   std::filesystem::copy_file(shipped, folder / "news.mdb");
   SetProgramFolder(folder.string() + "/");
 
-  httplib::Server server;
-  std::atomic<int> requests{0};
-  server.Get(".*", [&](const httplib::Request& req, httplib::Response& res) {
-    ++requests;
-    res.set_content(PageFor(req.path), "text/html");
-  });
-  const int port = server.bind_to_any_port("127.0.0.1");
-  std::thread serving([&] { server.listen_after_bind(); });
+  SiteServer server;
+  const int port = server.Port();
+  std::atomic<int>& requests = server.requests;
 
   Connection db((folder / "news.mdb").string());
   db.Execute("delete from newstab");
@@ -120,8 +175,6 @@ int main(int argc, char** argv) {
   std::printf("ExtractLinks: %zu KB page, %zu links, %.2f ms per call\n", page.size() / 1024, links,
               Seconds(start) * 1000 / rounds);
 
-  server.stop();
-  serving.join();
   std::filesystem::remove_all(folder);
   return 0;
 }
