@@ -26,25 +26,6 @@ HttpGetResult XmlHttpGet(const std::string& url) {
   return HttpGet(url, options);
 }
 
-// Lines split at CR, LF or CR LF, each written back with CR LF after it.
-std::string JoinLinesCrLf(std::string_view body) {
-  std::string out;
-  out.reserve(body.size() + body.size() / 32 + 2);
-  size_t i = 0;
-  while (i < body.size()) {
-    size_t end = body.find_first_of("\r\n", i);
-    if (end == std::string_view::npos) {
-      out.append(body.substr(i));
-      out.append("\r\n");
-      break;
-    }
-    out.append(body.substr(i, end - i));
-    out.append("\r\n");
-    i = end + ((body[end] == '\r' && end + 1 < body.size() && body[end + 1] == '\n') ? 2 : 1);
-  }
-  return out;
-}
-
 std::string XmlHttpBytesOrEmpty(const std::string& url) {
   try {
     return XmlHttpGetBytes(url);
@@ -60,7 +41,7 @@ std::string XmlHttpGetText(const std::string& url) {
   return BodyToGbk(result.body, DeclaredCharset(result.contentType, result.body));
 }
 
-std::string XmlHttpGetBytes(const std::string& url) { return JoinLinesCrLf(XmlHttpGet(url).body); }
+std::string XmlHttpGetBytes(const std::string& url) { return LinesJoinedCrLf(XmlHttpGet(url).body); }
 
 std::string SocketHttpGet(const std::string& url, int readTimeoutMs, bool useProxy, bool followRedirects) {
   HttpGetOptions options;
@@ -77,8 +58,26 @@ std::string FetchPage(const std::string& url) {
   std::string page = Utf8OrRaw(XmlHttpBytesOrEmpty(url));
   if (!page.empty()) return page;
   try {
-    return Utf8OrRaw(JoinLinesCrLf(SocketHttpGet(url, 5000, true, true)));
+    return Utf8OrRaw(LinesJoinedCrLf(SocketHttpGet(url, 5000, true, true)));
   } catch (...) {
     return Utf8OrRaw(XmlHttpBytesOrEmpty(url));
   }
+}
+
+std::string LinesJoinedCrLf(std::string_view body) {
+  std::string out;
+  out.reserve(body.size() + body.size() / 32 + 2);
+  size_t i = 0;
+  while (i < body.size()) {
+    size_t end = body.find_first_of("\r\n", i);
+    if (end == std::string_view::npos) {
+      out.append(body.substr(i));
+      out.append("\r\n");
+      break;
+    }
+    out.append(body.substr(i, end - i));
+    out.append("\r\n");
+    i = end + ((body[end] == '\r' && end + 1 < body.size() && body[end + 1] == '\n') ? 2 : 1);
+  }
+  return out;
 }

@@ -23,7 +23,11 @@ std::string UrlEncode(std::string_view bytes);
 // These throw std::runtime_error on network errors, time-outs and error statuses.
 std::string XmlHttpGetText(const std::string& url);
 std::string XmlHttpGetBytes(const std::string& url);
+// Without `followRedirects` a redirect answer also throws, as the socket client did;
+// callers fall back to their other fetch then.
 std::string SocketHttpGet(const std::string& url, int readTimeoutMs, bool useProxy, bool followRedirects);
+// Lines split at CR, LF or CR LF, each written back with CR LF after it ("" stays "").
+std::string LinesJoinedCrLf(std::string_view bytes);
 std::string Utf8OrRaw(std::string_view text);
 // Never throws; empty text when every attempt failed.
 std::string FetchPage(const std::string& url);

@@ -58,5 +58,11 @@ HttpGetResult HttpGet(const std::string& url, const HttpGetOptions& options) {
   char* type = nullptr;
   if (curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type) result.contentType = type;
   if (result.status >= 400) throw std::runtime_error(url + ": HTTP status " + std::to_string(result.status));
+  if (!options.followRedirects && result.status >= 300) {
+    char* target = nullptr;
+    curl_easy_getinfo(h, CURLINFO_REDIRECT_URL, &target);
+    throw std::runtime_error(url + ": HTTP status " + std::to_string(result.status) + ", moved to " +
+                             (target ? target : ""));
+  }
   return result;
 }

@@ -16,5 +16,6 @@ struct HttpGetResult {
   std::string body;         // raw bytes
 };
 
-// Throws std::runtime_error on network errors, time-outs and statuses of 400 or more.
+// Throws std::runtime_error on network errors, time-outs and statuses of 400 or more,
+// and on a redirect answer when redirects are not followed.
 HttpGetResult HttpGet(const std::string& url, const HttpGetOptions& options);

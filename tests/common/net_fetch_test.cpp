@@ -209,7 +209,8 @@ TEST_F(NetFetch, XmlHttpGetBytesRejoinsLinesWithCrLf) {
 TEST_F(NetFetch, SocketFetchFollowsRedirectsOnlyWhenAsked) {
   server.Route("/old", FakeServer::Redirect("/new"));
   server.Route("/new", FakeServer::Page("moved here"));
-  EXPECT_EQ(SocketHttpGet(server.Url("/old"), 5000, false, false), "");
+  // Not followed, a redirect is a failed request: the caller's fallback takes over.
+  EXPECT_THROW(SocketHttpGet(server.Url("/old"), 5000, false, false), std::runtime_error);
   EXPECT_TRUE(server.RequestsFor("/new").empty());
   EXPECT_EQ(SocketHttpGet(server.Url("/old"), 5000, false, true), "moved here");
   EXPECT_EQ(server.RequestsFor("/new").size(), 1u);
