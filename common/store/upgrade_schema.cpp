@@ -103,15 +103,34 @@ struct SpeedIndex {
 };
 const SpeedIndex kSpeedIndexes[] = {
     {"newstab_dtime", "create index newstab_dtime on newstab(dtime)"},
-    {"newstab_keyword_dtime", "create index newstab_keyword_dtime on newstab(keyword,dtime)"},
     {"newstab_newstype_dtime", "create index newstab_newstype_dtime on newstab(newstype,dtime)"},
-    {"newstab_zt", "create index newstab_zt on newstab(zt,dtime)"},
+    {"newstab_kwtype", "create index newstab_kwtype on newstab(keyword,newstype,dtime)"},
+    {"newstab_unseen", "create index newstab_unseen on newstab(zt,dtime,newstype,keyword)"},
     {"newstab_title", "create index newstab_title on newstab(title)"},
     {"newstab_bt", "create index newstab_bt on newstab(bt)"},
-    {"blogstab_zt", "create index blogstab_zt on blogstab(zt,dtime)"},
+    {"blogstab_unseen", "create index blogstab_unseen on blogstab(zt,dtime)"},
     {"blogstab_title", "create index blogstab_title on blogstab(title)"},
-    {"keystrings_keyword", "create index keystrings_keyword on keystrings(keyword)"},
+    {"keystrings_kwcls", "create index keystrings_kwcls on keystrings(keyword,clsid)"},
     {"keystrings_clsid", "create index keystrings_clsid on keystrings(clsid)"},
+};
+
+// What the query planner is told about the item tables: the shape of a well-filled
+// file (a million items, 200 keywords, few unseen items), so that it picks the
+// indexes above also before the file has grown. Without it SQLite guesses, and on
+// a large file the keyword and category pages scan every item of a kind.
+const char* const kPlannerStatistics[][3] = {
+    {"newstab", "newstab_dtime", "1000000 2"},
+    {"newstab", "newstab_newstype_dtime", "1000000 200000 1"},
+    {"newstab", "newstab_kwtype", "1000000 5000 1000 1"},
+    {"newstab", "newstab_unseen", "1000000 10000 2 1 1"},
+    {"newstab", "newstab_title", "1000000 1"},
+    {"newstab", "newstab_bt", "1000000 1"},
+    {"newstab", "surl1", "1000000 1"},
+    {"blogstab", "blogstab_unseen", "10000 100 1"},
+    {"blogstab", "blogstab_title", "10000 1"},
+    {"blogstab", "blogstaburl", "10000 1"},
+    {"keystrings", "keystrings_kwcls", "200 1 1"},
+    {"keystrings", "keystrings_clsid", "200 10"},
 };
 
 struct Failed {
@@ -244,10 +263,24 @@ class Upgrade {
       Must("create table filterstring(id int identity(1,1) primary key ,filter nvarchar(250),isvalid bit )");
       Must("insert into filterstring(filter,isvalid) values('代开 发票',true)");
     }
-    // Our indexes for speed.
+    // Our indexes for speed, with the planner's statistics for them.
     auto indexes = db_.IndexNames();
+    bool added = false;
     for (const auto& ix : kSpeedIndexes)
-      if (!Has(indexes, ix.name)) MayFail(ix.statement);
+      if (!Has(indexes, ix.name)) {
+        MayFail(ix.statement);
+        added = true;
+      }
+    if (added) WritePlannerStatistics();
+  }
+
+  void WritePlannerStatistics() {
+    MayFail("ANALYZE seltab");  // makes the statistics table
+    for (const auto& st : kPlannerStatistics) {
+      MayFail(std::string("delete from sqlite_stat1 where idx=") + Q(st[1]));
+      MayFail("insert into sqlite_stat1(tbl,idx,stat) values(" + Q(st[0]) + "," + Q(st[1]) + "," + Q(st[2]) + ")");
+    }
+    MayFail("ANALYZE sqlite_master");  // loads them into this connection
   }
 
  private:
