@@ -300,9 +300,6 @@ void TfrmMain::ConnectCommands() {
   connect(pgc1, &QTabWidget::currentChanged, this, [this](int index) { nav_->TabShown(index); });
 }
 
-// Entries whose windows other parts of the client provide.
-void TfrmMain::ConnectPartners() {}
-
 void TfrmMain::PreparePaneMenu() {
   PaneMenuInput in;
   in.state = &page_;

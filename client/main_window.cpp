@@ -9,6 +9,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -24,6 +26,7 @@
 #include "client/app_context.h"
 #include "client/client_settings.h"
 #include "client/collector_control.h"
+#include "client/newinfo/new_item_counter.h"
 #include "client/webview/web_view.h"
 #include "common/core/gbk.h"
 #include "common/qt/gbk_qt.h"
@@ -268,6 +271,16 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
       event->type() == QEvent::MouseButtonRelease) {
     chk1->toggle();
     return true;
+  }
+  if (w && w == Panel6) {
+    if (event->type() == QEvent::ContextMenu) {
+      pm2->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+      return true;
+    }
+    if (event->type() == QEvent::MouseButtonDblClick) {
+      OpenNewItemsWindow();
+      return true;
+    }
   }
   if (w == navigate || w == Panel13) {
     auto* me = static_cast<QMouseEvent*>(event);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "client/navigation.h"
 #include "client/pages/page_state.h"
@@ -35,6 +36,11 @@ class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
 class WebView;
+class LinksPanel;
+class NewItemCounter;
+class TfrmNewinfo;
+struct NewInfoRow;
+struct DateTime;
 
 class TfrmMain : public QMainWindow, public NavigationHost {
   Q_OBJECT
@@ -75,6 +81,8 @@ class TfrmMain : public QMainWindow, public NavigationHost {
   // The search panel's buttons (public for tests).
   void RunSearch();
   void CancelSearch();
+  // One tick of tmr2 at `now` (public for tests).
+  void AlertTick(DateTime now);
   // The watchdog tmr1 tick (public for tests).
   void WatchdogTick();
   // The exit question and exit; `endProcess` ends the process after the
@@ -129,6 +137,13 @@ class TfrmMain : public QMainWindow, public NavigationHost {
   QAction* AddAction(QMenu* menu, const char* name, const QString& caption);
   void ConnectCommands();
   void ConnectPartners();
+  // main_window_partners.cpp: the new-item watcher
+  void BuildAlertHost();
+  void StartCount();
+  void ShowCount(int count);
+  void OpenNewItemsWindow();
+  void WatchNewInfoWindow(TfrmNewinfo* window);
+  std::vector<NewInfoRow> NewInfoRows();
   void PreparePaneMenu();
   void PrepareTreeMenu();
   void OpenHelpFile();
@@ -184,6 +199,10 @@ class TfrmMain : public QMainWindow, public NavigationHost {
   QMenu* trayMenu = nullptr;
   QSystemTrayIcon* tray = nullptr;
   QTimer* tmr1 = nullptr;
+  QTimer* tmr2 = nullptr;
+  QWidget* Panel6 = nullptr;
+  QLabel* Image2 = nullptr;
+  QMenu* pm2 = nullptr;
 
  private:
   PageState page_;
@@ -197,6 +216,9 @@ class TfrmMain : public QMainWindow, public NavigationHost {
   int startZoom_ = 100;
   QList<QWidget*> searchRow1_, searchRow2_;
   SnapshotKeeper snapshots_;
+  LinksPanel* links_ = nullptr;
+  QLabel* countLabel_ = nullptr;
+  std::unique_ptr<NewItemCounter> counter_;
   bool restoringFromTray_ = false;
   bool zoomApplied_ = false;
   bool placeMaximised_ = true;

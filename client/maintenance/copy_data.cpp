@@ -42,14 +42,14 @@ void ReopenConnections() {
 }
 }  // namespace
 
-ImportOutcome ImportOldDatabase(const std::string& path) {
+OldDataImport ImportOldDatabase(const std::string& path) {
   if (path == ProgramFolder() + "news.mdb") {
     ShowMessage("不能引入自身数据库哦!"_gbk);
-    return ImportOutcome::Refused;
+    return OldDataImport::Refused;
   }
   if (!fs::exists(path)) {
     ShowMessage(Utf8ToGbk(path) + "文件不存在!"_gbk);
-    return ImportOutcome::Refused;
+    return OldDataImport::Refused;
   }
   QApplication::setOverrideCursor(Qt::WaitCursor);
   struct Restore {
@@ -72,7 +72,7 @@ ImportOutcome ImportOldDatabase(const std::string& path) {
       ShowMessage("引入旧版数据库失败!"_gbk);
       ReopenConnections();
       if (!converted.empty()) fs::remove(converted);
-      return ImportOutcome::Failed;
+      return OldDataImport::Failed;
     }
     CloseAllConnections();
     StopWatchdog();
@@ -82,13 +82,13 @@ ImportOutcome ImportOldDatabase(const std::string& path) {
     CopyDatabaseFile(candidate, db);
     if (!converted.empty()) fs::remove(converted);
     ShowMessage("数据库引入成功,您需要重新启动本软件才能看到新数据!"_gbk);
-    return ImportOutcome::Imported;
+    return OldDataImport::Imported;
   } catch (const std::exception& e) {
     std::error_code ec;
     if (!converted.empty()) fs::remove(converted, ec);
     ReopenConnections();
     ShowMessage("引入旧版数据库失败!"_gbk + e.what());
-    return ImportOutcome::Failed;
+    return OldDataImport::Failed;
   }
 }
 
@@ -120,7 +120,7 @@ bool ShowCopyDataDialog(QWidget* owner) {
     if (!chosen.empty()) edit->setText(QString::fromStdString(chosen));
   });
   QObject::connect(ok, &QPushButton::clicked, &dialog, [&] {
-    if (ImportOldDatabase(edit->text().toStdString()) == ImportOutcome::Imported) {
+    if (ImportOldDatabase(edit->text().toStdString()) == OldDataImport::Imported) {
       endClient = true;
       dialog.accept();
     }

@@ -6,10 +6,10 @@
 
 class QWidget;
 
-enum class ImportOutcome { Refused, Failed, Imported };
+enum class OldDataImport { Refused, Failed, Imported };
 
 // Runs the import of `path` (UTF-8 file path) with its messages. On Imported
 // the current file is kept as "news_yyyyMMddhhmmss.bak" and the client must end.
-ImportOutcome ImportOldDatabase(const std::string& path);
+OldDataImport ImportOldDatabase(const std::string& path);
 // The modal dialog TfrmCopyData; true when the client must end now.
 bool ShowCopyDataDialog(QWidget* owner);
