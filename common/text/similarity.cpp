@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <vector>
 
 #include "common/core/gbk.h"
@@ -45,31 +46,44 @@ int LevenshteinTable(const uint16_t* a, size_t m, const uint16_t* b, size_t n, s
   return row[n];
 }
 
-// Myers' bit-parallel form (Hyyro's edit-distance variant) for a first text of at
-// most 64 characters: one column of the table per machine word operation.
-int LevenshteinBits(const uint16_t* a, size_t m, const uint16_t* b, size_t n) {
-  uint16_t codes[64];
-  uint64_t masks[64];
-  size_t distinct = 0;
-  for (size_t i = 0; i < m; ++i) {
-    size_t k = 0;
-    while (k < distinct && codes[k] != a[i]) ++k;
-    if (k == distinct) {
-      codes[distinct] = a[i];
-      masks[distinct++] = 0;
+// The first text of Myers' bit-parallel form (Hyyro's edit-distance variant): for
+// each of its characters, the bit mask of the places where it stands. At most 64
+// characters, one bit each; a small open-addressed table finds a character's mask.
+struct Pattern {
+  static constexpr size_t kSlots = 128;
+  uint16_t code[kSlots];
+  uint64_t mask[kSlots];  // 0 marks a free slot
+  size_t length = 0;
+
+  static size_t Slot(uint16_t c) { return (c * 40503u >> 7) & (kSlots - 1); }
+
+  void Build(const uint16_t* a, size_t m) {
+    std::fill(std::begin(mask), std::end(mask), uint64_t{0});
+    length = m;
+    for (size_t i = 0; i < m; ++i) {
+      size_t k = Slot(a[i]);
+      while (mask[k] != 0 && code[k] != a[i]) k = (k + 1) & (kSlots - 1);
+      code[k] = a[i];
+      mask[k] |= uint64_t{1} << i;
     }
-    masks[k] |= uint64_t{1} << i;
   }
+
+  uint64_t Places(uint16_t c) const {
+    for (size_t k = Slot(c); mask[k] != 0; k = (k + 1) & (kSlots - 1))
+      if (code[k] == c) return mask[k];
+    return 0;
+  }
+};
+
+// One column of the table per step, for a pattern of 1 to 64 characters.
+int LevenshteinBits(const Pattern& pattern, const uint16_t* b, size_t n) {
+  const size_t m = pattern.length;
+  if (m == 0) return static_cast<int>(n);
   const uint64_t high = uint64_t{1} << (m - 1);
   uint64_t pv = m == 64 ? ~uint64_t{0} : (uint64_t{1} << m) - 1, mv = 0;
   int score = static_cast<int>(m);
   for (size_t j = 0; j < n; ++j) {
-    uint64_t eq = 0;
-    for (size_t k = 0; k < distinct; ++k)
-      if (codes[k] == b[j]) {
-        eq = masks[k];
-        break;
-      }
+    uint64_t eq = pattern.Places(b[j]);
     uint64_t xv = eq | mv;
     uint64_t xh = (((eq & pv) + pv) ^ pv) | eq;
     uint64_t ph = mv | ~(xh | pv);
@@ -92,9 +106,14 @@ int Levenshtein(const std::vector<uint16_t>& a, const std::vector<uint16_t>& b, 
   const size_t m = ha - lo, n = hb - lo;
   if (m == 0) return static_cast<int>(n);
   if (n == 0) return static_cast<int>(m);
-  if (m <= 64) return LevenshteinBits(a.data() + lo, m, b.data() + lo, n);
-  if (n <= 64) return LevenshteinBits(b.data() + lo, n, a.data() + lo, m);
-  return LevenshteinTable(a.data() + lo, m, b.data() + lo, n, row);
+  if (m > 64 && n > 64) return LevenshteinTable(a.data() + lo, m, b.data() + lo, n, row);
+  thread_local Pattern pattern;
+  if (m <= 64) {
+    pattern.Build(a.data() + lo, m);
+    return LevenshteinBits(pattern, b.data() + lo, n);
+  }
+  pattern.Build(b.data() + lo, n);
+  return LevenshteinBits(pattern, a.data() + lo, m);
 }
 
 struct Buffers {
@@ -106,6 +125,7 @@ struct Buffers {
   std::string lastNew;
   bool haveNew = false;
   std::vector<uint16_t> newChars;
+  Pattern newPattern;  // of newChars, when they are 64 or fewer
 };
 
 Buffers& ThreadBuffers() {
@@ -178,6 +198,7 @@ double TitleSimilarity(std::string_view newTitle, std::string_view storedTitle) 
       buf.lastNew.assign(newTitle);
       RemoveWords(newTitle, NewTitleRemovals(), buf.cleanNew);
       DecodeChars(buf.cleanNew, buf.newChars);
+      if (buf.newChars.size() <= 64) buf.newPattern.Build(buf.newChars.data(), buf.newChars.size());
       buf.haveNew = true;
     }
     RemoveWords(storedTitle, StoredTitleRemovals(), buf.cleanStored);
@@ -187,7 +208,8 @@ double TitleSimilarity(std::string_view newTitle, std::string_view storedTitle) 
     // Characters of difference over bytes of length: one Chinese character in ten is 0.95.
     long longer = std::max({lenNew, lenStored, 1L});
     DecodeChars(buf.cleanStored, buf.b);
-    int distance = Levenshtein(buf.newChars, buf.b, buf.row);
+    int distance = buf.newChars.size() <= 64 ? LevenshteinBits(buf.newPattern, buf.b.data(), buf.b.size())
+                                             : Levenshtein(buf.newChars, buf.b, buf.row);
     return 1.0 - static_cast<double>(distance) / static_cast<double>(longer);
   } catch (...) {
     return 0.5;

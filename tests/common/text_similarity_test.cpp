@@ -60,6 +60,7 @@ TEST(TextSimilarity, TitleSimilarityDividesCharactersByBytes) {
       {"新闻_标题: \"x\"?"_gbk, "新闻标题x"_gbk, 0.9},  // the new title keeps its space
       {"新闻标题x"_gbk, "新闻_标题: \"x\"?"_gbk, 1.0},               // the stored title loses it
       {"新闻　标题"_gbk, "新闻标题"_gbk, 1.0},
+      {Repeat("新闻"_gbk, 40), Repeat("新闻"_gbk, 39) + "新文"_gbk, 1.0 - 1.0 / 160.0},  // beyond 64 characters
   };
   for (const auto& c : cases)
     EXPECT_NEAR(TitleSimilarity(c.newTitle, c.storedTitle), c.expected, 1e-9) << c.newTitle << " / " << c.storedTitle;
