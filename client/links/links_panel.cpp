@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <exception>
 
+#include "client/dialogs/addweb.h"
 #include "client/prompts.h"
 #include "common/core/gbk.h"
 #include "common/qt/gbk_qt.h"
@@ -21,8 +22,8 @@ QAction* Named(QMenu* menu, const char* objectName, const char* caption) {
 }
 }  // namespace
 
-LinksPanel::LinksPanel(Connection& db, QWidget* parent) : QWidget(parent), db_(db) {
-  setObjectName("Panel5");
+LinksPanel::LinksPanel(Connection& db, QWidget* parent) : QWidget(parent), db_(db), prompt_(PromptSite) {
+  setObjectName("LinksPanel");
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   auto* group = new QGroupBox(FromGbk("常用网址"_gbk), this);

@@ -1,8 +1,9 @@
 #pragma once
-// The common-links panel of the main window (Panel5 / GroupBox1 "常用网址"):
-// ListView1 with the link names, PopupMenu1 to open, add, edit and delete.
-// The main window places it, shows it with its splitter while showweb is on,
-// and carries out the opening (signal openSite).
+// The common-links panel of the main window (GroupBox1 "常用网址", placed in
+// the main window's Panel5): ListView1 with the link names, PopupMenu1 to open,
+// add, edit and delete through the site dialog Tfrmaddweb. The main window
+// shows it with its splitter while showweb is on and carries out the opening
+// (signal openSite).
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -31,7 +32,7 @@ class LinksPanel : public QWidget {
   // `db` is the main window's connection; it outlives the panel.
   LinksPanel(Connection& db, QWidget* parent = nullptr);
 
-  // Replaces the site dialog (tests, or until the main window hands in Tfrmaddweb).
+  // Replaces the site dialog (tests); Tfrmaddweb's PromptSite by default.
   void SetSitePrompt(SitePrompt prompt) { prompt_ = std::move(prompt); }
   // Where "打开网站&" sends a site (the setting pageopenstyle, GBK).
   void SetOpenStyle(const std::string& pageopenstyle) { openStyle_ = pageopenstyle; }
