@@ -125,6 +125,12 @@ TEST_F(StoreTranslation, WritesWithDatesNowAndCounts) {
   EXPECT_EQ(First("select cjdt1 from keystrings where id=1"), "2013-09-20 14:28:00");
   db->Execute("update keystrings set cjdt3=now() where id=1");
   EXPECT_EQ(First("select cjdt3 from keystrings where id=1"), "2013-09-20 12:00:00");
+  // The same statement again later: now() is read at each run, not when first prepared.
+  const char* recent = "select count(1) from newstab where dtime>now()-1";
+  EXPECT_EQ(First(recent), "2");
+  SetFixedNow(DateTime::FromParts(2013, 9, 21, 10, 30, 0));
+  EXPECT_EQ(First(recent), "1");
+  SetFixedNow(DateTime::FromParts(2013, 9, 20, 12, 0, 0));
   EXPECT_EQ(db->Execute("delete from newstab where  dtime<now-15"), 1);
   EXPECT_EQ(db->Execute("update newstab set zt=1 where zt=0 and newstype='微博'"_gbk), 1);
   EXPECT_EQ(First("select count(1) as tot from newstab"), "4");
