@@ -442,4 +442,4 @@ std::string Q(std::string_view text) {
   return r;
 }
 
-std::string QDate(DateTime t) { return "#" + FormatDateTimeFull(t) + "#"; }
+std::string JetDate(DateTime t) { return "#" + FormatDateTimeFull(t) + "#"; }

@@ -79,5 +79,6 @@ class Connection {
 // The one quoting function: 'text' with inner single quotes doubled. Every text
 // value spliced into SQL goes through it.
 std::string Q(std::string_view text);
-// A date-time literal of the Jet dialect: #yyyy-mm-dd hh:mm:ss#.
-std::string QDate(DateTime t);
+// A date-time literal of the Jet dialect: #yyyy-mm-dd hh:mm:ss#. (Not "QDate":
+// that would hide Qt's class of the same name.)
+std::string JetDate(DateTime t);
