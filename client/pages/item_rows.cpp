@@ -1,5 +1,6 @@
 #include "client/pages/item_rows.h"
 
+#include "client/pages/html_sanitiser.h"
 #include "common/store/connection.h"
 
 namespace {
@@ -49,6 +50,11 @@ std::string CleanTitle(std::string_view title) {
   RemoveAll(clean, "</em>");
   RemoveAll(clean, "\"");
   return clean;
+}
+
+std::string TooltipOf(std::string_view title, std::string_view url) {
+  const std::string shownUrl = SafeHref(url) == "#" ? std::string() : std::string(url);
+  return EscapeHtml(CleanTitle(CleanScrapedHtml(title)) + shownUrl);
 }
 
 void MarkSeen(Connection& db, std::int64_t id) {

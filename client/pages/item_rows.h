@@ -33,6 +33,10 @@ std::string ItemTime(const ItemRow& item);
 // The title without "<em>", "</em>" and double quotes, as the tooltips show it.
 std::string CleanTitle(std::string_view title);
 
+// The tooltip of an item link: its clean title immediately followed by its address
+// (a web address only), ready for a double-quoted attribute.
+std::string TooltipOf(std::string_view title, std::string_view url);
+
 // An item has been drawn: it is no longer new. A failing update leaves it new.
 void MarkSeen(Connection& db, std::int64_t id);
 // The same for an item of a subscribed page.

@@ -122,7 +122,7 @@ std::string RowOpening(const ItemRow& item, const char* seenOpening) {
 }
 
 std::string TitleLink(const ItemRow& item, const std::string& shownTitle) {
-  const std::string tip = EscapeHtml(CleanTitle(CleanScrapedHtml(item.title)) + item.url);
+  const std::string tip = TooltipOf(item.title, item.url);
   return SafeHref(item.url) + "\" title=\"" + tip + "\"  target=_blank>" + shownTitle + "&nbsp;&nbsp; ";
 }
 

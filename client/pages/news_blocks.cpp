@@ -25,7 +25,7 @@ std::string Heading(const NewsBlock& block, const std::string& suffix) {
 
 // The opening of an item line and its link text up to the fitted title.
 std::string ItemOpening(const ItemRow& item, const std::string& seenStart, bool keywordPage) {
-  const std::string tip = EscapeHtml(CleanTitle(CleanScrapedHtml(item.title)) + item.url);
+  const std::string tip = TooltipOf(item.title, item.url);
   std::string line = item.isNew ? "<LI><img border=0 src=new2.gif><A href=\"" : seenStart;
   line += SafeHref(item.url) + "\" ";
   if (keywordPage) line += "title=\"" + tip + "\" ";

@@ -57,7 +57,7 @@ class PagesDb : public ::testing::Test {
   std::int64_t AddItem(const ItemSpec& it) {
     db->Execute("insert into newstab(keyword,title,bt,dtime,url,source,zt,newstype,userdefine,nrzy) values(" +
                 Q(Utf8ToGbk(it.keyword)) + "," + Q(Utf8ToGbk(it.title)) + "," + Q(Utf8ToGbk(it.title)) + "," +
-                QDate(FixedNow().AddHours(-it.hoursAgo)) + "," + Q(it.url) + "," + Q(Utf8ToGbk(it.source)) + "," +
+                JetDate(FixedNow().AddHours(-it.hoursAgo)) + "," + Q(it.url) + "," + Q(Utf8ToGbk(it.source)) + "," +
                 std::to_string(it.zt) + "," + Q(Utf8ToGbk(it.type)) + "," + (it.userdefine ? "true" : "false") +
                 "," + Q(Utf8ToGbk(it.nrzy)) + ")");
     return db->LastInsertId();

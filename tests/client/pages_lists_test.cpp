@@ -8,7 +8,7 @@ class ListPages : public PagesDb {
  protected:
   std::int64_t AddSubscriptionItem(int pageId, const std::string& title, double hoursAgo) {
     db->Execute("insert into blogstab(keyid,title,dtime,url,source,zt) values(" + std::to_string(pageId) + "," +
-                Q(Utf8ToGbk(title)) + "," + QDate(FixedNow().AddHours(-hoursAgo)) + ",'http://example.com/s','" +
+                Q(Utf8ToGbk(title)) + "," + JetDate(FixedNow().AddHours(-hoursAgo)) + ",'http://example.com/s','" +
                 "某页"_gbk + "',0)");
     return db->LastInsertId();
   }
