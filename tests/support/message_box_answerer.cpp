@@ -1,6 +1,7 @@
 #include "tests/support/message_box_answerer.h"
 
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QApplication>
 
 MessageBoxAnswerer::MessageBoxAnswerer(QMessageBox::StandardButton answer) : answer_(answer) {
