@@ -98,6 +98,21 @@ TEST_F(WebLineCrawl, DepthZeroOffersTheLinksOfTheStartPageAndItsFrames) {
             db->Open("select id from keystrings where keyword=" + Q("创新"_gbk))["id"].AsInt());
 }
 
+TEST_F(WebLineCrawl, DepthZeroOffersTitlesOfFourBytesOrMore) {
+  AddKeyword("首页"_gbk, "默认"_gbk);  // the start page's own navigation link, a 4-byte title
+  AddKeyword("p"_gbk, "默认"_gbk);
+  site.site.Route("/short.html", FakeServer::Page("<body><a href=\"/x/p.html\">pqr</a><a href=\"/x/q.html\">pq\xca\xd7</a>" +
+                                                  std::string(600, ' ') + "</body>"));
+  Crawl(0);
+  EXPECT_EQ(Stored("首页"_gbk), std::multiset<std::string>{"/index.html"});
+  WebSource s = Source(0);
+  s.website = site.Url("/short.html");
+  SourceCrawl crawl(*db, settings, nullptr, nullptr);
+  crawl.Crawl(s);
+  // "pqr" (3 bytes) is not offered; "pq" and one Chinese character (4 bytes) is
+  EXPECT_EQ(Stored("p"), std::multiset<std::string>{"/x/q.html"});
+}
+
 TEST_F(WebLineCrawl, DepthOneFetchesPageLinksAndStoresDatedArticles) {
   Crawl(1);
   const std::multiset<std::string> expected = {"/news/c1.html", "/news/a1.html", "/news/a2.html", "other:/x.html"};
@@ -217,6 +232,38 @@ TEST_F(WebLineCrawl, TheRunCrawlsEnabledSourcesAndStampsThem) {
   EXPECT_EQ(lines.front(), "开始采集 示例新闻网(快速采集):"_gbk + "127.0.0.1:" + std::to_string(site.site.Port()) +
                                "  12:00:00");
   EXPECT_EQ(lines.back(), std::string(55, '-'));
+}
+
+TEST_F(WebLineCrawl, WithoutKeywordsTheRunOnlyReports) {
+  db->Execute("delete from keystrings");
+  db->Execute("insert into websource(webname,website,newstype,idepth,groupname,isvalid) values('s'," +
+              Q(site.Url("/index.html")) + "," + Q("新闻"_gbk) + ",0," + Q("默认"_gbk) + ",true)");
+  SetCollectorSettings(settings);
+  RegisterLine("webthread", [] { return std::unique_ptr<LineThread>(); });
+  Collector().monitoring = true;
+  Collector().feed.Clear();
+  TWebThread line;
+  line.Execute();
+  Collector().monitoring = false;
+  RegisterWebLine();
+  const std::vector<std::string> lines = Collector().feed.Drain(Pane::Web);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), "没有可用的关键词  12:00:00"_gbk);
+  EXPECT_EQ(site.site.RequestCount(), 0u);
+}
+
+TEST_F(WebLineCrawl, APausedRunCrawlsNothing) {
+  db->Execute("insert into websource(webname,website,newstype,idepth,groupname,isvalid) values('s'," +
+              Q(site.Url("/index.html")) + "," + Q("新闻"_gbk) + ",0," + Q("默认"_gbk) + ",true)");
+  SetCollectorSettings(settings);
+  LineThread::SetPassCount(2);
+  Collector().paused = true;
+  TWebThread line;
+  line.Execute();
+  Collector().paused = false;
+  LineThread::SetPassCount(500);
+  EXPECT_EQ(site.site.RequestCount(), 0u);
+  EXPECT_FALSE(LineRunning("webthread"));  // no hand-over while paused
 }
 
 }  // namespace
