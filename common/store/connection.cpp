@@ -327,7 +327,9 @@ Recordset Connection::Open(std::string_view jetSql) {
     impl->names.push_back(Utf8ToGbk(name ? name : ""));
     const char* decl = sqlite3_column_decltype(st, i);
     std::string d = Lower(decl ? decl : "");
-    impl->isDate.push_back(d.find("date") != std::string::npos || d.find("time") != std::string::npos);
+    // A computed column (no declared type, e.g. max(dtime) or now()) may be a date too;
+    // the text rule only touches text of the stored date-time form.
+    impl->isDate.push_back(!decl || d.find("date") != std::string::npos || d.find("time") != std::string::npos);
   }
   rc = WithPatience([&] {
     sqlite3_reset(st);

@@ -31,7 +31,8 @@ std::string Field::AsString() const {
   }
   const std::string& s = std::get<std::string>(raw);
   // Stored date-times always carry the time; the formatter leaves it out at midnight.
-  if (isDate_ && s.size() == 19 && s.compare(10, 9, " 00:00:00") == 0) return s.substr(0, 10);
+  if (isDate_ && s.size() == 19 && s[4] == '-' && s[7] == '-' && s.compare(10, 9, " 00:00:00") == 0)
+    return s.substr(0, 10);
   return s;
 }
 

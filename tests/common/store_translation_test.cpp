@@ -116,6 +116,9 @@ TEST_F(StoreTranslation, StatementFormsGiveKnownResults) {
        "('新闻','博客','论坛','贴吧','微博') and dtime>now-15)", "3"},
       {"date column as text leaves out midnight", "select dtime from newstab where id=4", "2013-09-18"},
       {"date column as text keeps other times", "select dtime from newstab where id=3", "2013-09-19 08:30:00"},
+      {"computed date as text leaves out midnight", "select max(dtime) from newstab where newstype='微博'",
+       "2013-09-18"},
+      {"now() as text", "select now() as t", "2013-09-20 12:00:00"},
   };
   for (const auto& c : cases) EXPECT_EQ(First(c.sql), c.expected) << c.what << ": " << c.sql;
 }
