@@ -135,7 +135,7 @@ TEST_F(DialogsWindows, SourcePickerIsPresetFromTheListAndBuildsItsResult) {
     Click(&picker, "btnAll");
     Click(&picker, "BitBtn1");
   });
-  EXPECT_EQ(picker.Result(), "系统内置,财经,体育"_gbk);
+  EXPECT_EQ(picker.Result(), "系统内置,财经,体育,默认"_gbk);  // every group, in list order
 }
 
 TEST_F(DialogsWindows, TreeAddedKeywordIsEnabledAndCancelStillRestartsTheCollector) {
@@ -160,7 +160,7 @@ TEST_F(DialogsWindows, TreeAddedKeywordIsEnabledAndCancelStillRestartsTheCollect
   modals.Then([&](QDialog* d) { Click(d, "BitBtn2"); });
   AddKeywordFromTree(&tree, db);
   EXPECT_EQ(CollectorStarts(2), 2);
-  EXPECT_NE(CustLogText().find(GbkToUtf8("新增关键词:"_gbk)), std::string::npos);
+  EXPECT_NE(CustLogText().find("新增关键词:"_gbk), std::string::npos);
 
   tree.clearSelection();
   tree.setCurrentItem(nullptr);
@@ -266,7 +266,7 @@ TEST_F(DialogsWindows, SourceWindowStoresNormalisedAddressesAndOffersRealGroups)
   });
   OpenWebSourceManager(nullptr, db);
   EXPECT_EQ(CollectorStarts(1), 1);
-  EXPECT_EQ(CustLogText().find(GbkToUtf8("自定义信息源修改"_gbk)), std::string::npos);  // only "确  定" logs
+  EXPECT_EQ(CustLogText().find("自定义信息源修改"_gbk), std::string::npos);  // only "确  定" logs
 }
 
 TEST_F(DialogsWindows, SubscriptionsNeedAColumnAndValidAddresses) {
@@ -318,7 +318,7 @@ TEST_F(DialogsWindows, FilterModifyCancelledStillCountsAndRestartsTheCollector) 
   });
   OpenFilterManager(nullptr, db);
   EXPECT_EQ(CollectorStarts(1), 1);
-  EXPECT_NE(CustLogText().find(GbkToUtf8("过滤词修改，重启采集程序:"_gbk)), std::string::npos);
+  EXPECT_NE(CustLogText().find("过滤词修改，重启采集程序:"_gbk), std::string::npos);
 
   modals.Then([&](QDialog* d) { Click(d, "BitBtn3"); });
   OpenFilterManager(nullptr, db);

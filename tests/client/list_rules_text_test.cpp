@@ -11,7 +11,7 @@ TEST(ListRulesText, KeywordsAreNormalisedInTheirOrder) {
   struct Case {
     std::string typed, expected;
   } cases[] = {
-      {"  新闻 发布  ", "新闻 发布"_gbk},
+      {"  新闻 发布  "_gbk, "新闻 发布"_gbk},
       {"a,b", "a b"},
       {"甲，乙"_gbk, "甲 乙"_gbk},
       {"甲　乙"_gbk, "甲 乙"_gbk},
@@ -33,12 +33,12 @@ TEST(ListRulesText, ReplacementsNeverMatchAcrossCharacters) {
 }
 
 TEST(ListRulesText, NamesLoseQuotesBlanksAndQuestionMarks) {
-  EXPECT_EQ(CleanName("  体 育'新闻? "), "体育新闻"_gbk);
+  EXPECT_EQ(CleanName("  体 育'新闻? "_gbk), "体育新闻"_gbk);
   EXPECT_EQ(CleanName(" ' ? ' "), "");
 }
 
 TEST(ListRulesText, FilterWordsKeepSingleBlanksBetweenTerms) {
-  EXPECT_EQ(NormaliseFilterWordForAdd(" 代开,发票 "), "代开 发票"_gbk);
+  EXPECT_EQ(NormaliseFilterWordForAdd(" 代开,发票 "_gbk), "代开 发票"_gbk);
   EXPECT_EQ(NormaliseFilterWordForAdd("代开，发票"_gbk), "代开 发票"_gbk);
   EXPECT_EQ(NormaliseFilterWordForAdd("代开　发票"_gbk), "代开 发票"_gbk);
   EXPECT_EQ(NormaliseFilterWordForEdit(" a,b, "), "a b");

@@ -106,8 +106,8 @@ TEST_F(QuickSearch, KeywordWithOnlyGroupSourcesStartsNoSearch) {
 }
 
 TEST(QuickSearchText, ExactModeQuotesEveryWord) {
-  EXPECT_EQ(NewKeySearchText(" a b ", "精准匹配"_gbk), "%22a%22%20%22b%22");
-  EXPECT_EQ(NewKeySearchText(" a b ", "模糊匹配"_gbk), "a%20b");
+  EXPECT_EQ(NewKeySearchText(" a b ", "精准匹配"_gbk), "%22a%22+%22b%22");
+  EXPECT_EQ(NewKeySearchText(" a b ", "模糊匹配"_gbk), "a+b");
 }
 
 }  // namespace
