@@ -92,6 +92,7 @@ Tfrmbrowser::Tfrmbrowser(QWidget* parent) : QMainWindow(parent, Qt::Window | Qt:
   tree_ = new FavouritesTree(splitter);
   view_ = new WebView(splitter);
   view_->setObjectName("EmbeddedWB1");
+  view_->setContextMenuPolicy(Qt::NoContextMenu);   // the view's own menu is suppressed
   splitter->addWidget(tree_);
   splitter->addWidget(view_);
   splitter->setStretchFactor(1, 1);
@@ -166,7 +167,8 @@ Tfrmbrowser::Tfrmbrowser(QWidget* parent) : QMainWindow(parent, Qt::Window | Qt:
           [this](const QString& title) { setWindowTitle(FromGbk("Vesko新闻浏览器---"_gbk) + title); });
   connect(view_, &QWebEngineView::urlChanged, this, [this](const QUrl& url) { panel0_->setText(url.toString()); });
   connect(view_, &QWebEngineView::loadFinished, this, [this](bool) { panel0_->setText(view_->CurrentAddress()); });
-  // New windows of the browser's own pages are refused (nothing opens).
+  // New windows of the browser's own pages are refused: WebView opens nothing
+  // and nobody here takes up its newWindowRequested.
 
   const ClientSettings& s = Settings();
   setGeometry(s.bleft, s.btop, s.bwidth > 0 ? s.bwidth : 800, s.bheight > 0 ? s.bheight : 700);
