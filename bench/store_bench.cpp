@@ -28,7 +28,7 @@ namespace {
 constexpr int kItems = 1000000;
 constexpr int kCategories = 20;
 constexpr int kKeywordsPerCategory = 10;
-constexpr int kRuns = 7;
+constexpr int kRuns = 11;
 const DateTime kNow = DateTime::FromParts(2026, 12, 1, 12, 0, 0);
 
 const char* const kWords[] = {"发布", "市场", "公司", "政策", "增长", "调查", "专家", "表示", "今年", "城市",
