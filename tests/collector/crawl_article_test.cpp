@@ -10,6 +10,7 @@
 #include "collector/crawl_dates.h"
 #include "collector/crawl_width.h"
 #include "common/core/gbk.h"
+#include "common/net/fetch.h"
 #include "common/platform/clock.h"
 
 namespace {
@@ -113,18 +114,32 @@ INSTANTIATE_TEST_SUITE_P(
                       DateCase{"阅读 1234 次，共 2 页", ""},
                       DateCase{"", ""}));
 
-TEST(CrawlArticleReal, DatesOnRealArticlePages) {
-  SetFixedNow(DateTime::FromParts(2026, 12, 12, 12, 0, 0));
-  std::ifstream in("/work/shared/fixtures/real/article-gbk-sina.html", std::ios::binary);
+struct RealPage {
+  const char* file;
+  const char* date;
+};
+
+class RealArticlePages : public ::testing::TestWithParam<RealPage> {};
+
+// Pages of real news sites (GBK, UTF-8, and UTF-8 declared as gb2312), as they arrive.
+TEST_P(RealArticlePages, AreArticlesWithTheirPublicationDate) {
+  std::ifstream in(std::string("/work/shared/fixtures/real/") + GetParam().file, std::ios::binary);
   if (!in) GTEST_SKIP() << "real fixture pages not available";
   std::stringstream ss;
   ss << in.rdbuf();
-  const Article a = FindArticle("一篇足够宽的新闻标题用来判定文章"_gbk, ss.str());
+  const std::string page = Utf8OrRaw(ss.str());
+  SetFixedNow(DateTime::FromParts(2026, 12, 12, 12, 0, 0));
+  const Article narrow = FindArticle("短标题"_gbk, page);
+  const Article wide = FindArticle("一篇足够宽的新闻标题用来判定文章"_gbk, page);
   ClearFixedNow();
-  EXPECT_TRUE(a.isArticle);
-  DateTime t;
-  EXPECT_TRUE(ParseDateTime(a.date, t)) << a.date;
-  EXPECT_NE(a.date, "2026-12-12");
+  EXPECT_TRUE(narrow.isArticle);
+  EXPECT_LT(narrow.content.size(), page.size());
+  EXPECT_EQ(wide.date, GetParam().date);
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, RealArticlePages,
+                         ::testing::Values(RealPage{"article-gbk-sina.html", "2019-09-09 20:52"},
+                                           RealPage{"article-utf8-sina.html", "2019-09-09 20:52"},
+                                           RealPage{"article-utf8-declared-gb2312.html", "2019-09-23 07:48"}));
 
 }  // namespace

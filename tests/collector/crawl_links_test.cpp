@@ -89,7 +89,9 @@ TEST(CrawlLinks, RealListPage) {
   ss << in.rdbuf();
   const PageLinks got = ExtractLinks(ss.str(), "https://news.163.com/domestic/");
   ASSERT_EQ(got.links.size(), got.titles.size());
-  EXPECT_GT(got.links.size(), 300u);
+  EXPECT_EQ(got.links.size(), 734u);
+  EXPECT_EQ(got.links[0], "http://www.163.com/");
+  EXPECT_EQ(got.titles[0], "网易首页"_gbk);
   for (std::size_t i = 0; i < got.links.size(); ++i) {
     EXPECT_TRUE(got.links[i].starts_with("http://") || got.links[i].starts_with("https://")) << got.links[i];
     EXPECT_FALSE(got.titles[i].empty());
