@@ -24,6 +24,7 @@
 #include "common/platform/processes.h"
 #include "common/platform/program_folder.h"
 #include "common/store/connection.h"
+#include "tests/client/collector_stand_in.h"
 #include "tests/support/temp_program_folder.h"
 
 namespace fs = std::filesystem;
@@ -61,23 +62,23 @@ TEST(StartupRules, CompactionAtFiveMegabytesAndFiveDays) {
   EXPECT_TRUE(CompactionDue("garbage", now, 5 * mb));           // unreadable counts 100 days
 }
 
-struct StoreTest : ::testing::Test {
+struct StartupWithStore : ::testing::Test {
   TempProgramFolder folder;
   std::vector<PromptRequest> prompts;
   bool answer = true;
-  StoreTest() {
+  StartupWithStore() {
     SetPromptResponder([this](const PromptRequest& r) {
       prompts.push_back(r);
       return PromptReply{answer, ""};
     });
   }
-  ~StoreTest() override {
+  ~StartupWithStore() override {
     SetPromptResponder(nullptr);
     CloseAllConnections();
   }
 };
 
-TEST_F(StoreTest, SettingsReadWithTheClientDefaults) {
+TEST_F(StartupWithStore, SettingsReadWithTheClientDefaults) {
   Connection db(folder.DbPath());
   db.Execute("update sysset set bwidth=0,bheight=0,newstyle='',st0=0,days=7");
   ClientSettings s = LoadClientSettings(db);
@@ -89,7 +90,7 @@ TEST_F(StoreTest, SettingsReadWithTheClientDefaults) {
   EXPECT_EQ(s.filterList.rfind(BuiltInFilterEntry(), 0), 0u);
 }
 
-TEST_F(StoreTest, WatchdogRestartsOnlyAfterMoreThanTenMinutes) {
+TEST_F(StartupWithStore, WatchdogRestartsOnlyAfterMoreThanTenMinutes) {
   Connection db(folder.DbPath());
   db.Execute("update cjzt set lastdt='2026-05-10 12:00:00'");
   EXPECT_FALSE(CollectorLooksStuck(db, DateTime::FromParts(2026, 5, 10, 12, 10, 0)));
@@ -98,7 +99,7 @@ TEST_F(StoreTest, WatchdogRestartsOnlyAfterMoreThanTenMinutes) {
   EXPECT_ANY_THROW(CollectorLooksStuck(db, DateTime::FromParts(2026, 5, 10, 12, 30)));
 }
 
-TEST_F(StoreTest, DamagedDatabaseIsRecoveredFromTheBackupAfterYes) {
+TEST_F(StartupWithStore, DamagedDatabaseIsRecoveredFromTheBackupAfterYes) {
   BackupDatabase();
   ASSERT_TRUE(fs::exists(folder.Path() + "news.bak"));
   { std::ofstream(folder.DbPath(), std::ios::trunc) << "this is not a database at all, not even close......"; }
@@ -118,14 +119,14 @@ TEST_F(StoreTest, DamagedDatabaseIsRecoveredFromTheBackupAfterYes) {
   EXPECT_EQ(prompts[2].text, "成功恢复数据库，需要退出后重新启动本软件!"_gbk);
 }
 
-TEST_F(StoreTest, RecoveryDeclinedLeavesTheFiles) {
+TEST_F(StartupWithStore, RecoveryDeclinedLeavesTheFiles) {
   BackupDatabase();
   answer = false;
   EXPECT_FALSE(RecoverDatabase("bad"));
   EXPECT_FALSE(fs::exists(folder.Path() + "news.old"));
 }
 
-TEST_F(StoreTest, CustLogLinesEndWithTheTime) {
+TEST_F(StartupWithStore, CustLogLinesEndWithTheTime) {
   ResetCustLog();
   CustLog("启动:"_gbk);
   std::ifstream in(CustLogPath());
@@ -135,44 +136,13 @@ TEST_F(StoreTest, CustLogLinesEndWithTheTime) {
   EXPECT_GT(line.size(), std::string("启动:"_gbk).size() + 8);
 }
 
-// A stand-in collector: this test program itself, under the collector's name,
-// waits to be ended (a process of the current user started from the folder).
-struct StandInCollector {
-  StandInCollector() {
-    char self[4096] = {};
-    if (readlink("/proc/self/exe", self, sizeof self - 1) > 0 && fs::path(self).filename() == "gleanery") {
-      std::this_thread::sleep_for(std::chrono::seconds(60));
-      _exit(0);
-    }
-  }
-} standIn;
-
-bool RunningFrom(const std::string& path) {
-  for (const auto& p : ListOwnProcesses())
-    if (p.exePath == path) return true;
-  return false;
-}
-
-TEST_F(StoreTest, StartCollectorStartsFromTheFolderAndStopEndsIt) {
-  const std::string collector = folder.Path() + "gleanery";
-  std::error_code ec;
-  fs::create_hard_link("/proc/self/exe", collector, ec);
-  if (ec) fs::copy_file(fs::read_symlink("/proc/self/exe"), collector, ec);
-  ASSERT_FALSE(ec) << ec.message();
+TEST_F(StartupWithStore, StartCollectorStartsFromTheFolderAndStopEndsIt) {
+  const std::string collector = PlaceStandInCollector(folder.Path());
+  ASSERT_FALSE(collector.empty());
   StartCollectorNow();
-  bool started = false;
-  for (int i = 0; i < 50 && !started; ++i) {
-    started = RunningFrom(collector);
-    if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  EXPECT_TRUE(started);
+  EXPECT_TRUE(WaitRunning(collector, true));
   StopCollector();
-  bool ended = false;
-  for (int i = 0; i < 50 && !ended; ++i) {
-    ended = !RunningFrom(collector);
-    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  EXPECT_TRUE(ended);
+  EXPECT_TRUE(WaitRunning(collector, false));
 }
 
 TEST(ProcessMatch, NameOrWholePathIgnoringCase) {

@@ -1,0 +1,52 @@
+#pragma once
+// A stand-in collector for the client's tests: this test program itself, placed
+// in the program folder under the collector's name. Started that way it only
+// waits (up to a minute) to be ended, so tests see a real process of the
+// current user started from that folder.
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "common/platform/processes.h"
+
+// Puts the stand-in into `folder` as "gleanery"; returns its path ("" on failure).
+inline std::string PlaceStandInCollector(const std::string& folder) {
+  namespace fs = std::filesystem;
+  const std::string path = folder + "gleanery";
+  std::error_code ec;
+  fs::remove(path, ec);
+  fs::create_hard_link(fs::read_symlink("/proc/self/exe"), path, ec);
+  if (ec) fs::copy_file(fs::read_symlink("/proc/self/exe"), path, ec);
+  return ec ? std::string() : path;
+}
+
+inline bool RunningFrom(const std::string& path) {
+  for (const auto& p : ListOwnProcesses())
+    if (p.exePath == path) return true;
+  return false;
+}
+
+// Waits up to five seconds for `running` to become what RunningFrom says.
+inline bool WaitRunning(const std::string& path, bool running) {
+  for (int i = 0; i < 50; ++i) {
+    if (RunningFrom(path) == running) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
+// Started under the collector's name, the program waits instead of testing.
+struct CollectorStandInGuard {
+  CollectorStandInGuard() {
+    char self[4096] = {};
+    if (readlink("/proc/self/exe", self, sizeof self - 1) > 0 &&
+        std::filesystem::path(self).filename() == "gleanery") {
+      std::this_thread::sleep_for(std::chrono::seconds(60));
+      _exit(0);
+    }
+  }
+};
+inline CollectorStandInGuard collectorStandInGuard;

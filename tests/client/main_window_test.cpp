@@ -1,0 +1,176 @@
+// The main window on a temporary program folder: the start-up routine, the
+// trees and first page, the search panel, the watchdog and the exit.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QThread>
+#include <QTreeWidget>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "client/app_context.h"
+#include "client/client_settings.h"
+#include "client/cust_log.h"
+#include "client/main_window.h"
+#include "client/prompts.h"
+#include "client/webview/url_schemes.h"
+#include "common/core/gbk.h"
+#include "common/platform/clock.h"
+#include "common/qt/gbk_qt.h"
+#include "common/store/connection.h"
+#include "tests/client/collector_stand_in.h"
+#include "tests/support/temp_program_folder.h"
+#include "tests/support/test_hooks.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+BeforeApplicationHook webEngine([] {
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  RegisterPseudoLinkSchemes();
+});
+
+std::vector<std::string> LogLabels() {
+  std::vector<std::string> labels;
+  std::ifstream in(CustLogPath());
+  for (std::string line; std::getline(in, line);) labels.push_back(line.substr(0, line.find(':') + 1));
+  return labels;
+}
+
+struct MainWindowTest : ::testing::Test {
+  TempProgramFolder folder;
+  std::vector<PromptRequest> prompts;
+  bool answer = true;
+  std::string collector;
+  MainWindowTest() {
+    SetPromptResponder([this](const PromptRequest& r) {
+      prompts.push_back(r);
+      return PromptReply{answer, ""};
+    });
+    collector = PlaceStandInCollector(folder.Path());
+    Settings() = ClientSettings();
+  }
+  ~MainWindowTest() override {
+    if (!collector.empty()) {
+      StopCollectorQuietly();
+    }
+    SetPromptResponder(nullptr);
+    CloseAllConnections();
+    ClearFixedNow();
+  }
+  static void StopCollectorQuietly();
+};
+}  // namespace
+
+#include "client/collector_control.h"
+void MainWindowTest::StopCollectorQuietly() { StopCollector(); }
+
+namespace {
+TEST_F(MainWindowTest, StartsLogsBacksUpStartsTheCollectorAndShowsTheOverview) {
+  {
+    Connection db(folder.DbPath());
+    db.Execute("insert into clstab(cls,iord) values(" + Q("测试栏目"_gbk) + ",99)");
+  }
+  ResetCustLog();
+  TfrmMain window;
+  ASSERT_TRUE(window.InitializeClient());
+  EXPECT_FALSE(window.QuitRequested());
+  const std::vector<std::string> expected = {"进入初始化:"_gbk,     "检查数据库是否能连上:"_gbk, "检查更新数据表和字段:"_gbk,
+                                             "数据备份:"_gbk,       "生成过滤词:"_gbk,          "生成声音资源:"_gbk,
+                                             "启动采集程序:"_gbk};
+  EXPECT_EQ(LogLabels(), expected);
+  EXPECT_TRUE(WaitRunning(collector, true));
+  EXPECT_TRUE(fs::exists(folder.Path() + "image/news.htm"));
+  EXPECT_EQ(window.Page().kind, PageKind::kOverview);
+  bool found = false;
+  for (int i = 0; i < window.TreeView1->topLevelItemCount(); ++i)
+    found |= window.TreeView1->topLevelItem(i)->text(0) == QString::fromUtf8("测试栏目");
+  EXPECT_TRUE(found);
+  for (int i = 0; i < 50 && !fs::exists(folder.Path() + "news.bak"); ++i) QThread::msleep(100);
+  EXPECT_TRUE(fs::exists(folder.Path() + "news.bak"));
+  EXPECT_TRUE(prompts.empty());
+}
+
+TEST_F(MainWindowTest, MissingCollectorEndsTheStart) {
+  fs::remove(collector);
+  collector.clear();
+  TfrmMain window;
+  EXPECT_FALSE(window.InitializeClient());
+  EXPECT_TRUE(window.QuitRequested());
+  ASSERT_EQ(prompts.size(), 1u);
+  EXPECT_EQ(prompts[0].text, "丢失文件:gleanery.exe!"_gbk);
+}
+
+TEST_F(MainWindowTest, MissingDatabaseEndsTheStart) {
+  fs::remove(folder.DbPath());
+  TfrmMain window;
+  EXPECT_FALSE(window.InitializeClient());
+  ASSERT_EQ(prompts.size(), 1u);
+  EXPECT_EQ(prompts[0].text, "丢失文件:news.mdb!"_gbk);
+}
+
+TEST_F(MainWindowTest, OldLayoutIsUpgraded) {
+  {
+    Connection db(folder.DbPath());
+    sqlite3_exec(db.Handle(), "alter table sysset drop column days", nullptr, nullptr, nullptr);
+  }
+  TfrmMain window;
+  ASSERT_TRUE(window.InitializeClient());
+  EXPECT_EQ(Settings().days, 15);
+}
+
+TEST_F(MainWindowTest, StaleHeartbeatRestartsTheCollector) {
+  TfrmMain window;
+  ASSERT_TRUE(window.InitializeClient());
+  ASSERT_TRUE(WaitRunning(collector, true));
+  MainConnection().Execute("update cjzt set lastdt='2026-05-10 12:00:00'");
+  SetFixedNow(DateTime::FromParts(2026, 5, 10, 12, 10, 0));
+  StopCollector();
+  ASSERT_TRUE(WaitRunning(collector, false));
+  window.WatchdogTick();  // exactly ten minutes: nothing
+  QThread::msleep(500);
+  EXPECT_FALSE(RunningFrom(collector));
+  SetFixedNow(DateTime::FromParts(2026, 5, 10, 12, 10, 1));
+  window.WatchdogTick();
+  EXPECT_TRUE(WaitRunning(collector, true));
+}
+
+TEST_F(MainWindowTest, ExitAsksThenSavesTheLayoutAndEndsTheCollector) {
+  TfrmMain window;
+  ASSERT_TRUE(window.InitializeClient());
+  ASSERT_TRUE(WaitRunning(collector, true));
+  int ended = 0;
+  window.endProcess = [&] { ++ended; };
+  window.setGeometry(30, 40, 900, 700);
+  answer = false;
+  window.ExitSystem();
+  EXPECT_EQ(ended, 0);
+  EXPECT_TRUE(RunningFrom(collector));
+  EXPECT_EQ(prompts.back().caption, "退出系统确认"_gbk);
+  answer = true;
+  window.ExitSystem();
+  EXPECT_EQ(ended, 1);
+  EXPECT_TRUE(WaitRunning(collector, false));
+  EXPECT_EQ(MainConnection().Open("select mainwidth from sysset")["mainwidth"].AsInt(), 900);
+}
+
+TEST_F(MainWindowTest, SearchPanelFiltersAndCancelClears) {
+  TfrmMain window;
+  ASSERT_TRUE(window.InitializeClient());
+  window.ComboBox3->setCurrentIndex(0);  // 所有新闻
+  window.ComboBox1->setCurrentIndex(2);  // 新消息
+  window.Edit1->setText(QString::fromUtf8("  it's "));
+  window.RunSearch();
+  EXPECT_NE(window.Page().filter.find(" and zt=0 "), std::string::npos);
+  EXPECT_NE(window.Page().filter.find("'it''s'"), std::string::npos);
+  EXPECT_EQ(window.Edit1->text(), QString("it's"));
+  EXPECT_TRUE(window.BitBtn1->isEnabled());
+  window.CancelSearch();
+  EXPECT_TRUE(window.Page().filter.empty());
+}
+}  // namespace
