@@ -266,6 +266,16 @@ TEST_F(ListsTest, LibreOfficeReadsOurExportAndWritesWhatWeImport) {
   const std::string text((std::istreambuf_iterator<char>(csv)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text, "网站名,网址\n新浪,http://www.sina.com.cn\n例子,http://example.com/\n");
 
+  // As Calc sees the formatting: the sheet's name, bold labels, 13-point text, medium black borders.
+  const std::string flat = "cd " + folder_.Path() + " && HOME=" + folder_.Path() +
+                           " soffice --headless --convert-to fods links.xls >/dev/null 2>&1";
+  ASSERT_EQ(std::system(flat.c_str()), 0);
+  std::ifstream fods(File("links.fods"));
+  const std::string xml((std::istreambuf_iterator<char>(fods)), std::istreambuf_iterator<char>());
+  for (const char* mark : {"table:name=\"Sheet1\"", "fo:font-weight=\"bold\"", "fo:font-size=\"13pt\"",
+                           "fo:border=\"1.76pt solid #000000\""})
+    EXPECT_NE(xml.find(mark), std::string::npos) << mark;
+
   // Calc names the sheet of a converted CSV after the file: Sheet1.csv gives "Sheet1".
   fs::create_directories(File("calc"));
   { std::ofstream(File("calc/Sheet1.csv")) << "网站名,网址\n人民网,http://www.people.com.cn/\n新浪,http://www.sina.com.cn\n"; }
