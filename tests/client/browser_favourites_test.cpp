@@ -151,6 +151,18 @@ TEST_F(FavouritesTest, TheWindowTreeMovesPagesDroppedOnAPageOfAnotherFolder) {
   EXPECT_EQ(Folders(*db_), "A:a2,;C:;");
   EXPECT_EQ(tree->topLevelItemCount(), 2);
   EXPECT_EQ(window->FavouritesMenu()->actions().size(), 2);
+
+  // Nothing loaded yet: the page cannot be saved.
+  Answer("");
+  window->AddCurrentPage();
+  EXPECT_EQ(shown_.back(), "不能收藏单条微博或空白地址的页面"_gbk);
+
+  // The multimedia switch flips the session setting, not the database.
+  const bool before = Settings().multimedia;
+  window->ToggleMultimedia();
+  EXPECT_EQ(Settings().multimedia, !before);
+  window->ToggleMultimedia();
+  EXPECT_EQ(Settings().multimedia, before);
 }
 
 TEST_F(FavouritesTest, OpenInBrowserReusesTheOneWindow) {
