@@ -20,6 +20,12 @@ KeywordSaveResult SaveKeyword(Connection& conn, const KeywordEntry& entry) {
   }
   result.keyword = NormaliseKeyword(trimmed);
   const std::string& k = result.keyword;
+  // Nothing may be left once quotes and question marks are gone ("'?'"): an empty
+  // keyword would be stored and never searched.
+  if (TrimText(k).empty()) {
+    result.message = "关键词不能为空!"_gbk;
+    return result;
+  }
   try {
     std::string probe = entry.id >= 0 ? "select id,keyword,clsid,isvalid,source from keystrings where id<>" +
                                             std::to_string(entry.id) + " and keyword=" + Q(k)

@@ -192,9 +192,22 @@ TEST_F(DialogsWindows, BatchCommandsWithNothingTickedOnlySayWhy) {
     Click(&sources, c.button);
     EXPECT_EQ(prompts.messages.back(), c.message) << c.button;
   }
+  TfrmOrderPage pages(db);
+  for (const Case& c : {Case{"btnBatchColumn", "请先勾选需要批量修改所属栏目的网页!"_gbk},
+                        Case{"btnBatchMode", "请先勾选需要批量修改采集方式的订阅网页!"_gbk},
+                        Case{"btnBatchEnabled", "请先勾选需要批量修改启用状态的订阅网页!"_gbk}}) {
+    Click(&pages, c.button);
+    EXPECT_EQ(prompts.messages.back(), c.message) << c.button;
+  }
+  TfrmFilter filters(db);
+  for (const Case& c : {Case{"BitBtn6", "请先勾选需要批量修改启用状态的过滤词!"_gbk},
+                        Case{"BitBtn10", "请先勾选需要批量删除的过滤词!"_gbk}}) {
+    Click(&filters, c.button);
+    EXPECT_EQ(prompts.messages.back(), c.message) << c.button;
+  }
   EXPECT_EQ(modals.Pending(), 0u);
-  EXPECT_FALSE(keywords.Changed());
-  EXPECT_FALSE(sources.Changed());
+  EXPECT_TRUE(prompts.questions.empty());
+  EXPECT_FALSE(keywords.Changed() || sources.Changed() || pages.Changed() || filters.Changed());
   EXPECT_EQ(db.Open("select * from keystrings").RecordCount(), 1);
 }
 
@@ -308,6 +321,25 @@ TEST_F(DialogsWindows, SubscriptionsNeedAColumnAndValidAddresses) {
   EXPECT_EQ(rs["topname"].AsString(), "博客"_gbk);
   EXPECT_EQ(rs["cjfs"].AsString(), "快速采集"_gbk);
   EXPECT_TRUE(window.Changed());
+}
+
+TEST_F(DialogsWindows, SubscriptionWindowRestartsTheCollectorOnlyAfterAChange) {
+  AddName(db, ColumnList(), "财经"_gbk);
+  db.Execute("insert into orderpage(webname,website,topid,isvalid,cjfs) select 'p','http://p.com/a',id,true,'快速采集' from ordertop"_gbk);
+  modals.Then([&](QDialog* d) { d->close(); });
+  OpenOrderPageManager(nullptr, db);
+  EXPECT_EQ(CollectorStarts(1, 500), 0);
+
+  prompts.yes = true;
+  modals.Then([&](QDialog* d) {
+    Click(d, "btnDelete");
+    QTimer::singleShot(0, d, [d] { Click(d, "btnOk"); });
+  });
+  OpenOrderPageManager(nullptr, db);
+  EXPECT_EQ(prompts.questions.back(), "您确定要删除订阅网页：p吗?"_gbk);
+  EXPECT_TRUE(db.Open("select * from orderpage").IsEmpty());
+  EXPECT_EQ(CollectorStarts(1), 1);
+  EXPECT_NE(CustLogText().find("订阅网站修改，重启采集程序:"_gbk), std::string::npos);
 }
 
 TEST_F(DialogsWindows, FilterModifyCancelledStillCountsAndRestartsTheCollector) {

@@ -53,6 +53,7 @@ TEST_F(ListRulesStore, KeywordsAreUniqueAcrossCategories) {
   EXPECT_EQ(rs["clsid"].AsInt(), CategoryIdOf(db, "国际"_gbk));
   EXPECT_FALSE(rs["isvalid"].AsBool());
   EXPECT_EQ(SaveKeyword(db, {-1, "  ", "国内"_gbk, true, ""}).message, "关键词不能为空!"_gbk);
+  EXPECT_EQ(SaveKeyword(db, {-1, " '?' ", "国内"_gbk, true, ""}).message, "关键词不能为空!"_gbk);
 }
 
 TEST_F(ListRulesStore, SearchTextIsQuotedIntoThePattern) {
