@@ -30,8 +30,8 @@ NameListWindow::NameListWindow(Connection& conn, const NameListKind& kind, QWidg
 
   auto* side = new QVBoxLayout;
   if (kind.ordered) {
-    auto* up = NamedButton(this, "btnUp", "↑");
-    auto* down = NamedButton(this, "btnDown", "↓");
+    auto* up = NamedButton(this, "btnUp", "↑"_gbk);
+    auto* down = NamedButton(this, "btnDown", "↓"_gbk);
     up->setToolTip(FromGbk("向上调整"_gbk));
     down->setToolTip(FromGbk("向下调整"_gbk));
     connect(up, &QPushButton::clicked, this, [this] { MoveClick(-1); });

@@ -26,6 +26,7 @@
 #include "client/dialogs/keyword.h"
 #include "client/dialogs/keyword_tree_menu.h"
 #include "client/dialogs/websource.h"
+#include "client/list_rules/keyword_rules.h"
 #include "client/list_rules/name_list.h"
 #include "client/widgets/list_picker.h"
 #include "client/widgets/select_grid.h"
@@ -166,6 +167,48 @@ TEST_F(DialogsWindows, TreeAddedKeywordIsEnabledAndCancelStillRestartsTheCollect
   tree.setCurrentItem(nullptr);
   AddKeywordFromTree(&tree, db);
   EXPECT_EQ(prompts.messages.back(), "请先选择好分类栏目!"_gbk);
+}
+
+TEST_F(DialogsWindows, TreeCategoryAndKeywordCommandsKeepTreeAndTableTogether) {
+  int clsid = AddCategory("国内"_gbk);
+  AddCategory("国际"_gbk);
+  db.Execute("insert into keystrings(keyword,clsid,isvalid,source) values('k'," + std::to_string(clsid) + ",true,'')");
+  QTreeWidget tree;
+  auto* category = new QTreeWidgetItem(&tree, QStringList{FromGbk("国内"_gbk)});
+  auto* keyword = new QTreeWidgetItem(category, QStringList{"k"});
+  keyword->setData(0, Qt::UserRole, db.Open("select id from keystrings")["id"].AsInt());
+
+  tree.setCurrentItem(category);
+  DeleteCategoryFromTree(&tree, db);
+  EXPECT_EQ(prompts.messages.back(), "分类栏目中包含有关键词,不能删除.请先删除该分类栏目下所属的关键词!"_gbk);
+  DeleteKeywordFromTree(&tree, db);
+  EXPECT_EQ(prompts.messages.back(), "请选择要删除的关键词!"_gbk);
+  prompts.Type("国际"_gbk);
+  ModifyCategoryFromTree(&tree, db);
+  EXPECT_EQ(prompts.messages.back(), "分类栏目名:国际已经存在，不能重复!"_gbk);
+  prompts.Type(" 国 内 新 "_gbk);
+  ModifyCategoryFromTree(&tree, db);
+  EXPECT_EQ(category->text(0), FromGbk("国内新"_gbk));
+  EXPECT_EQ(CategoryIdOf(db, "国内新"_gbk), clsid);
+
+  tree.setCurrentItem(keyword);
+  DeleteKeywordFromTree(&tree, db);
+  EXPECT_EQ(category->childCount(), 0);
+  EXPECT_TRUE(db.Open("select * from keystrings").IsEmpty());
+  EXPECT_EQ(CollectorStarts(1), 1);
+
+  tree.setCurrentItem(category);
+  DeleteCategoryFromTree(&tree, db);
+  EXPECT_EQ(tree.topLevelItemCount(), 0);
+  EXPECT_EQ(CategoryIdOf(db, "国内新"_gbk), 0);
+
+  prompts.Type("新类"_gbk);
+  AddCategoryFromTree(&tree, db);
+  ASSERT_EQ(tree.topLevelItemCount(), 1);
+  EXPECT_EQ(tree.currentItem()->text(0), FromGbk("新类"_gbk));
+  EXPECT_EQ(tree.currentItem()->data(0, Qt::UserRole).toInt(), CategoryIdOf(db, "新类"_gbk));
+  EXPECT_EQ(db.Open("select iord from clstab where cls='新类'"_gbk)["iord"].AsInt(),
+            db.Open("select max(iord) as m from clstab")["m"].AsInt());
 }
 
 TEST_F(DialogsWindows, BatchCommandsWithNothingTickedOnlySayWhy) {

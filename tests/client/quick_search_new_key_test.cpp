@@ -98,6 +98,16 @@ TEST_F(QuickSearch, BlogPassOnlyWhenNewsIsOffAndOnlyArticleAddresses) {
   EXPECT_EQ(rs["source"].AsString(), "新浪博客 <a>张三</a>"_gbk);
 }
 
+TEST_F(QuickSearch, FullTextScopeInLooseModeTakesTitlesWithoutHighlight) {
+  settings.blog = false;
+  settings.wbpwd = "全文匹配"_gbk;
+  std::string page = "<ul>" + NewsItem("http://n.com/1", "没有高亮的标题", "2026-12-12 10:00:00") + "</ul>";
+  server.Route("/ns", FakeServer::Page(page, "UTF-8"));
+  TNewKeyThread::Run(folder.DbPath(), 1, settings);
+  EXPECT_EQ(Stored("url='http://n.com/1'"), 1);
+  EXPECT_EQ(server.RequestsFor("/ns").size(), 2u);  // nothing old met: both pages are read
+}
+
 TEST_F(QuickSearch, KeywordWithOnlyGroupSourcesStartsNoSearch) {
   db.Execute("update keystrings set source='默认'"_gbk);
   server.RouteAll(FakeServer::Page("<html></html>"));
