@@ -102,8 +102,11 @@ int main(int argc, char** argv) {
   std::printf("start-up to overview, median of 5: %.3f s\n", seconds[2]);
   std::this_thread::sleep_for(std::chrono::seconds(60));
   long collector = -1;
-  for (const auto& p : ListOwnProcesses())
-    if (p.name == "gleanery" && p.exePath == (home / "gleanery").string()) collector = RssKb(p.pid);
+  for (const auto& p : ListOwnProcesses()) {
+    if (p.name != "gleanery") continue;
+    std::printf("collector process %d: %s\n", static_cast<int>(p.pid), p.exePath.c_str());
+    if (p.exePath == (home / "gleanery").string()) collector = RssKb(p.pid);
+  }
   std::printf("resident memory after one minute: client %ld kB, collector %ld kB\n", RssKb(client), collector);
   EndAll(client);
   fs::remove_all(home);

@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
 #include <QTreeWidget>
@@ -18,6 +20,7 @@
 #include "client/cust_log.h"
 #include "client/main_window.h"
 #include "client/prompts.h"
+#include "client/wait_box.h"
 #include "client/webview/url_schemes.h"
 #include "common/core/gbk.h"
 #include "common/platform/clock.h"
@@ -172,5 +175,35 @@ TEST_F(MainWindowTest, SearchPanelFiltersAndCancelClears) {
   EXPECT_TRUE(window.BitBtn1->isEnabled());
   window.CancelSearch();
   EXPECT_TRUE(window.Page().filter.empty());
+}
+}  // namespace
+
+namespace {
+TEST(MainWindowFrame, ControlsCarryTheirNamesAndCaptions) {
+  TfrmMain window;
+  for (const char* name : {"pgc1", "TreeView1", "TreeView2", "TreeView3", "EmbeddedWB1", "Panel7", "Panel8", "chk1",
+                           "ComboBox1", "ComboBox2", "ComboBox3", "Edit1", "Edit2", "Edit3", "BitBtn1", "BitBtn2",
+                           "navigate", "Label10", "Panel13", "SpinEdit1", "ProgressBar1", "Panel6", "Panel5"})
+    EXPECT_NE(window.findChild<QWidget*>(name), nullptr) << name;
+  for (const char* name : {"btn2", "btn7", "ToolButton13", "btnTry", "ToolButton11", "N16", "N53", "N51", "N66", "N69",
+                           "N70", "N71", "N85", "N86", "N87", "N88", "N102", "N103", "N115", "N104", "N21", "N99"})
+    EXPECT_NE(window.Action(name), nullptr) << name;
+  EXPECT_EQ(window.Action("ToolButton11")->text(), QString::fromUtf8("  关闭系统  "));
+  EXPECT_EQ(window.findChild<QLabel*>("Label10")->text(), QString::fromUtf8("第1页"));
+  EXPECT_EQ(window.ComboBox3->currentIndex(), -1);
+}
+
+TEST(WaitBoxTest, ShowsTextAndProgressThenGoes) {
+  SetWaitText("x");  // nothing while no box exists
+  EXPECT_EQ(WaitBox(), nullptr);
+  ShowWaitBox();
+  ASSERT_NE(WaitBox(), nullptr);
+  EXPECT_EQ(WaitBox()->findChild<QLabel*>("LblMsg")->text(), QString::fromUtf8("正在导入数据，请稍候..."));
+  SetWaitText("正在帮您压缩优化数据库，请耐心等候..."_gbk);
+  SetWaitProgress(100, 60);
+  EXPECT_EQ(WaitBox()->findChild<QLabel*>("LblMsg")->text(), QString::fromUtf8("正在帮您压缩优化数据库，请耐心等候..."));
+  EXPECT_EQ(WaitBox()->findChild<QProgressBar*>("ProgressBar1")->value(), 60);
+  HideWaitBox();
+  EXPECT_EQ(WaitBox(), nullptr);
 }
 }  // namespace
