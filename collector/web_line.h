@@ -5,6 +5,7 @@
 // the source's group.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "collector/collector_settings.h"
 #include "collector/crawl_visited.h"
