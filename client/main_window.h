@@ -76,11 +76,14 @@ class TfrmMain : public QMainWindow, public NavigationHost {
   QAction* Action(const QString& objectName) const;
 
   // Tree double clicks (public for tests).
+  void HistoryNodeDoubleClicked(QTreeWidgetItem* item);
   void KeywordTreeDoubleClicked(QTreeWidgetItem* item);
   void SubscriptionTreeDoubleClicked(QTreeWidgetItem* item);
   // The search panel's buttons (public for tests).
   void RunSearch();
   void CancelSearch();
+  // The background new-item count (created with the timers), or nullptr.
+  NewItemCounter* Counter() const { return counter_.get(); }
   // One tick of tmr2 at `now` (public for tests).
   void AlertTick(DateTime now);
   // The watchdog tmr1 tick (public for tests).
@@ -153,7 +156,6 @@ class TfrmMain : public QMainWindow, public NavigationHost {
   // main_window_trees.cpp
   void UpdateNodePictures(QTreeWidget* tree);
   void ConnectTrees();
-  void HistoryNodeDoubleClicked(QTreeWidgetItem* item);
   void TakeSnapshot(const std::string& html);
   // maintenance, clear data, import
   void ShowClearData();
