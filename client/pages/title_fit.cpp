@@ -32,7 +32,7 @@ int DisplayWidth(std::string_view text) {
 std::string FitTitle(std::string_view title, int reservedWidth) {
   std::string prefix;
   prefix.reserve(title.size() + 5);
-  int opens = 0, closes = 0;
+  int opens = 0, closes = 0, printable = 0;
   bool atCharStart = true;   // is the next byte the first byte of a character?
   bool lastWasLead = false;  // the byte just taken starts a double-byte character
   std::size_t i = 0;
@@ -45,7 +45,11 @@ std::string FitTitle(std::string_view title, int reservedWidth) {
     atCharStart = !lastWasLead;
     if (c == '<') ++opens;
     if (c == '>') ++closes;
-    if (opens == closes && DisplayWidth(prefix) + reservedWidth > kTitleWidth) {
+    if (c >= 33) ++printable;
+    // The width never exceeds half the printable bytes taken, so the exact width is
+    // needed only once that bound passes the limit.
+    if (opens == closes && printable / 2 + reservedWidth > kTitleWidth &&
+        DisplayWidth(prefix) + reservedWidth > kTitleWidth) {
       cut = true;
       break;
     }
