@@ -1,5 +1,7 @@
 // The news pages: what each lists, in which order, the paging rule at its
 // boundaries, the "new" mark, forum style taking over, and failing builds.
+#include <algorithm>
+
 #include "client/pages/page_state.h"
 #include "tests/client/pages_fixture.h"
 
@@ -77,6 +79,31 @@ TEST_F(NewsPages, MixedCategoryPagesByTheRemainder) {
     EXPECT_FALSE(r.hidePaging);
   }
   EXPECT_NE(Page("news.htm").find("href=\"LAST:1\""), std::string::npos);
+}
+
+// Items collected in the same minute share their time: every page still shows
+// each of them exactly once.
+TEST_F(NewsPages, ItemsOfTheSameTimePageWithoutRepeats) {
+  settings.clsnum = 10;
+  settings.classByKey = false;
+  AddKeyword("alpha", AddCategory("甲类"));
+  for (int i = 1; i <= 25; ++i) {
+    ItemSpec it;
+    it.keyword = "alpha";
+    it.title = std::string("n") + (i < 10 ? "0" : "") + std::to_string(i);
+    it.hoursAgo = 2;
+    AddItem(it);
+  }
+  std::vector<int> seen;
+  for (int page = 1; page <= 3; ++page) {
+    state.page = page;
+    ASSERT_TRUE(BuildCategoryPage(*db, state, settings, "甲类"_gbk).written);
+    const std::vector<int> shown = Numbers(Page("news.htm"), "n");
+    EXPECT_EQ(shown.size(), page < 3 ? 10u : 5u);
+    seen.insert(seen.end(), shown.begin(), shown.end());
+  }
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, Range(1, 25));
 }
 
 TEST_F(NewsPages, MixedCategoryWithoutItemsHasOnePage) {
