@@ -112,6 +112,12 @@ const SpeedIndex kSpeedIndexes[] = {
     {"blogstab_title", "create index blogstab_title on blogstab(title)"},
     {"keystrings_kwcls", "create index keystrings_kwcls on keystrings(keyword,clsid)"},
     {"keystrings_clsid", "create index keystrings_clsid on keystrings(clsid)"},
+    // The duplicate look-ups of the editors and of the spreadsheet imports.
+    {"weblink_website", "create index weblink_website on weblink(website)"},
+    {"websource_website", "create index websource_website on websource(website)"},
+    {"orderpage_website", "create index orderpage_website on OrderPage(website)"},
+    {"filterstring_filter", "create index filterstring_filter on filterstring(filter)"},
+    {"favorpage_pageurl", "create index favorpage_pageurl on favorPage(pageurl)"},
 };
 
 // What the query planner is told about the item tables: the shape of a well-filled
