@@ -1,7 +1,7 @@
 // Building and writing the result pages on the 1,000,000-item database of the store
 // benchmark (bench_store_bench fills /tmp/newsdesk-bench-1m.mdb once): the overview
 // of 20 categories, a keyword page's first and last page, a mixed category page and
-// a forum-style overview. Medians of several runs; the first run also marks the
+// a forum-style overview; the microblog overview and keyword page besides. Medians of several runs; the first run also marks the
 // drawn items seen, so it is reported apart.
 //
 //   bench_pages_bench [filled news.mdb]
@@ -109,6 +109,16 @@ int main(int argc, char** argv) {
   Measure("forum-style overview, page 1", [&] {
     PageState s;
     return BuildOverviewPage(db, s, forum);
+  });
+  Measure("microblog overview", [&] {
+    PageState s;
+    s.weibo = true;
+    return BuildWeiboOverviewPage(db, s, settings);
+  });
+  Measure("microblog keyword page, page 1", [&] {
+    PageState s;
+    s.weibo = true;
+    return BuildWeiboKeywordPage(db, s, settings, keyword);
   });
   return 0;
 }
