@@ -196,6 +196,29 @@ TEST_F(NewsPages, FailingQueriesAbandonCategoryPagesButNotTheOverview) {
   EXPECT_EQ(Number("select count(1) from newstab where zt=1"), 0);
 }
 
+// The web column's list fails after the news column was read: no file, and none of
+// the news items read counts as seen.
+TEST_F(NewsPages, AnAbandonedBuildMarksNothingSeen) {
+  AddKeyword("alpha", AddCategory("甲类"));
+  AddNumbered("alpha", "新闻", "n", 3);
+  AddNumbered("alpha", "论坛", "w", 3);
+  db->SetStatementObserver([](std::string_view sql) {
+    if (sql.rfind("select top", 0) == 0 && sql.find("newstype<>'新闻'"_gbk) != std::string_view::npos) {
+      throw StoreError("web column unavailable");
+    }
+  });
+  const PageResult keyword = BuildKeywordPage(*db, state, settings, "alpha");
+  EXPECT_FALSE(keyword.written);
+  EXPECT_FALSE(Exists("news.htm"));
+  EXPECT_EQ(Number("select count(1) from newstab where zt=1"), 0);
+  // On the overview the failing block ends the list; the page is still written.
+  const PageResult overview = BuildOverviewPage(*db, state, settings);
+  EXPECT_TRUE(overview.written);
+  EXPECT_TRUE(Numbers(Page("news.htm"), "n").empty());
+  db->SetStatementObserver(nullptr);
+  EXPECT_EQ(Number("select count(1) from newstab where zt=1"), 0);
+}
+
 TEST_F(NewsPages, TitleCutUnderTheNewsColumnSourceWidth) {
   AddKeyword("alpha", AddCategory("甲类"));
   ItemSpec it;
