@@ -3,6 +3,8 @@
 // questions, input boxes) is answered from a script and recorded, and the window's
 // own modal dialogs (pickers, site dialogs) are handled, one step per dialog, by
 // functions that fill and close them.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
@@ -78,6 +80,12 @@ class ModalDriver : public QObject {
     QPointer<QDialog> target = modal;
     QTimer::singleShot(0, this, [target, step = std::move(step)] {
       if (target) step(target);
+    });
+    // A dialog a step left open (a refusal nobody expected) would wait forever.
+    QTimer::singleShot(10000, this, [target] {
+      if (!target || !target->isVisible()) return;
+      ADD_FAILURE() << "a dialog was left open: " << target->objectName().toStdString();
+      target->reject();
     });
   }
 

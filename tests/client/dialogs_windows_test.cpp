@@ -325,6 +325,48 @@ TEST_F(DialogsWindows, SourceWindowStoresNormalisedAddressesAndOffersRealGroups)
   EXPECT_EQ(CustLogText().find("自定义信息源修改"_gbk), std::string::npos);  // only "确  定" logs
 }
 
+TEST_F(DialogsWindows, SourceEditKeepsOwnValuesAndRefusesAnothersAddress) {
+  db.Execute("insert into websource(webname,website,newstype,groupname,isvalid,idepth) values('a','http://a.com','新闻','默认',true,2)"_gbk);
+  db.Execute("insert into websource(webname,website,newstype,groupname,isvalid,idepth) values('b','http://bb.com.cn','论坛','默认',true,0)"_gbk);
+  TfrmWebSource window(db);
+  SelectGrid* grid = window.Grid();
+  EXPECT_EQ(grid->Text(grid->FindRow("webname", "a"), "cjfs"), "深度采集"_gbk);
+  grid->SetCurrentRow(grid->FindRow("webname", "a"));
+
+  modals.Then([&](QDialog* d) {
+    EXPECT_EQ(Child<QComboBox>(d, "ComboBox2")->currentIndex(), 0);  // idepth 2 = "深度采集"
+    Child<QLineEdit>(d, "Edit2")->setText("BB.com.cn");
+    Click(d, "BitBtn1");
+  });
+  Click(&window, "btnEdit");
+  EXPECT_EQ(prompts.messages.back(), "网站:a 或网址:http://bb.com.cn已经存在,不能重复!"_gbk);
+  EXPECT_FALSE(window.Changed());
+
+  modals.Then([&](QDialog* d) {
+    Child<QLineEdit>(d, "Edit2")->setText("A.com/News");
+    Child<QComboBox>(d, "ComboBox2")->setCurrentIndex(1);
+    Click(d, "BitBtn1");
+  });
+  Click(&window, "btnEdit");
+  Recordset rs = db.Open("select * from websource where webname='a'");
+  EXPECT_EQ(rs["website"].AsString(), "http://a.com/news");
+  EXPECT_EQ(rs["idepth"].AsInt(), 1);
+  EXPECT_EQ(grid->Text(grid->CurrentRow(), "cjfs"), "快速采集"_gbk);
+  EXPECT_TRUE(window.Changed());
+
+  // A source must belong to a group.
+  db.Execute("delete from webgroup");
+  modals.Then([&](QDialog* d) {
+    Child<QLineEdit>(d, "Edit1")->setText("c");
+    Child<QLineEdit>(d, "Edit2")->setText("cc.com.cn");
+    Click(d, "BitBtn1");
+    d->reject();
+  });
+  Click(&window, "btnAdd");
+  EXPECT_EQ(prompts.messages.back(), "请设立一个分组，如果确实不需要分组，就设一个默认分组也行哦。"_gbk);
+  EXPECT_EQ(db.Open("select * from websource").RecordCount(), 2);
+}
+
 TEST_F(DialogsWindows, SubscriptionsNeedAColumnAndValidAddresses) {
   TfrmOrderPage window(db);
   Click(&window, "btnAdd");
