@@ -20,6 +20,7 @@
 #include "client/list_rules/order_rules.h"
 #include "client/prompts.h"
 #include "client/spreadsheet/list_transfer.h"
+#include "client/widgets/batch_command.h"
 #include "client/widgets/form_parts.h"
 #include "client/widgets/select_grid.h"
 #include "common/core/gbk.h"
@@ -166,11 +167,7 @@ void TfrmOrderPage::AddClick() {
     ShowMessage(message);
     return;
   }
-  std::vector<std::string> ticked = grid_->TickedValues("id");
-  std::string current = grid_->Text(grid_->CurrentRow(), "id");
-  grid_->Load(conn_, grid_->LastSql());
-  grid_->TickRowsWith("id", ticked);
-  grid_->SetCurrentRow(grid_->FindRow("id", current));
+  grid_->ReloadKeepingTicks(conn_, "id");
   changed_ = true;
 }
 
@@ -205,57 +202,42 @@ void TfrmOrderPage::DeleteClick() {
   changed_ = true;
 }
 
-void TfrmOrderPage::Batch(const std::string& message, const std::function<bool()>& pick,
-                          const std::function<void(int row)>& change) {
-  std::vector<int> rows = grid_->TickedRows();
-  if (rows.empty()) {
-    ShowMessage(message);
-    return;
-  }
-  if (!pick()) return;
-  FrozenGrid frozen(grid_);
-  try {
-    for (int r : rows) {
-      change(r);
-      changed_ = true;
-    }
-  } catch (const StoreError&) {
-  }
-}
-
 void TfrmOrderPage::BatchColumnClick() {
   TfrmEditCJFS picker(this);
   picker.SetCaption("批量修改订阅栏目"_gbk);
   picker.SetLabel("栏目名称"_gbk);
   picker.SetItems(ColumnNames(conn_), 0);
-  Batch("请先勾选需要批量修改所属栏目的网页!"_gbk, [&] { return picker.exec() == QDialog::Accepted; },
-        [&](int r) {
-          conn_.Execute("update orderpage set topid=" + std::to_string(ColumnIdOf(conn_, picker.Text())) +
-                        " where id=" + grid_->Text(r, "id"));
-          grid_->SetText(r, "topname", picker.Text());
-        });
+  changed_ |= RunBatch(
+      grid_, "请先勾选需要批量修改所属栏目的网页!"_gbk, [&](int) { return picker.exec() == QDialog::Accepted; },
+      [&](int r) {
+        conn_.Execute("update orderpage set topid=" + std::to_string(ColumnIdOf(conn_, picker.Text())) +
+                      " where id=" + grid_->Text(r, "id"));
+        grid_->SetText(r, "topname", picker.Text());
+      });
 }
 
 void TfrmOrderPage::BatchModeClick() {
   TfrmEditCJFS picker(this);
   picker.RemoveItem(0);  // no "深度采集" for subscribed pages
   picker.Select(0);
-  Batch("请先勾选需要批量修改采集方式的订阅网页!"_gbk, [&] { return picker.exec() == QDialog::Accepted; },
-        [&](int r) {
-          conn_.Execute("update orderpage set cjfs=" + Q(picker.Text()) + " where id=" + grid_->Text(r, "id"));
-          grid_->SetText(r, "cjfs", picker.Text());
-        });
+  changed_ |= RunBatch(
+      grid_, "请先勾选需要批量修改采集方式的订阅网页!"_gbk, [&](int) { return picker.exec() == QDialog::Accepted; },
+      [&](int r) {
+        conn_.Execute("update orderpage set cjfs=" + Q(picker.Text()) + " where id=" + grid_->Text(r, "id"));
+        grid_->SetText(r, "cjfs", picker.Text());
+      });
 }
 
 void TfrmOrderPage::BatchEnabledClick() {
   bool enabled = true;
-  Batch("请先勾选需要批量修改启用状态的订阅网页!"_gbk,
-        [&] { return PickEnabledState(this, enabled, "批改订阅网页启用状态"_gbk); },
-        [&](int r) {
-          conn_.Execute(std::string("update orderpage set isvalid=") + (enabled ? "true" : "false") +
-                        " where id=" + grid_->Text(r, "id"));
-          grid_->SetBool(r, "isvalid", enabled);
-        });
+  changed_ |= RunBatch(
+      grid_, "请先勾选需要批量修改启用状态的订阅网页!"_gbk,
+      [&](int) { return PickEnabledState(this, enabled, "批改订阅网页启用状态"_gbk); },
+      [&](int r) {
+        conn_.Execute(std::string("update orderpage set isvalid=") + (enabled ? "true" : "false") +
+                      " where id=" + grid_->Text(r, "id"));
+        grid_->SetBool(r, "isvalid", enabled);
+      });
 }
 
 void TfrmOrderPage::ColumnsClick() {

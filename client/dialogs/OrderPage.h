@@ -37,8 +37,6 @@ class TfrmOrderPage : public QDialog {
   void FillColumnList();
   void PrepareSiteDialog(Tfrmaddweb& dialog, const std::string& caption, const std::string& column,
                          const std::string& mode, bool enabled);
-  void Batch(const std::string& message, const std::function<bool()>& pick,
-             const std::function<void(int row)>& change);
 
   Connection& conn_;
   bool changed_ = false;

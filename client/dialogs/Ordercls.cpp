@@ -1,3 +1,5 @@
 #include "client/dialogs/Ordercls.h"
 
-TfrmOrderCls::TfrmOrderCls(Connection& conn, QWidget* parent) : NameListWindow(conn, ColumnList(), parent) { setObjectName("frmOrderCls"); }
+TfrmOrderCls::TfrmOrderCls(Connection& conn, QWidget* parent) : NameListWindow(conn, ColumnList(), parent) {
+  setObjectName("frmOrderCls");
+}

@@ -1,3 +1,5 @@
 #include "client/dialogs/cls.h"
 
-TfrmCls::TfrmCls(Connection& conn, QWidget* parent) : NameListWindow(conn, CategoryList(), parent) { setObjectName("frmCls"); }
+TfrmCls::TfrmCls(Connection& conn, QWidget* parent) : NameListWindow(conn, CategoryList(), parent) {
+  setObjectName("frmCls");
+}

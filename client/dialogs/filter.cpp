@@ -12,6 +12,7 @@
 #include "client/list_rules/filter_rules.h"
 #include "client/prompts.h"
 #include "client/spreadsheet/list_transfer.h"
+#include "client/widgets/batch_command.h"
 #include "client/widgets/form_parts.h"
 #include "client/widgets/select_grid.h"
 #include "common/core/gbk.h"
@@ -117,39 +118,26 @@ void TfrmFilter::DeleteClick() {
 }
 
 void TfrmFilter::BatchEnabledClick() {
-  std::vector<int> rows = grid_->TickedRows();
-  if (rows.empty()) {
-    ShowMessage("请先勾选需要批量修改启用状态的过滤词!"_gbk);
-    return;
-  }
   bool enabled = true;
-  if (!PickEnabledState(this, enabled)) return;
-  changed_ = true;
-  FrozenGrid frozen(grid_);
-  try {
-    for (int r : rows) {
-      grid_->SetBool(r, "isvalid", enabled);
-      conn_.Execute(std::string(enabled ? "update filterstring  set isvalid=true  where id="
-                                        : "update filterstring set isvalid=false  where id=") +
-                    grid_->Text(r, "id"));
-    }
-  } catch (const StoreError&) {
-  }
+  changed_ |= RunBatch(
+      grid_, "请先勾选需要批量修改启用状态的过滤词!"_gbk, [&](int) { return PickEnabledState(this, enabled); },
+      [&](int r) {
+        grid_->SetBool(r, "isvalid", enabled);
+        conn_.Execute(std::string(enabled ? "update filterstring  set isvalid=true  where id="
+                                          : "update filterstring set isvalid=false  where id=") +
+                      grid_->Text(r, "id"));
+      });
 }
 
 void TfrmFilter::BatchDeleteClick() {
-  std::vector<int> rows = grid_->TickedRows();
-  if (rows.empty()) {
-    ShowMessage("请先勾选需要批量删除的过滤词!"_gbk);
-    return;
-  }
-  if (!AskYesNo("您确定要批量删除勾选的"_gbk + std::to_string(rows.size()) + "个过滤词吗?"_gbk, "批量删除过滤词确认"_gbk))
-    return;
+  auto ask = [](int count) {
+    return AskYesNo("您确定要批量删除勾选的"_gbk + std::to_string(count) + "个过滤词吗?"_gbk, "批量删除过滤词确认"_gbk);
+  };
+  bool ran = RunBatch(
+      grid_, "请先勾选需要批量删除的过滤词!"_gbk, ask,
+      [&](int r) { conn_.Execute("delete from  filterstring   where id=" + grid_->Text(r, "id")); }, false);
+  if (!ran) return;
   changed_ = true;
-  try {
-    for (int r : rows) conn_.Execute("delete from  filterstring   where id=" + grid_->Text(r, "id"));
-  } catch (const StoreError&) {
-  }
   Reload();
 }
 

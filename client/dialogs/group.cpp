@@ -1,3 +1,5 @@
 #include "client/dialogs/group.h"
 
-Tfrmgroup::Tfrmgroup(Connection& conn, QWidget* parent) : NameListWindow(conn, GroupList(), parent) { setObjectName("frmgroup"); }
+Tfrmgroup::Tfrmgroup(Connection& conn, QWidget* parent) : NameListWindow(conn, GroupList(), parent) {
+  setObjectName("frmgroup");
+}

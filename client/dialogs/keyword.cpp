@@ -19,6 +19,7 @@
 #include "client/list_rules/name_rules.h"
 #include "client/prompts.h"
 #include "client/spreadsheet/list_transfer.h"
+#include "client/widgets/batch_command.h"
 #include "client/widgets/form_parts.h"
 #include "client/widgets/select_grid.h"
 #include "common/core/gbk.h"
@@ -174,82 +175,67 @@ void Tfrmkeyword::DeleteClick() {
   changed_ = true;
 }
 
-std::vector<int> Tfrmkeyword::TickedOrSay(const std::string& message) {
-  std::vector<int> rows = grid_->TickedRows();
-  if (rows.empty()) ShowMessage(message);
-  return rows;
-}
-
 void Tfrmkeyword::BatchEnabledClick() {
-  std::vector<int> rows = TickedOrSay("请先勾选需要批量修改启用状态的关键词!"_gbk);
   bool enabled = true;
-  if (rows.empty() || !PickEnabledState(this, enabled)) return;
-  changed_ = true;
-  FrozenGrid frozen(grid_);
-  try {
-    for (int r : rows) {
-      grid_->SetBool(r, "isvalid", enabled);
-      conn_.Execute(std::string("update keystrings set isvalid=") + (enabled ? "true" : "false") +
-                    "  where id=" + grid_->Text(r, "id"));
-    }
-  } catch (const StoreError&) {
-  }
+  changed_ |= RunBatch(
+      grid_, "请先勾选需要批量修改启用状态的关键词!"_gbk, [&](int) { return PickEnabledState(this, enabled); },
+      [&](int r) {
+        grid_->SetBool(r, "isvalid", enabled);
+        conn_.Execute(std::string("update keystrings set isvalid=") + (enabled ? "true" : "false") +
+                      "  where id=" + grid_->Text(r, "id"));
+      });
 }
 
 void Tfrmkeyword::BatchCategoryClick() {
-  std::vector<int> rows = TickedOrSay("请先勾选需要批量修改分类栏目的关键词!"_gbk);
-  if (rows.empty()) return;
   TfrmeditCLS picker(this);
-  try {
-    picker.FillCategories(conn_);
-  } catch (const StoreError&) {
-  }
-  if (picker.exec() != QDialog::Accepted) return;
-  changed_ = true;
-  FrozenGrid frozen(grid_);
-  try {
-    std::string name = picker.Text();
-    Recordset rs = conn_.Open("select clsid,cls from clstab where cls=" + Q(name));
-    std::string clsid = rs["clsid"].AsString();
-    for (int r : rows) {
-      grid_->SetText(r, "cls", name);
-      grid_->SetText(r, "clsid", clsid);
-      conn_.Execute("update keystrings set clsid=" + clsid + "  where id=" + grid_->Text(r, "id"));
+  std::string name, clsid;
+  auto pick = [&](int) {
+    try {
+      picker.FillCategories(conn_);
+    } catch (const StoreError&) {
     }
-  } catch (const StoreError&) {
-  }
+    if (picker.exec() != QDialog::Accepted) return false;
+    name = picker.Text();
+    try {
+      clsid = std::to_string(CategoryIdOf(conn_, name));
+    } catch (const StoreError&) {
+      clsid = "0";
+    }
+    return true;
+  };
+  changed_ |= RunBatch(grid_, "请先勾选需要批量修改分类栏目的关键词!"_gbk, pick, [&](int r) {
+    grid_->SetText(r, "cls", name);
+    grid_->SetText(r, "clsid", clsid);
+    conn_.Execute("update keystrings set clsid=" + clsid + "  where id=" + grid_->Text(r, "id"));
+  });
 }
 
 void Tfrmkeyword::BatchSourceClick() {
-  std::vector<int> rows = TickedOrSay("请先勾选需要批量修改采集来源的关键词!"_gbk);
-  if (rows.empty()) return;
-  TfrmeditSource picker(conn_, this);
-  if (picker.exec() != QDialog::Accepted) return;
-  changed_ = true;
-  FrozenGrid frozen(grid_);
-  try {
-    for (int r : rows) {
-      grid_->SetText(r, "source", picker.Result());
-      conn_.Execute("update keystrings set source=" + Q(picker.Result()) + " where id=" + grid_->Text(r, "id"));
-    }
-  } catch (const StoreError&) {
-  }
+  std::string list;
+  auto pick = [&](int) {
+    TfrmeditSource picker(conn_, this);  // not preset: built-in ticked, no group
+    if (picker.exec() != QDialog::Accepted) return false;
+    list = picker.Result();
+    return true;
+  };
+  changed_ |= RunBatch(grid_, "请先勾选需要批量修改采集来源的关键词!"_gbk, pick, [&](int r) {
+    grid_->SetText(r, "source", list);
+    conn_.Execute("update keystrings set source=" + Q(list) + " where id=" + grid_->Text(r, "id"));
+  });
 }
 
 void Tfrmkeyword::BatchDeleteClick() {
-  std::vector<int> rows = TickedOrSay("请先勾选需要批量删除的关键词!"_gbk);
-  if (rows.empty()) return;
-  if (!AskYesNo("您确定要批量删除勾选的"_gbk + std::to_string(rows.size()) + "个关键词吗?"_gbk,
-                "批量删除关键词确认"_gbk))
-    return;
+  auto ask = [](int count) {
+    return AskYesNo("您确定要批量删除勾选的"_gbk + std::to_string(count) + "个关键词吗?"_gbk, "批量删除关键词确认"_gbk);
+  };
+  bool ran = RunBatch(
+      grid_, "请先勾选需要批量删除的关键词!"_gbk, ask,
+      [&](int r) { conn_.Execute("delete from  keystrings   where id=" + grid_->Text(r, "id")); }, false);
+  if (!ran) return;
   changed_ = true;
-  {
-    FrozenGrid frozen(grid_, false);
-    try {
-      for (int r : rows) conn_.Execute("delete from  keystrings   where id=" + grid_->Text(r, "id"));
-      PurgeDisabledKeywordItems(conn_);
-    } catch (const StoreError&) {
-    }
+  try {
+    PurgeDisabledKeywordItems(conn_);
+  } catch (const StoreError&) {
   }
   ReloadGrid();
 }

@@ -16,11 +16,11 @@ class Tfrmkeyword : public QDialog {
   bool Changed() const { return changed_; }
   SelectGrid* Grid() const { return grid_; }
 
-  void ReloadGrid();       // the category list's query; errors keep the last content
-  void SearchClick();      // 检索
-  void AddClick();         // 新增关键词
-  void ModifyClick();      // 修改关键词 (and double click)
-  void DeleteClick();      // 删除关键词
+  void ReloadGrid();          // the category list's query; errors keep the last content
+  void SearchClick();         // 检索
+  void AddClick();            // 新增关键词
+  void ModifyClick();         // 修改关键词 (and double click)
+  void DeleteClick();         // 删除关键词
   void BatchEnabledClick();   // 批改启用状态
   void BatchCategoryClick();  // 批改分类栏目
   void BatchSourceClick();    // 批改采集来源
@@ -28,12 +28,10 @@ class Tfrmkeyword : public QDialog {
   void CategoriesClick();     // 管理分类栏目
   void ExportClick();
   void ImportClick();
-  void OkClick();             // 确  定
+  void OkClick();  // 确  定
 
  private:
   void FillCategories();
-  // The ticked rows; with none, shows `message` and gives an empty list.
-  std::vector<int> TickedOrSay(const std::string& message);
 
   Connection& conn_;
   bool changed_ = false;

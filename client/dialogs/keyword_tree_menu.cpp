@@ -154,8 +154,8 @@ void DeleteCategoryFromTree(QTreeWidget* tree, Connection& conn) {
 void ConnectKeywordTreeMenu(QMenu* pm1, QTreeWidget* tree) {
   using Command = void (*)(QTreeWidget*, Connection&);
   const std::pair<const char*, Command> commands[] = {
-      {"N1", AddKeywordFromTree},      {"N59", ModifyKeywordFromTree}, {"N2", DeleteKeywordFromTree},
-      {"N3", AddCategoryFromTree},     {"N5", ModifyCategoryFromTree}, {"N4", DeleteCategoryFromTree},
+      {"N1", AddKeywordFromTree},  {"N59", ModifyKeywordFromTree}, {"N2", DeleteKeywordFromTree},
+      {"N3", AddCategoryFromTree}, {"N5", ModifyCategoryFromTree}, {"N4", DeleteCategoryFromTree},
   };
   for (const auto& [name, command] : commands) {
     QAction* action = pm1->findChild<QAction*>(name);

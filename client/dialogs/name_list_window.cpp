@@ -15,7 +15,8 @@
 NameListWindow::NameListWindow(Connection& conn, const NameListKind& kind, QWidget* parent)
     : QDialog(parent), conn_(conn), kind_(kind) {
   setWindowTitle(FromGbk(kind.caption));
-  GridColumn name{kind.nameField, kind.gridTitle, 220, GridColumn::Kind::Text, GridColumn::Footer::Label, "网站数 "_gbk};
+  GridColumn name{kind.nameField, kind.gridTitle, 220, GridColumn::Kind::Text, GridColumn::Footer::Label,
+                  "网站数 "_gbk};
   grid_ = new SelectGrid({name}, this);
   grid_->setObjectName("DBGrid1");
 
@@ -104,4 +105,3 @@ void NameListWindow::MoveClick(int step) {
   // The cursor goes to the row the moved one was swapped with.
   grid_->SetCurrentRow(grid_->FindRow(kind_.idField, otherId));
 }
-

@@ -31,4 +31,3 @@ class NameListWindow : public QDialog {
   SelectGrid* grid_;
   bool changed_ = false;
 };
-

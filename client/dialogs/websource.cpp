@@ -20,6 +20,7 @@
 #include "client/list_rules/source_rules.h"
 #include "client/prompts.h"
 #include "client/spreadsheet/list_transfer.h"
+#include "client/widgets/batch_command.h"
 #include "client/widgets/form_parts.h"
 #include "client/widgets/select_grid.h"
 #include "common/core/gbk.h"
@@ -165,14 +166,6 @@ void TfrmWebSource::SearchClick() {
   grid_->Load(conn_, WebSourceSearchSql(name, ListText(depth_), ListText(state_)));
 }
 
-void TfrmWebSource::ReloadKeepingTicks() {
-  std::vector<std::string> ticked = grid_->TickedValues("id");
-  std::string current = grid_->Text(grid_->CurrentRow(), "id");
-  grid_->Load(conn_, grid_->LastSql());
-  grid_->TickRowsWith("id", ticked);
-  grid_->SetCurrentRow(grid_->FindRow("id", current));
-}
-
 void TfrmWebSource::AddClick() {
   Tfrmaddsource dialog(conn_, this);
   if (dialog.exec() != QDialog::Accepted) return;
@@ -181,7 +174,7 @@ void TfrmWebSource::AddClick() {
     ShowMessage(message);
     return;
   }
-  ReloadKeepingTicks();
+  grid_->ReloadKeepingTicks(conn_, "id");
   changed_ = true;
 }
 
@@ -215,42 +208,25 @@ void TfrmWebSource::DeleteClick() {
   changed_ = true;
 }
 
-void TfrmWebSource::Batch(const std::string& message, const std::function<bool()>& pick,
-                          const std::function<void(int row)>& change) {
-  std::vector<int> rows = grid_->TickedRows();
-  if (rows.empty()) {
-    ShowMessage(message);
-    return;
-  }
-  if (!pick()) return;
-  FrozenGrid frozen(grid_);
-  try {
-    for (int r : rows) {
-      change(r);
-      changed_ = true;
-    }
-  } catch (const StoreError&) {
-    // The run ends at the failing row; the rows before it stay changed.
-  }
-}
-
 void TfrmWebSource::BatchDepthClick() {
   TfrmEditCJFS picker(this);
-  Batch("请先勾选需要批量修改采集方式的网站!"_gbk, [&] { return picker.exec() == QDialog::Accepted; },
-        [&](int r) {
-          int depth = DepthOfListIndex(picker.Index());
-          conn_.Execute("update websource set idepth=" + std::to_string(depth) + " where id=" + grid_->Text(r, "id"));
-          grid_->SetText(r, "idepth", std::to_string(depth));
-        });
+  changed_ |= RunBatch(
+      grid_, "请先勾选需要批量修改采集方式的网站!"_gbk, [&](int) { return picker.exec() == QDialog::Accepted; },
+      [&](int r) {
+        int depth = DepthOfListIndex(picker.Index());
+        conn_.Execute("update websource set idepth=" + std::to_string(depth) + " where id=" + grid_->Text(r, "id"));
+        grid_->SetText(r, "idepth", std::to_string(depth));
+      });
 }
 
 void TfrmWebSource::BatchTypeClick() {
   TfrmeditNewstype picker(this);
-  Batch("请先勾选需要批量修改类别的网站!"_gbk, [&] { return picker.exec() == QDialog::Accepted; },
-        [&](int r) {
-          conn_.Execute("update websource set newstype=" + Q(picker.Text()) + " where id=" + grid_->Text(r, "id"));
-          grid_->SetText(r, "newstype", picker.Text());
-        });
+  changed_ |= RunBatch(
+      grid_, "请先勾选需要批量修改类别的网站!"_gbk, [&](int) { return picker.exec() == QDialog::Accepted; },
+      [&](int r) {
+        conn_.Execute("update websource set newstype=" + Q(picker.Text()) + " where id=" + grid_->Text(r, "id"));
+        grid_->SetText(r, "newstype", picker.Text());
+      });
 }
 
 void TfrmWebSource::BatchGroupClick() {
@@ -260,21 +236,23 @@ void TfrmWebSource::BatchGroupClick() {
   std::vector<std::string> groups;
   for (int i = 1; i < groupFilter_->count(); ++i) groups.push_back(ToGbk(groupFilter_->itemText(i)));
   picker.SetItems(groups, 0);
-  Batch("请先勾选需要批量修改分组的网站!"_gbk, [&] { return picker.exec() == QDialog::Accepted; },
-        [&](int r) {
-          conn_.Execute("update websource set groupname=" + Q(picker.Text()) + " where id=" + grid_->Text(r, "id"));
-          grid_->SetText(r, "groupname", picker.Text());
-        });
+  changed_ |= RunBatch(
+      grid_, "请先勾选需要批量修改分组的网站!"_gbk, [&](int) { return picker.exec() == QDialog::Accepted; },
+      [&](int r) {
+        conn_.Execute("update websource set groupname=" + Q(picker.Text()) + " where id=" + grid_->Text(r, "id"));
+        grid_->SetText(r, "groupname", picker.Text());
+      });
 }
 
 void TfrmWebSource::BatchEnabledClick() {
   bool enabled = true;
-  Batch("请先勾选需要批量修改启用状态的网站!"_gbk, [&] { return PickEnabledState(this, enabled); },
-        [&](int r) {
-          conn_.Execute(std::string("update websource set isvalid=") + (enabled ? "true" : "false") +
-                        " where id=" + grid_->Text(r, "id"));
-          grid_->SetBool(r, "isvalid", enabled);
-        });
+  changed_ |= RunBatch(
+      grid_, "请先勾选需要批量修改启用状态的网站!"_gbk, [&](int) { return PickEnabledState(this, enabled); },
+      [&](int r) {
+        conn_.Execute(std::string("update websource set isvalid=") + (enabled ? "true" : "false") +
+                      " where id=" + grid_->Text(r, "id"));
+        grid_->SetBool(r, "isvalid", enabled);
+      });
 }
 
 void TfrmWebSource::GroupsClick() {

@@ -35,11 +35,6 @@ class TfrmWebSource : public QDialog {
 
  private:
   void FillGroupList(const std::string& select);
-  // Runs `statement(row)` for every ticked row after `pick` confirmed; with none
-  // ticked shows `message`. An error ends the run at the failing row.
-  void Batch(const std::string& message, const std::function<bool()>& pick,
-             const std::function<void(int row)>& change);
-  void ReloadKeepingTicks();
 
   Connection& conn_;
   bool changed_ = false;

@@ -27,17 +27,18 @@ KeywordSaveResult SaveKeyword(Connection& conn, const KeywordEntry& entry) {
     return result;
   }
   try {
-    std::string probe = entry.id >= 0 ? "select id,keyword,clsid,isvalid,source from keystrings where id<>" +
-                                            std::to_string(entry.id) + " and keyword=" + Q(k)
-                                      : "select id,keyword,clsid,isvalid,source from keystrings where   keyword=" + Q(k);
+    std::string probe = entry.id >= 0
+                            ? "select id,keyword,clsid,isvalid,source from keystrings where id<>" +
+                                  std::to_string(entry.id) + " and keyword=" + Q(k)
+                            : "select id,keyword,clsid,isvalid,source from keystrings where   keyword=" + Q(k);
     if (!conn.Open(probe).IsEmpty()) {
       result.message = "关键词["_gbk + k + "]已经存在，不能重复!"_gbk;
       return result;
     }
     int clsid = CategoryIdOf(conn, entry.category);
-    Recordset rs = conn.Open(entry.id >= 0 ? "select id,keyword,clsid,isvalid,source from keystrings where id=" +
-                                                 std::to_string(entry.id)
-                                           : std::string("select id,keyword,clsid,isvalid,source from keystrings where 1=2"));
+    Recordset rs = conn.Open(
+        entry.id >= 0 ? "select id,keyword,clsid,isvalid,source from keystrings where id=" + std::to_string(entry.id)
+                      : std::string("select id,keyword,clsid,isvalid,source from keystrings where 1=2"));
     if (entry.id >= 0) {
       if (rs.IsEmpty()) {
         result.saved = true;
@@ -79,8 +80,10 @@ std::string KeywordSearchSql(const std::string& text, const std::string& state) 
       "keystrings.clsid where  1=1 ";
   // The typed text is a literal inside the pattern, quoted like every other text.
   if (!text.empty()) sql += " and keyword like " + Q("%" + text + "%");
-  if (state == "已启用"_gbk) sql += " and isvalid=true";
-  else if (state == "未启用"_gbk) sql += " and isvalid=false";
+  if (state == "已启用"_gbk)
+    sql += " and isvalid=true";
+  else if (state == "未启用"_gbk)
+    sql += " and isvalid=false";
   sql += " order by keystrings.clsid";
   return sql;
 }

@@ -7,18 +7,18 @@ class Connection;
 
 // What the add/modify dialog hands over to be saved.
 struct KeywordEntry {
-  int id = -1;            // the row being modified; -1 adds a new row
-  std::string typed;      // the keyword as typed
-  std::string category;   // clstab.cls
+  int id = -1;           // the row being modified; -1 adds a new row
+  std::string typed;     // the keyword as typed
+  std::string category;  // clstab.cls
   bool enabled = true;
-  std::string source;     // comma-separated source list
+  std::string source;  // comma-separated source list
 };
 
 struct KeywordSaveResult {
   std::string message;  // shown to the user; empty when saved
   std::string keyword;  // the normalised keyword
   bool saved = false;
-  int id = -1;          // id of the saved row
+  int id = -1;  // id of the saved row
 };
 
 // Normalises, refuses an empty text or one that another row holds, then inserts or updates.

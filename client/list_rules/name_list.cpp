@@ -104,8 +104,10 @@ int NextOrder(Connection& conn, const NameListKind& kind) {
   try {
     Value v = conn.Scalar("select max(iord) as imax from " + kind.table + "  ");
     if (!v.isNull()) {
-      if (v.isInteger()) max = static_cast<int>(std::get<std::int64_t>(v.raw()));
-      else if (v.isReal()) max = static_cast<int>(std::get<double>(v.raw()));
+      if (v.isInteger())
+        max = static_cast<int>(std::get<std::int64_t>(v.raw()));
+      else if (v.isReal())
+        max = static_cast<int>(std::get<double>(v.raw()));
     }
   } catch (const StoreError&) {
     max = 1;
@@ -135,11 +137,10 @@ ListOutcome RenameName(Connection& conn, const NameListKind& kind, int id, const
   if (name == oldName) return {};
   if (NameTaken(conn, kind, name)) return {kind.renameDuplicate + "[" + name + "]已经存在，不能重复!"_gbk};
   try {
-    conn.Execute("update " + kind.table + " set " + kind.nameField + "=" + Q(name) + " where " + kind.idField +
-                 "=" + std::to_string(id));
+    conn.Execute("update " + kind.table + " set " + kind.nameField + "=" + Q(name) + " where " + kind.idField + "=" +
+                 std::to_string(id));
     // Sources name their group; they move with it. Keywords' source lists stay as they are.
-    if (IsGroups(kind))
-      conn.Execute("update websource set groupname=" + Q(name) + " where groupname=" + Q(oldName));
+    if (IsGroups(kind)) conn.Execute("update websource set groupname=" + Q(name) + " where groupname=" + Q(oldName));
   } catch (const StoreError& e) {
     return {kind.renameError + e.what()};
   }

@@ -8,13 +8,13 @@
 class Connection;
 
 struct NameListKind {
-  std::string table;          // "clstab"
-  std::string idField;        // "clsid"
-  std::string nameField;      // "cls"
-  bool ordered = false;       // has iord
-  std::string listSql;        // the window's list query
-  std::string emptyMessage;   // "分类栏目名不能为空!"
-  std::string addDuplicate;   // prefix of "...[" + name + "]已经存在,不能重复!"
+  std::string table;         // "clstab"
+  std::string idField;       // "clsid"
+  std::string nameField;     // "cls"
+  bool ordered = false;      // has iord
+  std::string listSql;       // the window's list query
+  std::string emptyMessage;  // "分类栏目名不能为空!"
+  std::string addDuplicate;  // prefix of "...[" + name + "]已经存在,不能重复!"
   std::string renameDuplicate;
   std::string renameError;    // "修改分类栏目名出错:"
   std::string dependantsSql;  // + id (or quoted name), a row means "cannot delete"

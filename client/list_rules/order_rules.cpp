@@ -29,8 +29,10 @@ std::string OrderPageSearchSql(const std::string& name, const std::string& mode,
   std::string sql = "select * from vworderpage where 1=1";
   if (!name.empty()) sql += " and webname like " + Q("%" + name + "%");
   if (!mode.empty() && mode != "全部"_gbk) sql += " and cjfs=" + Q(mode);
-  if (state == "已启用"_gbk) sql += " and isvalid=true";
-  else if (state == "未启用"_gbk) sql += " and isvalid=false";
+  if (state == "已启用"_gbk)
+    sql += " and isvalid=true";
+  else if (state == "未启用"_gbk)
+    sql += " and isvalid=false";
   return sql + " order by topname";
 }
 
@@ -44,7 +46,8 @@ std::string AddOrderPage(Connection& conn, const PageEntry& e) {
 }
 
 std::string UpdateOrderPage(Connection& conn, int id, const PageEntry& e) {
-  if (!conn.Open("select * from orderpage where   website=" + Q(e.address) + " and id<>" + std::to_string(id)).IsEmpty())
+  if (!conn.Open("select * from orderpage where   website=" + Q(e.address) + " and id<>" + std::to_string(id))
+           .IsEmpty())
     return "订阅网页:"_gbk + e.address + "已经存在,不能重复!"_gbk;
   try {
     conn.Execute("update orderpage set webname=" + Q(e.name) + (e.enabled ? ",isvalid=true" : ",isvalid=false") +

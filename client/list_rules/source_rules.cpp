@@ -24,11 +24,16 @@ std::string WebSourceGridSql(const std::string& group) {
 std::string WebSourceSearchSql(const std::string& name, const std::string& depth, const std::string& state) {
   std::string sql = "select seltab.chk,websource.* from websource,seltab where 1=1 ";
   if (!name.empty()) sql += " and  webname like " + Q("%" + name + "%");
-  if (depth == "快速采集"_gbk) sql += " and idepth=1   ";
-  else if (depth == "极速采集"_gbk) sql += " and idepth=0   ";
-  else if (depth == "深度采集"_gbk) sql += " and idepth=2   ";
-  if (state == "已启用"_gbk) sql += " and isvalid=true ";
-  else if (state == "未启用"_gbk) sql += " and isvalid=false ";
+  if (depth == "快速采集"_gbk)
+    sql += " and idepth=1   ";
+  else if (depth == "极速采集"_gbk)
+    sql += " and idepth=0   ";
+  else if (depth == "深度采集"_gbk)
+    sql += " and idepth=2   ";
+  if (state == "已启用"_gbk)
+    sql += " and isvalid=true ";
+  else if (state == "未启用"_gbk)
+    sql += " and isvalid=false ";
   return sql + " order by websource.id desc";
 }
 
@@ -48,8 +53,8 @@ std::string UpdateWebSource(Connection& conn, int id, const SourceEntry& e) {
     return "网站:"_gbk + e.name + " 或网址:"_gbk + e.address + "已经存在,不能重复!"_gbk;
   try {
     conn.Execute(std::string("update websource set isvalid=") + (e.enabled ? "true" : "false") +
-                 ",webname=" + Q(e.name) + ",website=" + Q(e.address) + ",newstype=" + Q(e.newstype) +
-                 ",idepth=" + std::to_string(e.idepth) + ",groupname=" + Q(e.group) + " where id=" + std::to_string(id));
+                 ",webname=" + Q(e.name) + ",website=" + Q(e.address) + ",newstype=" + Q(e.newstype) + ",idepth=" +
+                 std::to_string(e.idepth) + ",groupname=" + Q(e.group) + " where id=" + std::to_string(id));
   } catch (const StoreError& err) {
     return "修改自定义信息源网站出错:"_gbk + err.what();
   }

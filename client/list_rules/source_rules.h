@@ -9,7 +9,7 @@ class Connection;
 // 1 "快速采集" stores 1, 2 "极速采集" stores 0.
 std::vector<std::string> DepthNames();
 int DepthOfListIndex(int index);
-int ListIndexOfDepth(int idepth);  // 2 -> 0, 1 -> 1, anything else -> 2
+int ListIndexOfDepth(int idepth);   // 2 -> 0, 1 -> 1, anything else -> 2
 std::string DepthName(int idepth);  // the calculated grid column "采集方式"
 
 struct SourceEntry {

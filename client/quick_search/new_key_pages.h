@@ -7,8 +7,8 @@
 
 struct FoundItem {
   std::string url;
-  std::string title;    // with the engine's "<em>" highlight
-  std::string date;     // as the page writes it (news) or as found in the item (blogs)
+  std::string title;  // with the engine's "<em>" highlight
+  std::string date;   // as the page writes it (news) or as found in the item (blogs)
   std::string source;
   std::string summary;
 };

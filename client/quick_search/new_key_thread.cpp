@@ -55,7 +55,8 @@ class NewKeySearch {
           std::string dup = std::string("select ") + kItemColumns + " from newstab where url= " + Q(f.url) +
                             " or title=" + Q(f.title);
           std::string similar = std::string("select top 2000  ") + kItemColumns +
-                                " from newstab where newstype='新闻' and keyword="_gbk + Q(k.text) + " order by id desc";
+                                " from newstab where newstype='新闻' and keyword="_gbk + Q(k.text) +
+                                " order by id desc";
           Admit(k, f, when, dup, similar, "新闻"_gbk, f.source);
         }
       } catch (const std::exception&) {
@@ -84,7 +85,8 @@ class NewKeySearch {
           if (f.url.size() != 42) continue;
           std::string dup = std::string("select ") + kItemColumns + " from newstab where url= " + Q(f.url);
           std::string similar = std::string("select  top 2000 ") + kItemColumns +
-                                " from newstab where newstype<>'新闻' and keyword="_gbk + Q(k.text) + " order by id desc";
+                                " from newstab where newstype<>'新闻' and keyword="_gbk + Q(k.text) +
+                                " order by id desc";
           Admit(k, f, when, dup, similar, "博客"_gbk, "新浪博客 "_gbk + f.source);
         }
       } catch (const std::exception&) {

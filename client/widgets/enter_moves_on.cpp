@@ -14,8 +14,10 @@ class EnterFilter : public QObject {
     if (event->type() != QEvent::KeyPress) return false;
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
-    if (target_) target_->setFocus();
-    else if (QWidget* next = control_->nextInFocusChain()) next->setFocus();
+    if (target_)
+      target_->setFocus();
+    else if (QWidget* next = control_->nextInFocusChain())
+      next->setFocus();
     return true;
   }
 

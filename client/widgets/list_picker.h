@@ -12,8 +12,8 @@ class QLabel;
 class ListPicker : public QDialog {
   Q_OBJECT
  public:
-  ListPicker(const std::string& caption, const std::string& label, const std::vector<std::string>& items,
-             int selected, QWidget* parent = nullptr);
+  ListPicker(const std::string& caption, const std::string& label, const std::vector<std::string>& items, int selected,
+             QWidget* parent = nullptr);
 
   void SetCaption(const std::string& caption);
   void SetLabel(const std::string& label);

@@ -228,6 +228,14 @@ bool SelectGrid::TryLoad(Connection& conn, const std::string& sql) {
   }
 }
 
+void SelectGrid::ReloadKeepingTicks(Connection& conn, const std::string& keyField) {
+  std::vector<std::string> ticked = TickedValues(keyField);
+  std::string current = Text(CurrentRow(), keyField);
+  Load(conn, lastSql_);
+  TickRowsWith(keyField, ticked);
+  SetCurrentRow(FindRow(keyField, current));
+}
+
 int SelectGrid::RowCount() const { return model_->rowCount(); }
 
 int SelectGrid::CurrentRow() const {
@@ -342,9 +350,15 @@ QString SelectGrid::FooterText(int column) const { return footers_[column]->text
 void SelectGrid::UpdateFooter() {
   for (size_t i = 0; i < columns_.size(); ++i) {
     switch (columns_[i].footer) {
-      case GridColumn::Footer::None: footers_[i]->clear(); break;
-      case GridColumn::Footer::Label: footers_[i]->setText(FromGbk(columns_[i].footerText)); break;
-      case GridColumn::Footer::Count: footers_[i]->setText(QString::number(RowCount())); break;
+      case GridColumn::Footer::None:
+        footers_[i]->clear();
+        break;
+      case GridColumn::Footer::Label:
+        footers_[i]->setText(FromGbk(columns_[i].footerText));
+        break;
+      case GridColumn::Footer::Count:
+        footers_[i]->setText(QString::number(RowCount()));
+        break;
     }
   }
 }
@@ -355,8 +369,8 @@ void SelectGrid::AlignFooter() {
 
 void SelectGrid::AskFind() {
   bool ok = false;
-  QString text = QInputDialog::getText(this, FromGbk("查找"_gbk), FromGbk("查找内容:"_gbk),
-                                       QLineEdit::Normal, lastFind_, &ok);
+  QString text =
+      QInputDialog::getText(this, FromGbk("查找"_gbk), FromGbk("查找内容:"_gbk), QLineEdit::Normal, lastFind_, &ok);
   if (!ok || text.isEmpty()) return;
   lastFind_ = text;
   FindNext(text);

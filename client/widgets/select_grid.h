@@ -21,8 +21,8 @@ class SelectGridModel;
 struct GridColumn {
   enum class Kind { Tick, Text, Check };  // Tick: the editable tick box; Check: a read-only flag
   enum class Footer { None, Label, Count };
-  std::string field;   // column of the query (or of a calculated value)
-  std::string title;   // GBK
+  std::string field;  // column of the query (or of a calculated value)
+  std::string title;  // GBK
   int width = 80;
   Kind kind = Kind::Text;
   Footer footer = Footer::None;
@@ -46,6 +46,9 @@ class SelectGrid : public QWidget {
   // The same, keeping the last content when the query fails; false then.
   bool TryLoad(Connection& conn, const std::string& sql);
   const std::string& LastSql() const { return lastSql_; }
+  // Re-runs the last query, ticks again the rows whose `keyField` was ticked and
+  // returns to the row that was current. Throws StoreError.
+  void ReloadKeepingTicks(Connection& conn, const std::string& keyField);
 
   int RowCount() const;
   int CurrentRow() const;  // -1 when empty

@@ -22,7 +22,9 @@ class PromptScript {
     SetPromptResponder([this](const PromptRequest& r) {
       PromptReply reply;
       switch (r.kind) {
-        case PromptKind::Message: messages.push_back(r.text); break;
+        case PromptKind::Message:
+          messages.push_back(r.text);
+          break;
         case PromptKind::YesNo:
         case PromptKind::OkCancel:
           questions.push_back(r.text);
@@ -38,7 +40,9 @@ class PromptScript {
             answers.pop_front();
           }
           break;
-        default: reply.accepted = false; break;
+        default:
+          reply.accepted = false;
+          break;
       }
       return reply;
     });

@@ -23,7 +23,8 @@ class DialogsGrid : public ::testing::Test {
     db.Execute("delete from filterstring");
     for (const char* w : {"b", "c", "a"})
       db.Execute(std::string("insert into filterstring(filter,isvalid) values('") + w + "',true)");
-    grid.Load(db, "SELECT   filterstring.id, filterstring.filter,filterstring.isvalid,seltab.chk FROM seltab, filterstring");
+    grid.Load(
+        db, "SELECT   filterstring.id, filterstring.filter,filterstring.isvalid,seltab.chk FROM seltab, filterstring");
   }
 
   std::string Order() {

@@ -214,7 +214,8 @@ TEST_F(DialogsWindows, TreeCategoryAndKeywordCommandsKeepTreeAndTableTogether) {
 TEST_F(DialogsWindows, BatchCommandsWithNothingTickedOnlySayWhy) {
   AddCategory("国内"_gbk);
   db.Execute("insert into keystrings(keyword,clsid,isvalid,source) select 'k',clsid,true,'' from clstab");
-  db.Execute("insert into websource(webname,website,newstype,groupname,isvalid,idepth) values('s','http://s.com','新闻','默认',true,1)"_gbk);
+  db.Execute(
+      "insert into websource(webname,website,newstype,groupname,isvalid,idepth) values('s','http://s.com','新闻','默认',true,1)"_gbk);
   struct Case {
     const char* button;
     std::string message;
@@ -326,8 +327,10 @@ TEST_F(DialogsWindows, SourceWindowStoresNormalisedAddressesAndOffersRealGroups)
 }
 
 TEST_F(DialogsWindows, SourceEditKeepsOwnValuesAndRefusesAnothersAddress) {
-  db.Execute("insert into websource(webname,website,newstype,groupname,isvalid,idepth) values('a','http://a.com','新闻','默认',true,2)"_gbk);
-  db.Execute("insert into websource(webname,website,newstype,groupname,isvalid,idepth) values('b','http://bb.com.cn','论坛','默认',true,0)"_gbk);
+  db.Execute(
+      "insert into websource(webname,website,newstype,groupname,isvalid,idepth) values('a','http://a.com','新闻','默认',true,2)"_gbk);
+  db.Execute(
+      "insert into websource(webname,website,newstype,groupname,isvalid,idepth) values('b','http://bb.com.cn','论坛','默认',true,0)"_gbk);
   TfrmWebSource window(db);
   SelectGrid* grid = window.Grid();
   EXPECT_EQ(grid->Text(grid->FindRow("webname", "a"), "cjfs"), "深度采集"_gbk);
@@ -410,7 +413,8 @@ TEST_F(DialogsWindows, SubscriptionsNeedAColumnAndValidAddresses) {
 
 TEST_F(DialogsWindows, SubscriptionWindowRestartsTheCollectorOnlyAfterAChange) {
   AddName(db, ColumnList(), "财经"_gbk);
-  db.Execute("insert into orderpage(webname,website,topid,isvalid,cjfs) select 'p','http://p.com/a',id,true,'快速采集' from ordertop"_gbk);
+  db.Execute(
+      "insert into orderpage(webname,website,topid,isvalid,cjfs) select 'p','http://p.com/a',id,true,'快速采集' from ordertop"_gbk);
   modals.Then([&](QDialog* d) { d->close(); });
   OpenOrderPageManager(nullptr, db);
   EXPECT_EQ(CollectorStarts(1, 500), 0);

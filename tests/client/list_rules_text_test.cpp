@@ -18,8 +18,8 @@ TEST(ListRulesText, KeywordsAreNormalisedInTheirOrder) {
       {"it's", "its"},
       {"why?", "why"},
       {"a  b", "a b"},
-      {"a   b", "a  b"},    // one pass over double blanks
-      {"a, b", "a  b"},     // commas become blanks after the double blanks were made single
+      {"a   b", "a  b"},  // one pass over double blanks
+      {"a, b", "a  b"},   // commas become blanks after the double blanks were made single
       {"'?'", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(NormaliseKeyword(c.typed), c.expected) << c.typed;
@@ -29,7 +29,10 @@ TEST(ListRulesText, ReplacementsNeverMatchAcrossCharacters) {
   // "，" is A3 AC in GBK; here those bytes straddle "。" (A1 A3) and the next character (AC 41).
   std::string tricky = "\xA1\xA3\xAC\x41";  // a lone pair, then a stray byte and 'A'
   EXPECT_EQ(ReplaceChars(tricky, "\xA3\xAC", " "), tricky);
-  EXPECT_EQ(ReplaceChars("a\xA3\xAC" "b", "\xA3\xAC", " "), "a b");
+  EXPECT_EQ(ReplaceChars("a\xA3\xAC"
+                         "b",
+                         "\xA3\xAC", " "),
+            "a b");
 }
 
 TEST(ListRulesText, NamesLoseQuotesBlanksAndQuestionMarks) {

@@ -13,15 +13,16 @@
 namespace {
 
 std::string NewsItem(const std::string& url, const std::string& title, const std::string& date) {
-  return "<li class=\"res-list\"><h3><a href=\"" + url + "\" target=\"_blank\">" + title + "</a><span title=\"" +
-         date + "\" data-pdate=\"1\"><em>新华网</em></span></h3><p>摘要文字</p></li>\n";
+  return "<li class=\"res-list\"><h3><a href=\"" + url + "\" target=\"_blank\">" + title + "</a><span title=\"" + date +
+         "\" data-pdate=\"1\"><em>新华网</em></span></h3><p>摘要文字</p></li>\n";
 }
 
 std::string BlogItem(const std::string& url, const std::string& date) {
   return "<div class=\"box-result clearfix\" data-n=\"1\"><div class=\"r-info r-info2\"><h2><a href=\"" + url +
          "\" target=\"_blank\">国际<span style=\"color:#C03\">油价</span>走势</a> <span class=\"ico\"></span></h2>"
          "<p class=\"content\">博文摘要<!----></p><span class=\"fgray\">作者：<a class=\"fblue\">张三</a>"
-         "</span><span class=\"fgray\">" + date + "</span></div></div>\n";
+         "</span><span class=\"fgray\">" +
+         date + "</span></div></div>\n";
 }
 
 class QuickSearch : public ::testing::Test {
@@ -54,7 +55,8 @@ class QuickSearch : public ::testing::Test {
 TEST_F(QuickSearch, NewsPassStoresFreshItemsAndStopsAtTheFirstOldOne) {
   ASSERT_EQ(blogUrl.size(), 42u);
   settings.blog = false;
-  db.Execute("insert into newstab(keyword,title,url,newstype,dtime) values('油价','完全不同的<em>内容</em>','http://old/1','新闻',#2026-12-12 08:00:00#)"_gbk);
+  db.Execute(
+      "insert into newstab(keyword,title,url,newstype,dtime) values('油价','完全不同的<em>内容</em>','http://old/1','新闻',#2026-12-12 08:00:00#)"_gbk);
   std::string page = "<html><ul>" + NewsItem("http://n.com/1", "国际<em>油价</em>大涨", "2026-12-12 10:00:00") +
                      NewsItem("http://n.com/2", "完全不同的<em>内容</em>", "2026-12-12 10:00:00") +
                      NewsItem("http://n.com/3", "没有高亮的标题", "2026-12-12 10:00:00") +
