@@ -3,7 +3,7 @@
 #include "collector/crawl_dates.h"
 #include "collector/crawl_links.h"
 #include "collector/crawl_text.h"
-#include "collector/crawl_width.h"
+#include "common/text/display_width.h"
 #include "common/core/datetime.h"
 #include "common/platform/clock.h"
 #include "common/platform/pacing.h"

@@ -10,7 +10,7 @@
 #include "collector/crawl_fetch.h"
 #include "collector/crawl_item_time.h"
 #include "collector/crawl_links.h"
-#include "collector/crawl_width.h"
+#include "common/text/display_width.h"
 #include "collector/page_text.h"
 #include "common/core/gbk.h"
 #include "common/platform/clock.h"

@@ -10,7 +10,7 @@
 #include "collector/crawl_item_time.h"
 #include "collector/crawl_links.h"
 #include "collector/crawl_text.h"
-#include "collector/crawl_width.h"
+#include "common/text/display_width.h"
 #include "common/core/gbk.h"
 #include "common/platform/clock.h"
 #include "common/platform/pacing.h"

@@ -20,15 +20,6 @@ int CountNoCase(std::string_view text, std::string_view needle) {
 }
 }  // namespace
 
-int DisplayWidth(std::string_view text) {
-  const std::string plain = StripTagsNbsp(text);
-  int count = 0;
-  for (unsigned char c : plain) {
-    if (c >= 33) ++count;  // printable ASCII and every byte of a double-byte character
-  }
-  return count / 2;
-}
-
 std::string FitTitle(std::string_view title, int reservedWidth) {
   std::string prefix;
   prefix.reserve(title.size() + 5);

@@ -8,7 +8,7 @@
 
 #include "collector/crawl_article.h"
 #include "collector/crawl_dates.h"
-#include "collector/crawl_width.h"
+#include "common/text/display_width.h"
 #include "common/core/gbk.h"
 #include "common/net/fetch.h"
 #include "common/platform/clock.h"

@@ -1,4 +1,4 @@
-#include "collector/crawl_width.h"
+#include "common/text/display_width.h"
 
 #include "common/text/markup.h"
 

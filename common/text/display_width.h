@@ -1,6 +1,6 @@
 #pragma once
-// How wide a title reads, in GBK bytes. The client's pages measure titles the same
-// way (client/pages/title_fit.h holds an identical definition).
+// How wide a title reads, in GBK bytes: the result pages fit titles by it and the
+// crawlers judge whether a link text is a title by it.
 #include <string_view>
 
 // Without tags and "&nbsp;": printable ASCII bytes and bytes above 126, halved
