@@ -23,8 +23,8 @@ RotationStatements KeywordRotation(SearchLine line) {
 std::string RotationStatements::StampStatement(int keywordId) const {
   const std::string id = std::to_string(keywordId);
   switch (line) {
-    case SearchLine::News: return "update keystrings set cjdt1=" + QDate(Now()) + " where id=" + id;
-    case SearchLine::Forum: return "update keystrings set cjdt2=" + QDate(Now()) + " where id=" + id;
+    case SearchLine::News: return "update keystrings set cjdt1=" + JetDate(Now()) + " where id=" + id;
+    case SearchLine::Forum: return "update keystrings set cjdt2=" + JetDate(Now()) + " where id=" + id;
     case SearchLine::Weibo: return "update keystrings set cjdt3=now() where id=" + id;
   }
   return {};
