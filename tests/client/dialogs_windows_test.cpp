@@ -276,6 +276,29 @@ TEST_F(DialogsWindows, KeywordBatchEnableChangesTickedRowsOnly) {
   EXPECT_EQ(db.Open("select chk from seltab")["chk"].AsBool(), false);  // ticks stay in the window
 }
 
+TEST_F(DialogsWindows, KeywordWindowDeletesWithPurgeAndRestartsOnlyAfterAChange) {
+  AddCategory("国内"_gbk);
+  db.Execute("insert into keystrings(keyword,clsid,isvalid,source) select 'on',clsid,true,'' from clstab");
+  db.Execute("insert into keystrings(keyword,clsid,isvalid,source) select 'off',clsid,false,'' from clstab");
+  db.Execute("insert into newstab(keyword,title,url) values('off','t','http://x/1')");
+  modals.Then([&](QDialog* d) { d->close(); });
+  OpenKeywordManager(nullptr, db);
+  EXPECT_EQ(CollectorStarts(1, 500), 0);
+
+  modals.Then([&](QDialog* d) {
+    auto* window = static_cast<Tfrmkeyword*>(d);
+    window->Grid()->SetCurrentRow(window->Grid()->FindRow("keyword", "on"));
+    Click(d, "BitBtn2");
+    QTimer::singleShot(0, d, [d] { Click(d, "BitBtn3"); });
+  });
+  OpenKeywordManager(nullptr, db);
+  EXPECT_EQ(prompts.questions.back(), "您确定要删除关键词：on吗?"_gbk);
+  EXPECT_EQ(db.Open("select keyword from keystrings")["keyword"].AsString(), "off");
+  EXPECT_TRUE(db.Open("select * from newstab where keyword='off'").IsEmpty());  // items of disabled keywords go
+  EXPECT_EQ(CollectorStarts(1), 1);
+  EXPECT_NE(CustLogText().find("关键词管理界面修改关键词，重启采集程序:"_gbk), std::string::npos);
+}
+
 TEST_F(DialogsWindows, AddingKeywordWithoutCategoriesIsRefused) {
   Tfrmkeyword window(db);
   Click(&window, "BitBtn1");
