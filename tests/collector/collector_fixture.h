@@ -40,7 +40,12 @@ class CollectorTest : public ::testing::Test {
   void Apply() { SetCollectorSettings(settings); }
 
   KeywordRow AddKeyword(const std::string& keyword, const std::string& sources = "系统内置"_gbk) {
-    db->Execute("insert into keystrings(keyword,clsid,isvalid,source) values(" + Q(keyword) + ",1,true," + Q(sources) + ")");
+    // A category that exists, so the start-up purge keeps the keyword.
+    if (!db->Scalar("select clsid from clstab").isInteger()) db->Execute("insert into clstab(cls,iord) values('c',1)");
+    const Value cls = db->Scalar("select clsid from clstab");
+    const std::string clsid = cls.isInteger() ? std::to_string(std::get<std::int64_t>(cls.raw())) : "1";
+    db->Execute("insert into keystrings(keyword,clsid,isvalid,source) values(" + Q(keyword) + "," + clsid + ",true," +
+                Q(sources) + ")");
     return {static_cast<int>(db->LastInsertId()), keyword};
   }
   void AddItem(const std::string& keyword, const std::string& title, const std::string& url,
