@@ -204,7 +204,7 @@ void TfrmMain::SaveLayout() {
   WindowBox box;
   box.maximised = isMaximized();
   box.minimised = isMinimized();
-  const QRect g = normalGeometry().isValid() && !box.maximised ? geometry() : geometry();
+  const QRect g = geometry();
   box.left = g.x();
   box.top = g.y();
   box.width = g.width();

@@ -17,6 +17,7 @@
 
 #include "client/app_context.h"
 #include "client/client_settings.h"
+#include "client/collector_control.h"
 #include "client/cust_log.h"
 #include "client/main_window.h"
 #include "client/prompts.h"
@@ -59,21 +60,13 @@ struct MainWindowTest : ::testing::Test {
     Settings() = ClientSettings();
   }
   ~MainWindowTest() override {
-    if (!collector.empty()) {
-      StopCollectorQuietly();
-    }
+    if (!collector.empty()) StopCollector();
     SetPromptResponder(nullptr);
     CloseAllConnections();
     ClearFixedNow();
   }
-  static void StopCollectorQuietly();
 };
-}  // namespace
 
-#include "client/collector_control.h"
-void MainWindowTest::StopCollectorQuietly() { StopCollector(); }
-
-namespace {
 TEST_F(MainWindowTest, StartsLogsBacksUpStartsTheCollectorAndShowsTheOverview) {
   {
     Connection db(folder.DbPath());
