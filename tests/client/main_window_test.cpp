@@ -120,6 +120,21 @@ TEST_F(MainWindowTest, OldLayoutIsUpgraded) {
   EXPECT_EQ(Settings().days, 15);
 }
 
+TEST_F(MainWindowTest, FailedUpgradeSaysSoAndEndsTheStart) {
+  {
+    Connection db(folder.DbPath());
+    // A category table that cannot take the missing column.
+    sqlite3_exec(db.Handle(), "drop view if exists clsnewstab; drop table clstab; create view clstab as select 1 as clsid, 'x' as cls",
+                 nullptr, nullptr, nullptr);
+  }
+  TfrmMain window;
+  EXPECT_FALSE(window.InitializeClient());
+  EXPECT_TRUE(window.QuitRequested());
+  ASSERT_FALSE(prompts.empty());
+  EXPECT_EQ(prompts[0].text.rfind("升级旧版数据库时失败,请和开发人员联系："_gbk, 0), 0u);
+  EXPECT_FALSE(RunningFrom(collector));
+}
+
 TEST_F(MainWindowTest, StaleHeartbeatRestartsTheCollector) {
   TfrmMain window;
   ASSERT_TRUE(window.InitializeClient());
