@@ -1,51 +1,12 @@
 #include "common/core/gbk.h"
 
-#include <iconv.h>
-
-#include <cerrno>
+#include <cstdint>
 #include <mutex>
 #include <unordered_map>
 
-namespace {
+#include "common/core/iconv_convert.h"
 
-// One conversion with iconv; `onBad` decides what an unconvertible input sequence becomes.
-// `badInputLength` tells how many input bytes the bad sequence spans.
-template <typename BadLength>
-std::string Convert(const char* to, const char* from, std::string_view in, std::string_view replacement,
-                    BadLength badInputLength) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(in);
-  std::string out;
-  out.reserve(in.size() * 2 + 4);
-  char* src = const_cast<char*>(in.data());
-  size_t srcLeft = in.size();
-  char buffer[4096];
-  while (srcLeft > 0) {
-    char* dst = buffer;
-    size_t dstLeft = sizeof buffer;
-    size_t rc = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-    out.append(buffer, dst - buffer);
-    if (rc != static_cast<size_t>(-1)) break;
-    if (errno == E2BIG) continue;
-    // EILSEQ or EINVAL: skip the offending input sequence.
-    size_t skip = badInputLength(std::string_view(src, srcLeft));
-    if (skip == 0 || skip > srcLeft) skip = 1;
-    if (errno == EINVAL && skip >= srcLeft) {  // incomplete sequence at the end
-      if (!replacement.empty() && std::string_view(from) != "GBK") out.append(replacement);
-      break;
-    }
-    out.append(replacement);
-    src += skip;
-    srcLeft -= skip;
-  }
-  // Flush shift state.
-  char* dst = buffer;
-  size_t dstLeft = sizeof buffer;
-  iconv(cd, nullptr, nullptr, &dst, &dstLeft);
-  out.append(buffer, dst - buffer);
-  iconv_close(cd);
-  return out;
-}
+namespace {
 
 size_t Utf8SequenceLength(std::string_view s) {
   unsigned char c = static_cast<unsigned char>(s[0]);
@@ -68,7 +29,7 @@ std::string Utf8ToGbk(std::string_view utf8) {
   for (char c : utf8)
     if (static_cast<unsigned char>(c) >= 0x80) { ascii = false; break; }
   if (ascii) return std::string(utf8);
-  return Convert("GBK", "UTF-8", utf8, "?", Utf8SequenceLength);
+  return IconvConvert("GBK", "UTF-8", utf8, "?", "?", Utf8SequenceLength).value_or(std::string(utf8));
 }
 
 std::string GbkToUtf8(std::string_view gbk) {
@@ -81,7 +42,7 @@ std::string GbkToUtf8(std::string_view gbk) {
   size_t i = 0;
   while (i < body.size()) i += static_cast<unsigned char>(body[i]) >= 0x80 ? 2 : 1;
   if (i > body.size()) body.remove_suffix(1);
-  return Convert("UTF-8", "GBK", body, "?", GbkSequenceLength);
+  return IconvConvert("UTF-8", "GBK", body, "?", "", GbkSequenceLength).value_or(std::string(body));
 }
 
 bool IsValidUtf8(std::string_view s) {

@@ -1,11 +1,9 @@
 #include "common/net/charset.h"
 
-#include <iconv.h>
-
 #include <cctype>
-#include <cerrno>
 
 #include "common/core/gbk.h"
+#include "common/core/iconv_convert.h"
 #include "common/net/fetch.h"
 
 namespace {
@@ -47,28 +45,8 @@ bool HasHighBytes(std::string_view s) {
   return false;
 }
 
-// Any other charset iconv knows, through UTF-8; "" when iconv does not know it.
-bool ConvertToUtf8(std::string_view body, const std::string& charset, std::string& out) {
-  iconv_t cd = iconv_open("UTF-8", charset.c_str());
-  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-  out.clear();
-  char* src = const_cast<char*>(body.data());
-  size_t left = body.size();
-  char buffer[4096];
-  while (left > 0) {
-    char* dst = buffer;
-    size_t room = sizeof buffer;
-    size_t rc = iconv(cd, &src, &left, &dst, &room);
-    out.append(buffer, dst - buffer);
-    if (rc != static_cast<size_t>(-1)) break;
-    if (errno == E2BIG) continue;
-    out.push_back('?');  // a byte the charset does not know
-    ++src;
-    --left;
-  }
-  iconv_close(cd);
-  return true;
-}
+// A byte another charset does not know is skipped on its own.
+std::size_t OneByte(std::string_view) { return 1; }
 
 }  // namespace
 
@@ -91,8 +69,9 @@ std::string BodyToGbk(std::string_view body, const std::string& charset) {
   const bool looksUtf8 = IsValidUtf8(body);
   if (IsUtf8Name(charset)) return Utf8ToGbk(body);
   if (charset.empty() || IsGbFamily(charset)) return looksUtf8 ? Utf8ToGbk(body) : std::string(body);
-  std::string utf8;
-  if (ConvertToUtf8(body, charset, utf8)) return Utf8ToGbk(utf8);
+  // Any other charset iconv knows goes through UTF-8; a byte it does not know becomes '?'.
+  auto utf8 = IconvConvert("UTF-8", charset.c_str(), body, "?", "?", OneByte);
+  if (utf8) return Utf8ToGbk(*utf8);
   return looksUtf8 ? Utf8ToGbk(body) : std::string(body);
 }
 
