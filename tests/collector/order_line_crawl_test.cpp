@@ -39,15 +39,7 @@ class OrderLineCrawl : public ::testing::Test {
   }
   // The paths (or "other:" + path) stored from page 7.
   std::set<std::string> Stored() {
-    std::set<std::string> out;
-    Recordset rs = db->Open("select url from blogstab where keyid=7");
-    for (; !rs.Eof(); rs.Next()) {
-      std::string url = rs["url"].AsString();
-      if (url.starts_with(site.site.BaseUrl())) url = url.substr(site.site.BaseUrl().size());
-      else if (url.starts_with(site.other.BaseUrl())) url = "other:" + url.substr(site.other.BaseUrl().size());
-      out.insert(url);
-    }
-    return out;
+    return site.StoredPaths<std::set<std::string>>(*db, "select url from blogstab where keyid=7");
   }
 
   TempProgramFolder folder;
@@ -102,10 +94,7 @@ TEST_F(OrderLineCrawl, FilteredAndOldItemsAreNotStored) {
 }
 
 TEST_F(OrderLineCrawl, TheRunReadsEnabledPagesAndStampsThem) {
-  db->Execute("insert into ordertop(topname) values('col')");
-  const int top = db->Open("select max(id) as m from ordertop")["m"].AsInt();
-  db->Execute("insert into orderpage(webname,website,topid,isvalid,cjfs) values(" + Q("订阅页"_gbk) + "," +
-              Q(site.Url("/sub.html")) + "," + std::to_string(top) + ",true," + Q("极速采集"_gbk) + ")");
+  site.AddSubscribedPage(*db);
   SetCollectorSettings(settings);
   RegisterLine("orderthread", [] { return std::unique_ptr<LineThread>(); });  // no hand-over in this test
   LineThread::SetPassCount(1);

@@ -55,15 +55,7 @@ class WebLineCrawl : public ::testing::Test {
   }
   // The stored addresses (paths of the site, or "other:" + path) of a keyword.
   std::multiset<std::string> Stored(const std::string& keyword) {
-    std::multiset<std::string> out;
-    Recordset rs = db->Open("select url from newstab where keyword=" + Q(keyword));
-    for (; !rs.Eof(); rs.Next()) {
-      std::string url = rs["url"].AsString();
-      if (url.starts_with(site.site.BaseUrl())) url = url.substr(site.site.BaseUrl().size());
-      else if (url.starts_with(site.other.BaseUrl())) url = "other:" + url.substr(site.other.BaseUrl().size());
-      out.insert(url);
-    }
-    return out;
+    return site.StoredPaths(*db, "select url from newstab where keyword=" + Q(keyword));
   }
 
   TempProgramFolder folder;

@@ -24,15 +24,7 @@ std::string BuiltCollector() {
 }
 
 std::set<std::string> Paths(Connection& db, const std::string& sql, const CrawlSite& site) {
-  std::set<std::string> out;
-  Recordset rs = db.Open(sql);
-  for (; !rs.Eof(); rs.Next()) {
-    std::string url = rs["url"].AsString();
-    if (url.starts_with(site.site.BaseUrl())) url = url.substr(site.site.BaseUrl().size());
-    else if (url.starts_with(site.other.BaseUrl())) url = "other:" + url.substr(site.other.BaseUrl().size());
-    out.insert(url);
-  }
-  return out;
+  return site.StoredPaths<std::set<std::string>>(db, sql);
 }
 
 TEST(CrawlLinesInGleanery, SourceAndSubscriptionItemsAreStoredOnce) {
@@ -56,10 +48,7 @@ TEST(CrawlLinesInGleanery, SourceAndSubscriptionItemsAreStoredOnce) {
     db.Execute("insert into websource(webname,website,newstype,idepth,groupname,isvalid) values(" +
                Q("示例新闻网"_gbk) + "," + Q(site.Url("/index.html")) + "," + Q("新闻"_gbk) + ",1," + Q("默认"_gbk) +
                ",true)");
-    db.Execute("insert into ordertop(topname) values('col')");
-    const int top = db.Open("select max(id) as m from ordertop")["m"].AsInt();
-    db.Execute("insert into orderpage(webname,website,topid,isvalid,cjfs) values(" + Q("订阅页"_gbk) + "," +
-               Q(site.Url("/sub.html")) + "," + std::to_string(top) + ",true," + Q("极速采集"_gbk) + ")");
+    site.AddSubscribedPage(db);
   }
 
   QProcess gleanery;
