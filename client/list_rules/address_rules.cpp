@@ -2,19 +2,11 @@
 
 #include "client/list_rules/name_rules.h"
 #include "common/core/gbk.h"
+#include "common/text/byte_text.h"
+
+using bytetext::StartsNoCase;
 
 namespace {
-
-std::string LowerAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
-bool StartsNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && LowerAscii(text.substr(0, prefix.size())) == prefix;
-}
 
 int CountOf(std::string_view text, std::string_view part) {
   int n = 0;
@@ -28,7 +20,7 @@ std::string TidyEntry(std::string_view typed) { return ReplaceChars(TrimText(typ
 
 std::string EntryProblem(const std::string& name, const std::string& address) {
   if (name.empty()) return "请输入网站名"_gbk;
-  if (address.empty() || LowerAscii(address) == "http://") return "请输入网站地址"_gbk;
+  if (address.empty() || bytetext::LowerAsciiText(address) == "http://") return "请输入网站地址"_gbk;
   if (address.find('.', 1) == std::string::npos || address.size() <= 5) return "网址输入错误!"_gbk;
   return {};
 }
@@ -36,7 +28,7 @@ std::string EntryProblem(const std::string& name, const std::string& address) {
 std::string NormaliseAddress(std::string_view address) {
   std::string a(address);
   if (!StartsNoCase(a, "http://") && !StartsNoCase(a, "https://")) a = "http://" + a;
-  return LowerAscii(a);
+  return bytetext::LowerAsciiText(a);
 }
 
 std::string AddressFormProblem(const std::string& normalised) {

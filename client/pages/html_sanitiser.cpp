@@ -5,19 +5,11 @@
 #include <cctype>
 #include <vector>
 
+#include "common/text/byte_text.h"
+
+using bytetext::StartsNoCase;
+
 namespace {
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
-bool StartsNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && Lower(text.substr(0, prefix.size())) == prefix;
-}
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
 
@@ -57,7 +49,7 @@ bool ParseTag(std::string_view text, std::size_t start, Tag& tag, std::size_t& e
   const std::size_t nameStart = i;
   while (i < text.size() && std::isalnum(static_cast<unsigned char>(text[i]))) ++i;
   if (i == nameStart || !std::isalpha(static_cast<unsigned char>(text[nameStart]))) return false;
-  tag.name = Lower(text.substr(nameStart, i - nameStart));
+  tag.name = bytetext::LowerAsciiText(text.substr(nameStart, i - nameStart));
   // Attributes.
   while (i < text.size()) {
     while (i < text.size() && (IsSpace(text[i]) || text[i] == '/')) ++i;
@@ -72,7 +64,7 @@ bool ParseTag(std::string_view text, std::size_t start, Tag& tag, std::size_t& e
       ++i;
       continue;
     }
-    Attribute attr{Lower(text.substr(an, i - an)), {}};
+    Attribute attr{bytetext::LowerAsciiText(text.substr(an, i - an)), {}};
     while (i < text.size() && IsSpace(text[i])) ++i;
     if (i < text.size() && text[i] == '=') {
       ++i;
@@ -104,7 +96,7 @@ std::string SchemeProbe(std::string_view url) {
     probe.push_back(c);
     if (probe.size() > 16) break;
   }
-  return Lower(probe);
+  return bytetext::LowerAsciiText(probe);
 }
 
 bool IsHttpAddress(std::string_view url) {
@@ -169,7 +161,7 @@ bool FilterTag(Tag& tag) {
 
 // Position after the closing tag of `name` at or after `from`, or the end of the text.
 std::size_t SkipElement(std::string_view text, std::size_t from, const std::string& name) {
-  const std::string lower = Lower(text);
+  const std::string lower = bytetext::LowerAsciiText(text);
   const std::string closing = "</" + name;
   std::size_t at = lower.find(closing, from);
   if (at == std::string::npos) return text.size();

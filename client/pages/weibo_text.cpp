@@ -1,24 +1,18 @@
 #include "client/pages/weibo_text.h"
 
 #include "common/core/gbk.h"
+#include "common/text/byte_text.h"
 #include "common/text/markup.h"
 
 const char* const kWeiboPictureOrigin = "http://www.baidu.com";
 
 namespace {
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
 
 // Every "<IMG " (any case) made to open its picture in a window of its own on a click.
 std::string ClickablePictures(std::string_view rest) {
   static const std::string handler =
       "<IMG  onclick =\"window.open(this.src);\"  title=\"" + "点击看大图"_gbk + "\" ";
-  const std::string lower = Lower(rest);
+  const std::string lower = bytetext::LowerAsciiText(rest);
   std::string out;
   std::size_t from = 0;
   for (std::size_t at = lower.find("<img "); at != std::string::npos; at = lower.find("<img ", from)) {
@@ -42,11 +36,11 @@ std::string PrepareWeiboText(std::string_view text) {
     const std::string_view head = text.substr(0, addressStart);
     std::string address(text.substr(addressStart, e - addressStart));
     const std::string_view rest = text.substr(e);
-    const std::string scheme = Lower(address.substr(0, 6));
+    const std::string scheme = bytetext::LowerAsciiText(address.substr(0, 6));
     // https addresses are as absolute as http ones.
     if (scheme.rfind("http:", 0) != 0 && scheme.rfind("https:", 0) != 0) {
       address = std::string(kWeiboPictureOrigin) + (address.starts_with("/") ? "" : "/") + address;
-    } else if (Lower(address).find("baidu.com") != std::string::npos) {
+    } else if (bytetext::LowerAsciiText(address).find("baidu.com") != std::string::npos) {
       address = "sina.jpg";
     }
     return std::string(head) + address + ClickablePictures(rest);

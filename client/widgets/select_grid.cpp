@@ -17,16 +17,11 @@
 #include "common/core/gbk.h"
 #include "common/qt/gbk_qt.h"
 #include "common/store/connection.h"
+#include "common/text/byte_text.h"
 
 namespace {
 
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
-bool TextIsTrue(const std::string& v) { return v == "1" || v == "-1" || Lower(v) == "true"; }
+bool TextIsTrue(const std::string& v) { return v == "1" || v == "-1" || bytetext::LowerAsciiText(v) == "true"; }
 
 // Compares numerically when both texts are numbers.
 bool LessThan(const std::string& a, const std::string& b) {
@@ -85,7 +80,7 @@ class SelectGridModel : public QAbstractTableModel {
   std::string Value(int r, const std::string& field) const {
     auto calc = calculated_.find(field);
     if (calc != calculated_.end()) return calc->second(rows_[r]);
-    auto it = rows_[r].find(Lower(field));
+    auto it = rows_[r].find(bytetext::LowerAsciiText(field));
     return it == rows_[r].end() ? std::string() : it->second;
   }
 
@@ -97,7 +92,7 @@ class SelectGridModel : public QAbstractTableModel {
   }
 
   void Set(int r, const std::string& field, const std::string& v) {
-    rows_[r][Lower(field)] = v;
+    rows_[r][bytetext::LowerAsciiText(field)] = v;
     emit dataChanged(index(r, 0), index(r, columnCount() - 1));
   }
 
@@ -203,7 +198,7 @@ void SelectGrid::Load(Connection& conn, const std::string& sql) {
   std::vector<GridRow> rows;
   std::vector<std::string> names;
   for (int i = 0; i < rs.FieldCount(); ++i) {
-    std::string name = Lower(rs.FieldName(i));
+    std::string name = bytetext::LowerAsciiText(rs.FieldName(i));
     size_t dot = name.rfind('.');
     names.push_back(dot == std::string::npos ? name : name.substr(dot + 1));
   }

@@ -5,19 +5,13 @@
 #include "common/core/gbk.h"
 #include "common/core/iconv_convert.h"
 #include "common/net/fetch.h"
+#include "common/text/byte_text.h"
 
 namespace {
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return out;
-}
-
 // The value after "charset=" in `text` (quotes and blanks skipped), or "".
 std::string CharsetParameter(std::string_view text) {
-  std::string lower = Lower(text);
+  std::string lower = bytetext::LowerAsciiText(text);
   size_t at = lower.find("charset");
   if (at == std::string::npos) return {};
   size_t i = at + 7;
@@ -54,7 +48,7 @@ std::string DeclaredCharset(std::string_view contentType, std::string_view body)
   std::string fromHeader = CharsetParameter(contentType);
   if (!fromHeader.empty()) return fromHeader;
   // The first <meta> that names a charset, within the head of the page.
-  std::string head = Lower(body.substr(0, 64 * 1024));
+  std::string head = bytetext::LowerAsciiText(body.substr(0, 64 * 1024));
   for (size_t at = head.find("<meta"); at != std::string::npos; at = head.find("<meta", at + 5)) {
     size_t end = head.find('>', at);
     std::string value = CharsetParameter(std::string_view(head).substr(at, end == std::string::npos ? end : end - at));

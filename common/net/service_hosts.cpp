@@ -1,9 +1,9 @@
-#include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "common/net/fetch.h"
 #include "common/platform/program_folder.h"
+#include "common/text/byte_text.h"
 #include "common/util/ini.h"
 
 namespace {
@@ -48,14 +48,10 @@ const std::vector<std::string>& ServiceEngineTags() {
 }
 
 std::string ServiceHost(std::string_view engineTag) {
-  std::string configured = ReadIniSetting(ProgramFolder(), "hosts", std::string(engineTag));
-  while (!configured.empty() && static_cast<unsigned char>(configured.back()) <= ' ') configured.pop_back();
-  while (!configured.empty() && static_cast<unsigned char>(configured.front()) <= ' ') configured.erase(0, 1);
+  const std::string configured(
+      bytetext::TrimBlanks(ReadIniSetting(ProgramFolder(), "hosts", std::string(engineTag))));
   if (!configured.empty()) return WithoutTrailingSlash(configured);
   for (const auto& [tag, host] : Defaults())
-    if (tag.size() == engineTag.size() && std::equal(tag.begin(), tag.end(), engineTag.begin(), [](char a, char b) {
-          return (a >= 'a' && a <= 'z' ? a - 32 : a) == (b >= 'a' && b <= 'z' ? b - 32 : b);
-        }))
-      return host;
+    if (tag.size() == engineTag.size() && bytetext::MatchesNoCaseAt(engineTag, tag, 0)) return host;
   return {};
 }

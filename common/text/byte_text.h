@@ -10,6 +10,18 @@ inline bool IsLead(char c) { return static_cast<unsigned char>(c) >= 0x80; }
 
 inline char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
+// The text with its ASCII letters in lower case; every other byte as it is.
+inline std::string LowerAsciiText(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = LowerAscii(c);
+  return out;
+}
+
+// True when `text` begins with `lowerPrefix` (written in lower case), the text's ASCII letters folded.
+inline bool StartsNoCase(std::string_view text, std::string_view lowerPrefix) {
+  return text.size() >= lowerPrefix.size() && LowerAsciiText(text.substr(0, lowerPrefix.size())) == lowerPrefix;
+}
+
 // Bytes of the character starting at `i` (2 for a lead byte with a byte after it).
 inline size_t CharLength(std::string_view text, size_t i) {
   return IsLead(text[i]) && i + 1 < text.size() ? 2 : 1;
