@@ -22,6 +22,7 @@
 #include "client/spreadsheet/list_transfer.h"
 #include "client/widgets/batch_command.h"
 #include "client/widgets/form_parts.h"
+#include "client/widgets/row_delete.h"
 #include "client/widgets/select_grid.h"
 #include "common/core/gbk.h"
 #include "common/qt/gbk_qt.h"
@@ -194,11 +195,9 @@ void TfrmOrderPage::EditClick() {
 }
 
 void TfrmOrderPage::DeleteClick() {
-  int row = grid_->CurrentRow();
-  if (row < 0) return;
-  if (!AskYesNo("您确定要删除订阅网页："_gbk + grid_->Text(row, "webname") + "吗?"_gbk, "删除订阅网页确认"_gbk)) return;
-  conn_.Execute("delete from orderpage where id=" + grid_->Text(row, "id"));
-  grid_->RemoveRow(row);
+  if (!DeleteCurrentRow(grid_, conn_, "orderpage", "webname", "您确定要删除订阅网页："_gbk,
+                        "删除订阅网页确认"_gbk))
+    return;
   changed_ = true;
 }
 

@@ -14,6 +14,7 @@
 #include "client/spreadsheet/list_transfer.h"
 #include "client/widgets/batch_command.h"
 #include "client/widgets/form_parts.h"
+#include "client/widgets/row_delete.h"
 #include "client/widgets/select_grid.h"
 #include "common/core/gbk.h"
 #include "common/qt/gbk_qt.h"
@@ -109,11 +110,9 @@ void TfrmFilter::ModifyClick() {
 }
 
 void TfrmFilter::DeleteClick() {
-  int row = grid_->CurrentRow();
-  if (row < 0) return;
-  if (!AskYesNo("您确定要删除过滤词："_gbk + grid_->Text(row, "filter") + "吗?"_gbk, "删除过滤词确认"_gbk)) return;
-  conn_.Execute("delete from filterstring where id=" + grid_->Text(row, "id"));
-  grid_->RemoveRow(row);
+  if (!DeleteCurrentRow(grid_, conn_, "filterstring", "filter", "您确定要删除过滤词："_gbk,
+                        "删除过滤词确认"_gbk))
+    return;
   changed_ = true;
 }
 

@@ -21,6 +21,7 @@
 #include "client/spreadsheet/list_transfer.h"
 #include "client/widgets/batch_command.h"
 #include "client/widgets/form_parts.h"
+#include "client/widgets/row_delete.h"
 #include "client/widgets/select_grid.h"
 #include "common/core/gbk.h"
 #include "common/qt/gbk_qt.h"
@@ -166,11 +167,9 @@ void Tfrmkeyword::ModifyClick() {
 }
 
 void Tfrmkeyword::DeleteClick() {
-  int row = grid_->CurrentRow();
-  if (row < 0) return;
-  if (!AskYesNo("您确定要删除关键词："_gbk + grid_->Text(row, "keyword") + "吗?"_gbk, "删除关键词确认"_gbk)) return;
-  conn_.Execute("delete from keystrings where id=" + grid_->Text(row, "id"));
-  grid_->RemoveRow(row);
+  if (!DeleteCurrentRow(grid_, conn_, "keystrings", "keyword", "您确定要删除关键词："_gbk,
+                        "删除关键词确认"_gbk))
+    return;
   PurgeDisabledKeywordItems(conn_);
   changed_ = true;
 }

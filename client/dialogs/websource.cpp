@@ -22,6 +22,7 @@
 #include "client/spreadsheet/list_transfer.h"
 #include "client/widgets/batch_command.h"
 #include "client/widgets/form_parts.h"
+#include "client/widgets/row_delete.h"
 #include "client/widgets/select_grid.h"
 #include "common/core/gbk.h"
 #include "common/qt/gbk_qt.h"
@@ -200,11 +201,9 @@ void TfrmWebSource::EditClick() {
 }
 
 void TfrmWebSource::DeleteClick() {
-  int row = grid_->CurrentRow();
-  if (row < 0) return;
-  if (!AskYesNo("您确定要删除网站："_gbk + grid_->Text(row, "webname") + "吗?"_gbk, "删除信息源网站确认"_gbk)) return;
-  conn_.Execute("delete from websource where id=" + grid_->Text(row, "id"));
-  grid_->RemoveRow(row);
+  if (!DeleteCurrentRow(grid_, conn_, "websource", "webname", "您确定要删除网站："_gbk,
+                        "删除信息源网站确认"_gbk))
+    return;
   changed_ = true;
 }
 
