@@ -216,38 +216,30 @@ TEST_F(DialogsWindows, BatchCommandsWithNothingTickedOnlySayWhy) {
   db.Execute("insert into keystrings(keyword,clsid,isvalid,source) select 'k',clsid,true,'' from clstab");
   db.Execute(
       "insert into websource(webname,website,newstype,groupname,isvalid,idepth) values('s','http://s.com','新闻','默认',true,1)"_gbk);
+  Tfrmkeyword keywords(db);
+  TfrmWebSource sources(db);
+  TfrmOrderPage pages(db);
+  TfrmFilter filters(db);
   struct Case {
+    QWidget* window;
     const char* button;
     std::string message;
   };
-  Tfrmkeyword keywords(db);
-  for (const Case& c : {Case{"BitBtn6", "请先勾选需要批量修改启用状态的关键词!"_gbk},
-                        Case{"BitBtn7", "请先勾选需要批量修改分类栏目的关键词!"_gbk},
-                        Case{"BitBtn9", "请先勾选需要批量修改采集来源的关键词!"_gbk},
-                        Case{"BitBtn10", "请先勾选需要批量删除的关键词!"_gbk}}) {
-    Click(&keywords, c.button);
-    EXPECT_EQ(prompts.messages.back(), c.message) << c.button;
-  }
-  TfrmWebSource sources(db);
-  for (const Case& c : {Case{"btnBatchDepth", "请先勾选需要批量修改采集方式的网站!"_gbk},
-                        Case{"btnBatchType", "请先勾选需要批量修改类别的网站!"_gbk},
-                        Case{"btnBatchGroup", "请先勾选需要批量修改分组的网站!"_gbk},
-                        Case{"btnBatchEnabled", "请先勾选需要批量修改启用状态的网站!"_gbk}}) {
-    Click(&sources, c.button);
-    EXPECT_EQ(prompts.messages.back(), c.message) << c.button;
-  }
-  TfrmOrderPage pages(db);
-  for (const Case& c : {Case{"btnBatchColumn", "请先勾选需要批量修改所属栏目的网页!"_gbk},
-                        Case{"btnBatchMode", "请先勾选需要批量修改采集方式的订阅网页!"_gbk},
-                        Case{"btnBatchEnabled", "请先勾选需要批量修改启用状态的订阅网页!"_gbk}}) {
-    Click(&pages, c.button);
-    EXPECT_EQ(prompts.messages.back(), c.message) << c.button;
-  }
-  TfrmFilter filters(db);
-  for (const Case& c : {Case{"BitBtn6", "请先勾选需要批量修改启用状态的过滤词!"_gbk},
-                        Case{"BitBtn10", "请先勾选需要批量删除的过滤词!"_gbk}}) {
-    Click(&filters, c.button);
-    EXPECT_EQ(prompts.messages.back(), c.message) << c.button;
+  for (const Case& c : {Case{&keywords, "BitBtn6", "请先勾选需要批量修改启用状态的关键词!"_gbk},
+                        Case{&keywords, "BitBtn7", "请先勾选需要批量修改分类栏目的关键词!"_gbk},
+                        Case{&keywords, "BitBtn9", "请先勾选需要批量修改采集来源的关键词!"_gbk},
+                        Case{&keywords, "BitBtn10", "请先勾选需要批量删除的关键词!"_gbk},
+                        Case{&sources, "btnBatchDepth", "请先勾选需要批量修改采集方式的网站!"_gbk},
+                        Case{&sources, "btnBatchType", "请先勾选需要批量修改类别的网站!"_gbk},
+                        Case{&sources, "btnBatchGroup", "请先勾选需要批量修改分组的网站!"_gbk},
+                        Case{&sources, "btnBatchEnabled", "请先勾选需要批量修改启用状态的网站!"_gbk},
+                        Case{&pages, "btnBatchColumn", "请先勾选需要批量修改所属栏目的网页!"_gbk},
+                        Case{&pages, "btnBatchMode", "请先勾选需要批量修改采集方式的订阅网页!"_gbk},
+                        Case{&pages, "btnBatchEnabled", "请先勾选需要批量修改启用状态的订阅网页!"_gbk},
+                        Case{&filters, "BitBtn6", "请先勾选需要批量修改启用状态的过滤词!"_gbk},
+                        Case{&filters, "BitBtn10", "请先勾选需要批量删除的过滤词!"_gbk}}) {
+    Click(c.window, c.button);
+    EXPECT_EQ(prompts.messages.back(), c.message) << c.window->objectName().toStdString() << " " << c.button;
   }
   EXPECT_EQ(modals.Pending(), 0u);
   EXPECT_TRUE(prompts.questions.empty());
