@@ -38,6 +38,7 @@
 #include "common/platform/clock.h"
 #include "common/qt/gbk_qt.h"
 #include "common/store/connection.h"
+#include "common/util/system.h"
 
 namespace {
 QString G(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -63,11 +64,14 @@ void TfrmMain::ConnectPartners() {
     on(n, [this, db] {
       TfrmSysset dialog(*db(), this);
       dialog.exec();
-      if (!dialog.Accepted()) return;
-      dialog.ApplyAccepted();
+      if (dialog.Accepted()) {
+        dialog.ApplyAccepted();
+        setWindowTitle(FromGbk(Settings().softname + "V" + ProgramVersion()));
+      }
+      // Accepted or not, the window follows the settings as they now stand.
       ApplySettings();
       if (alertIconChanged) alertIconChanged();
-      nav_->Refresh();
+      if (dialog.Accepted()) nav_->Refresh();
     });
   on("btn10", [this, db] {
     TfrmKeyAns window(*db(), Settings().days, this);

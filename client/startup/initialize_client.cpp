@@ -25,6 +25,7 @@
 #include "client/startup/window_layout.h"
 #include "client/webview/web_view.h"
 #include "common/core/gbk.h"
+#include "common/net/fetch.h"
 #include "common/platform/clock.h"
 #include "common/platform/program_folder.h"
 #include "common/qt/gbk_qt.h"
@@ -141,6 +142,8 @@ bool TfrmMain::InitializeClient() {
 // What the settings switch on and off in the window (start-up and settings dialog).
 void TfrmMain::ApplySettings() {
   const ClientSettings& s = Settings();
+  // The client's own fetches (the quick search for a new keyword) use the proxy setting.
+  SetProxySettings({s.bprox, s.proxip, s.proxport});
   linksPanel->setVisible(s.showweb);
   for (const char* n : {"N17", "N34", "N25", "N26", "N37", "btn4", "ToolButton12", "ToolButton14", "ToolButton8"})
     if (QAction* a = Action(n)) a->setVisible(s.showstock);
