@@ -1,37 +1,12 @@
 #include "client/list_rules/name_rules.h"
 
 #include "common/core/gbk.h"
+#include "common/text/byte_text.h"
 
-namespace {
-
-bool IsLeadByte(unsigned char c) { return c >= 0x80; }
-
-}  // namespace
-
-std::string TrimText(std::string_view text) {
-  size_t begin = 0;
-  size_t end = text.size();
-  while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ') ++begin;
-  while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ') --end;
-  return std::string(text.substr(begin, end - begin));
-}
+std::string TrimText(std::string_view text) { return std::string(bytetext::TrimBlanks(text)); }
 
 std::string ReplaceChars(std::string_view text, std::string_view from, std::string_view to) {
-  if (from.empty()) return std::string(text);
-  std::string out;
-  out.reserve(text.size());
-  size_t i = 0;
-  while (i < text.size()) {
-    if (text.compare(i, from.size(), from) == 0) {
-      out += to;
-      i += from.size();
-      continue;
-    }
-    size_t width = IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
-    out.append(text.substr(i, width));
-    i += width;
-  }
-  return out;
+  return bytetext::ReplaceEvery(text, from, to, bytetext::Case::Exact);
 }
 
 std::string NormaliseKeyword(std::string_view typed) {
