@@ -51,16 +51,19 @@ void FinishNewsPage(PageText& page, PageResult& result, bool paged, const PageSt
   WritePortalTail(page);
   SavePage(kNewsFile, page.Text(), result);
 }
+
+// The forum-style list shown in place of a news page; it offers the search switch.
+PageResult ForumStyleInstead(Connection& db, PageState& state, const PageSettings& s) {
+  PageResult forum = BuildForumStylePage(db, state, s);
+  forum.showSearchSwitch = true;
+  return forum;
+}
 }  // namespace
 
 PageResult BuildOverviewPage(Connection& db, PageState& state, const PageSettings& s) {
   PageResult result = EnterPage(state, PageKind::kOverview, "");
   result.hidePaging = !s.forumStyle;
-  if (s.forumStyle) {
-    PageResult forum = BuildForumStylePage(db, state, s);
-    forum.showSearchSwitch = true;
-    return forum;
-  }
+  if (s.forumStyle) return ForumStyleInstead(db, state, s);
   PageText page;
   const int count = CountOrZero(db, "select count(1) as tot from newstab where newstype<>'微博'"_gbk);
   WritePortalTop(page, s, HeadStyle::kNews, "我的新闻当前信息数："_gbk, count, 630);
@@ -86,11 +89,7 @@ PageResult BuildOverviewPage(Connection& db, PageState& state, const PageSetting
 PageResult BuildCategoryPage(Connection& db, PageState& state, const PageSettings& s, const std::string& category) {
   PageResult result = EnterPage(state, PageKind::kCategory, category);
   result.hidePaging = s.classByKey && !s.forumStyle;
-  if (s.forumStyle) {
-    PageResult forum = BuildForumStylePage(db, state, s);
-    forum.showSearchSwitch = true;
-    return forum;
-  }
+  if (s.forumStyle) return ForumStyleInstead(db, state, s);
   return Guarded(result, [&](PageResult& r) {
     const std::string X = Q(category), D = Num(s.days), F = state.filter, T = EnabledTypes(s);
     const int count =
@@ -137,11 +136,7 @@ PageResult BuildCategoryPage(Connection& db, PageState& state, const PageSetting
 
 PageResult BuildKeywordPage(Connection& db, PageState& state, const PageSettings& s, const std::string& keyword) {
   PageResult result = EnterPage(state, PageKind::kKeyword, keyword);
-  if (s.forumStyle) {
-    PageResult forum = BuildForumStylePage(db, state, s);
-    forum.showSearchSwitch = true;
-    return forum;
-  }
+  if (s.forumStyle) return ForumStyleInstead(db, state, s);
   return Guarded(result, [&](PageResult& r) {
     const std::string K = Q(keyword), D = Num(s.days), F = state.filter, T = EnabledTypes(s);
     const int count =
