@@ -15,14 +15,6 @@
 #include "common/qt/gbk_qt.h"
 #include "common/store/connection.h"
 
-namespace {
-
-std::string DepthHint() {
-  return "快速采集只采集当前页面的链接，深度采集将深入分析该网站的子站点，极速采集将忽略文章发布时间，默认为采集当天，采集完当前页面所有数据。"_gbk;
-}
-
-}  // namespace
-
 Tfrmaddsource::Tfrmaddsource(Connection& conn, QWidget* parent) : QDialog(parent), conn_(conn) {
   setObjectName("frmaddsource");
   setWindowTitle(FromGbk("新增信息源网站"_gbk));

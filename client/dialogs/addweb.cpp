@@ -10,6 +10,7 @@
 
 #include "client/links/links_panel.h"
 #include "client/list_rules/address_rules.h"
+#include "client/list_rules/source_rules.h"
 #include "client/prompts.h"
 #include "client/widgets/enter_moves_on.h"
 #include "client/widgets/form_parts.h"
@@ -29,9 +30,8 @@ Tfrmaddweb::Tfrmaddweb(QWidget* parent) : QDialog(parent) {
   addressEdit_->setObjectName("Edit2");
   addressEdit_->setAttribute(Qt::WA_InputMethodEnabled, false);
   list_ = NamedList(this, "ComboBox1", {"新闻"_gbk, "论坛"_gbk});
-  mode_ = NamedList(this, "ComboBox2", {"深度采集"_gbk, "快速采集"_gbk, "极速采集"_gbk});
-  mode_->setToolTip(FromGbk(
-      "快速采集只采集当前页面的链接，深度采集将深入分析该网站的子站点，极速采集将忽略文章发布时间，默认为采集当天，采集完当前页面所有数据。"_gbk));
+  mode_ = NamedList(this, "ComboBox2", DepthNames());
+  mode_->setToolTip(FromGbk(DepthHint()));
   enabled_ = new QCheckBox(FromGbk("启用"_gbk), this);
   enabled_->setObjectName("CheckBox1");
   auto* ok = NamedButton(this, "BitBtn1", "确   定"_gbk);

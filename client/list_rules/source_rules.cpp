@@ -6,6 +6,10 @@
 
 std::vector<std::string> DepthNames() { return {"深度采集"_gbk, "快速采集"_gbk, "极速采集"_gbk}; }
 
+std::string DepthHint() {
+  return "快速采集只采集当前页面的链接，深度采集将深入分析该网站的子站点，极速采集将忽略文章发布时间，默认为采集当天，采集完当前页面所有数据。"_gbk;
+}
+
 int DepthOfListIndex(int index) { return index == 0 ? 2 : index == 1 ? 1 : 0; }
 
 int ListIndexOfDepth(int idepth) { return idepth == 2 ? 0 : idepth == 1 ? 1 : 2; }

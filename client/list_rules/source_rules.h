@@ -8,6 +8,8 @@ class Connection;
 // The collection depths as the user picks them: list position 0 "深度采集" stores 2,
 // 1 "快速采集" stores 1, 2 "极速采集" stores 0.
 std::vector<std::string> DepthNames();
+// The pickers' tooltip that tells the depths apart.
+std::string DepthHint();
 int DepthOfListIndex(int index);
 int ListIndexOfDepth(int idepth);   // 2 -> 0, 1 -> 1, anything else -> 2
 std::string DepthName(int idepth);  // the calculated grid column "采集方式"
