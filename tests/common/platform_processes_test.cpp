@@ -53,9 +53,34 @@ TEST(PlatformProcesses, KillsOwnProcessesByExecutableName) {
   int status = 0;
   waitpid(child, &status, 0);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-  // The caller is spared by default.
+}
+
+// The body of a started copy of this test program under a name of its own:
+// ending every process of its own name must spare itself. Skipped in an ordinary run.
+TEST(PlatformProcessesRole, SparesTheCaller) {
+  if (!getenv("SPARE_SELF_ROLE")) GTEST_SKIP() << "runs only as a started process";
   std::string own = std::filesystem::path(ExecutablePath()).filename();
   EXPECT_EQ(KillProcessesByName(own), 0);
+}
+
+TEST(PlatformProcesses, TheCallerIsSparedByDefault) {
+  // A link to this program under a name no other running process has, so that
+  // parallel runs of this program are never matched.
+  TempProgramFolder folder;
+  std::string link = folder.Path() + "spare-self-" + std::to_string(getpid());
+  std::error_code linked;
+  std::filesystem::create_hard_link(ExecutablePath(), link, linked);
+  if (linked) std::filesystem::copy_file(ExecutablePath(), link);  // another file system
+  pid_t child = fork();
+  if (child == 0) {
+    setenv("SPARE_SELF_ROLE", "1", 1);
+    execl(link.c_str(), link.c_str(), "--gtest_filter=PlatformProcessesRole.SparesTheCaller",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST(PlatformProcesses, StartDetachedRunsWithoutWaiting) {
