@@ -1,0 +1,130 @@
+// Admission throughput: candidates per second through the whole of AdmitCandidate
+// (duplicate statement, the recent-title walk over 5,000 stored titles of the
+// keyword, the insert) in a newstab that also holds 200,000 rows of other keywords,
+// simnum 75, no pauses. Run: NEWSDESK_PACE=0 bench_admission_bench [candidates]
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "collector/admission.h"
+#include "common/core/gbk.h"
+#include "common/platform/program_folder.h"
+#include "common/store/connection.h"
+#include "common/text/markup.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A title of about 40 bytes, different for every n, so the walk compares every row.
+std::string Title(const char* stem, int n, bool candidate = false) {
+  static const char* const stored[] = {"市场", "发布", "消息", "价格", "政策", "企业", "城市", "科技", "新闻", "报道"};
+  static const char* const fresh[] = {"山川", "河流", "天空", "海洋", "森林", "草原", "沙漠", "雪山", "湖泊", "星辰"};
+  const char* const* words = candidate ? fresh : stored;
+  std::string t = stem;
+  for (int k = n, i = 0; i < 6; ++i, k /= 10) t += words[k % 10];
+  return t + std::to_string(n);
+}
+
+void Fill(sqlite3* db) {
+  sqlite3_exec(db, "begin", nullptr, nullptr, nullptr);
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(db,
+                     "insert into newstab(keyid,keyword,title,bt,dtime,url,source,newstype,zt) values(?,?,?,?,?,?,'s','新闻',0)",
+                     -1, &st, nullptr);
+  auto add = [&](int keyid, const std::string& keyword, const std::string& title, int n) {
+    char when[32];
+    std::snprintf(when, sizeof when, "2026-12-%02d %02d:%02d:00", 1 + n % 10, n % 24, n % 60);
+    const std::string url = "http://site.example/" + std::to_string(keyid) + "/" + std::to_string(n);
+    sqlite3_bind_int(st, 1, keyid);
+    sqlite3_bind_text(st, 2, keyword.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 3, title.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 4, title.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 5, when, -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 6, url.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_step(st);
+    sqlite3_reset(st);
+  };
+  for (int n = 0; n < 5000; ++n) add(1, "苹果", Title("苹果", n), n);
+  for (int n = 0; n < 200000; ++n) add(2 + n % 50, "其他" + std::to_string(n % 50), Title("其他", n), n);
+  sqlite3_finalize(st);
+  sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int candidates = argc > 1 ? std::atoi(argv[1]) : 300;
+  const fs::path shipped = fs::path(ExecutablePath()).parent_path().parent_path() / "data" / "news.mdb";
+  const fs::path folder = fs::temp_directory_path() / "admission-bench";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  fs::copy_file(shipped, folder / "news.mdb");
+  SetProgramFolder(folder.string() + "/");
+
+  Connection db((folder / "news.mdb").string());
+  db.Execute("delete from newstab");
+  Fill(db.Handle());
+
+  CollectorSettings settings = CollectorSettings::Defaults();
+  settings.simnum = 75;
+  settings.days = 15;
+  settings.multiKey = "每关键词各采集一次"_gbk;
+  AdmissionVariant variant;   // the 360 engine's: D1, S1, "greater than", 3 ms per row (scaled by NEWSDESK_PACE)
+  variant.duplicate = DuplicateRule::D1;
+  variant.recent = RecentTitlesRule::S1;
+  variant.comparator = Comparator::Greater;
+  variant.pauseMsPerRow = 3;
+  const KeywordRow keyword{1, "苹果"_gbk};
+
+  // Where the time goes: each step alone, 20 times.
+  auto timed = [](const char* what, auto&& step) {
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < 20; ++i) step();
+    std::printf("  %-34s %.1f ms each\n", what,
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / 20);
+  };
+  const std::string probe = Utf8ToGbk(Title("候选", 123456, true));
+  timed("duplicate statement D1", [&] {
+    AnyRow(db, DuplicateStatement(DuplicateRule::D1, settings.multiKey, keyword.keyword, "http://x.example/1", probe, probe));
+  });
+  timed("open the 5,000 recent titles S1", [&] {
+    db.Open(RecentTitlesStatement(RecentTitlesRule::S1, RecentForm::ByPolicy, settings.multiKey, keyword.keyword));
+  });
+  timed("the same, title column only", [&] {
+    db.Open("select top 5000 title from newstab where newstype='"_gbk + "新闻"_gbk + "' and keyword=" + Q(keyword.keyword) +
+            " order by dtime desc");
+  });
+  {
+    Recordset rs = db.Open(RecentTitlesStatement(RecentTitlesRule::S1, RecentForm::ByPolicy, settings.multiKey, keyword.keyword));
+    std::vector<std::string> titles;
+    for (; !rs.Eof(); rs.Next()) titles.push_back(rs["title"].AsString());
+    timed("5,000 title similarities", [&] {
+      for (const std::string& t : titles) TitleSimilarity(probe, t);
+    });
+  }
+
+  int stored = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < candidates; ++i) {
+    NewItem item;
+    item.title = Utf8ToGbk(Title("候选", 900000 + i, true));
+    item.bt = BareTitle(item.title);
+    item.dtime = DateTime::FromParts(2026, 12, 12, 10, 0, 0);
+    item.url = "http://candidate.example/" + std::to_string(i);
+    item.source = "s";
+    item.newstype = "新闻"_gbk;
+    item.writeCjdate = true;
+    if (AdmitCandidate(db, settings, variant, keyword, item) == Admission::Stored) ++stored;
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("%d candidates (%d stored) in %.2f s: %.1f candidates per second\n", candidates, stored, seconds,
+              candidates / seconds);
+  fs::remove_all(folder);
+  return 0;
+}
