@@ -52,7 +52,7 @@ QIcon TrayIcon(bool running, int frame) {
 }
 
 struct PaneLook {
-  const char* page;   // the page caption (tabs are hidden)
+  const char* page;   // the page caption (tabs are hidden), UTF-8
   QColor text, background;
 };
 
@@ -118,7 +118,7 @@ TfrmDataServer_news::TfrmDataServer_news(const CollectorSettings& settings, std:
   for (int i = 0; i < kPaneCount; ++i) {
     auto* edit = new QPlainTextEdit(pages_);
     edit->setObjectName(QString("Memo%1").arg(i + 1));
-    edit->setAccessibleName(G(std::string(kPanes[i].page) == "" ? "" : kPanes[i].page));
+    edit->setAccessibleName(QString::fromUtf8(kPanes[i].page));   // the page caption (tabs are hidden)
     edit->setReadOnly(true);
     edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     edit->setMaximumBlockCount(5000);

@@ -1,0 +1,93 @@
+// The monitor window: monitoring switch, tray items, progress panes, heartbeat while paused.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+
+#include "collector/collector_startup.h"
+#include "collector/dataserver.h"
+#include "collector/line_thread.h"
+#include "common/qt/gbk_qt.h"
+#include "tests/collector/collector_fixture.h"
+
+namespace {
+
+class MonitorWindow : public CollectorTest {
+ protected:
+  void SetUp() override {
+    CollectorTest::SetUp();
+    for (const char* name : {"downloadthread", "webthread", "bbsthread", "orderthread", "weibo"})
+      RegisterLine(name, [] { return std::unique_ptr<LineThread>(); });   // nothing runs
+    window = std::make_unique<TfrmDataServer_news>(settings, std::make_unique<Connection>(folder.DbPath()));
+  }
+  void TearDown() override {
+    window.reset();
+    RegisterBuiltInLines();
+    CollectorTest::TearDown();
+  }
+  QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
+  std::unique_ptr<TfrmDataServer_news> window;
+};
+
+TEST_F(MonitorWindow, MonitoringSwitchFillsPanesFromTheFeed) {
+  auto* button = window->findChild<QPushButton*>("Button1");
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->text(), Text("开始监测"));
+  ReportProgress(Pane::Forum, "lost"_gbk);   // not monitoring: dropped
+  button->click();
+  EXPECT_TRUE(Collector().monitoring);
+  EXPECT_EQ(button->text(), Text("停止监测"));
+  ReportProgress(Pane::Forum, "[TYBBS]"_gbk + "进度"_gbk);
+  window->DrainFeed();
+  const QString forum = window->PaneEdit(1)->toPlainText();
+  EXPECT_TRUE(forum.startsWith(Text("开始监测   12:00:00")));
+  EXPECT_TRUE(forum.contains(Text("[TYBBS]进度")));
+  EXPECT_FALSE(forum.contains("lost"));
+  button->click();
+  EXPECT_FALSE(Collector().monitoring);
+  EXPECT_TRUE(window->PaneEdit(0)->toPlainText().endsWith(Text("结束监测   12:00:00")));
+
+  auto* chooser = window->findChild<QComboBox*>("ComboBox1");
+  chooser->setCurrentIndex(3);
+  EXPECT_EQ(window->findChild<QStackedWidget*>("PageControl1")->currentIndex(), 3);
+  EXPECT_EQ(chooser->itemText(3), Text("微博主采集"));
+}
+
+TEST_F(MonitorWindow, PauseAndResumeFromTheTrayAndHeartbeatWhilePaused) {
+  QAction* pause = window->findChild<QAction*>("N1");
+  QAction* resume = window->findChild<QAction*>("N2");
+  ASSERT_TRUE(pause && resume);
+  EXPECT_EQ(pause->text(), Text("暂停采集"));
+  EXPECT_TRUE(pause->isEnabled());
+  EXPECT_FALSE(resume->isEnabled());
+  db->Execute("update cjzt set lastdt='2000-01-01 00:00:00'");
+
+  window->HeartbeatTick();   // running: the lines keep the heartbeat
+  EXPECT_EQ(db->Open("select lastdt from cjzt")["lastdt"].AsString(), "2000-01-01 00:00:00");
+  pause->trigger();
+  EXPECT_TRUE(Collector().paused);
+  EXPECT_FALSE(pause->isEnabled());
+  EXPECT_TRUE(resume->isEnabled());
+  EXPECT_FALSE(StartLine("downloadthread"));
+  window->HeartbeatTick();
+  EXPECT_EQ(db->Open("select lastdt from cjzt")["lastdt"].AsString(), "2026-12-12 12:00:00");
+  resume->trigger();
+  EXPECT_FALSE(Collector().paused);
+  EXPECT_TRUE(pause->isEnabled());
+}
+
+TEST_F(MonitorWindow, StaysOffScreenUntilAskedFor) {
+  EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_EQ(window->size(), QSize(564, 356));
+  const QPoint away = window->pos();
+  window->ShowMonitor();
+  EXPECT_NE(window->pos(), away);
+  window->CloseMonitor();
+  EXPECT_EQ(window->pos(), away);
+}
+
+}  // namespace
