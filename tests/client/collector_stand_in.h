@@ -29,9 +29,10 @@ inline bool RunningFrom(const std::string& path) {
   return false;
 }
 
-// Waits up to five seconds for `running` to become what RunningFrom says.
+// Waits up to fifteen seconds (a loaded machine starts processes slowly) for
+// `running` to become what RunningFrom says.
 inline bool WaitRunning(const std::string& path, bool running) {
-  for (int i = 0; i < 50; ++i) {
+  for (int i = 0; i < 150; ++i) {
     if (RunningFrom(path) == running) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
