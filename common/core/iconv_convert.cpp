@@ -3,11 +3,44 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <vector>
+
+namespace {
+
+// Opening a conversion costs far more than converting a title, and the store
+// converts every text field it reads: each thread keeps its descriptors open.
+class Descriptors {
+ public:
+  ~Descriptors() {
+    for (auto& e : open_) iconv_close(e.cd);
+  }
+  // A descriptor in its initial state, or (iconv_t)-1 when iconv knows neither charset.
+  iconv_t Get(const char* to, const char* from) {
+    for (auto& e : open_)
+      if (e.to == to && e.from == from) {
+        iconv(e.cd, nullptr, nullptr, nullptr, nullptr);
+        return e.cd;
+      }
+    iconv_t cd = iconv_open(to, from);
+    if (cd != reinterpret_cast<iconv_t>(-1)) open_.push_back({to, from, cd});
+    return cd;
+  }
+
+ private:
+  struct Entry {
+    std::string to, from;
+    iconv_t cd;
+  };
+  std::vector<Entry> open_;
+};
+
+}  // namespace
 
 std::optional<std::string> IconvConvert(const char* to, const char* from, std::string_view in,
                                         std::string_view replacement, std::string_view cutOffEnd,
                                         BadSequenceLength badLength) {
-  iconv_t cd = iconv_open(to, from);
+  thread_local Descriptors descriptors;
+  iconv_t cd = descriptors.Get(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
   std::string out;
   out.reserve(in.size() * 2 + 4);
@@ -37,6 +70,5 @@ std::optional<std::string> IconvConvert(const char* to, const char* from, std::s
   size_t dstLeft = sizeof buffer;
   iconv(cd, nullptr, nullptr, &dst, &dstLeft);
   out.append(buffer, dst - buffer);
-  iconv_close(cd);
   return out;
 }
