@@ -58,12 +58,16 @@ Value ColumnValue(sqlite3_stmt* st, int i) {
     }
     default: {
       const char* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-      return Value(Utf8ToGbk(std::string_view(p ? p : "", sqlite3_column_bytes(st, i))));
+      return Value::FromFileText(std::string(p ? p : "", sqlite3_column_bytes(st, i)));
     }
   }
 }
 
 void Bind(sqlite3_stmt* st, int index, const Value& v) {
+  if (const std::string* utf8 = v.PendingFileText()) {  // read from the file, still as the file holds it
+    sqlite3_bind_text(st, index, utf8->data(), static_cast<int>(utf8->size()), SQLITE_TRANSIENT);
+    return;
+  }
   const auto& raw = v.raw();
   if (std::holds_alternative<std::monostate>(raw)) {
     sqlite3_bind_null(st, index);

@@ -8,6 +8,8 @@
 
 class Value {
  public:
+  using Raw = std::variant<std::monostate, std::int64_t, double, std::string>;
+
   Value() = default;                               // NULL
   Value(std::int64_t v) : v_(v) {}
   Value(int v) : v_(static_cast<std::int64_t>(v)) {}
@@ -17,12 +19,24 @@ class Value {
   Value(const char* v) : v_(std::string(v)) {}
   Value(DateTime t);                               // stored as "yyyy-mm-dd hh:mm:ss"
 
+  // Text as the database file holds it (UTF-8). It becomes GBK the first time it
+  // is read, so the long texts of a query that nobody reads are never converted.
+  static Value FromFileText(std::string utf8);
+
   bool isNull() const { return std::holds_alternative<std::monostate>(v_); }
   bool isText() const { return std::holds_alternative<std::string>(v_); }
   bool isInteger() const { return std::holds_alternative<std::int64_t>(v_); }
   bool isReal() const { return std::holds_alternative<double>(v_); }
-  const std::variant<std::monostate, std::int64_t, double, std::string>& raw() const { return v_; }
+  const Raw& raw() const {
+    if (fileText_) ConvertFileText();
+    return v_;
+  }
+  // The UTF-8 text of a value read from the file and not converted yet, else nullptr.
+  const std::string* PendingFileText() const { return fileText_ ? &std::get<std::string>(v_) : nullptr; }
 
  private:
-  std::variant<std::monostate, std::int64_t, double, std::string> v_;
+  void ConvertFileText() const;
+
+  mutable Raw v_;
+  mutable bool fileText_ = false;
 };
