@@ -21,6 +21,7 @@
 #include "client/cust_log.h"
 #include "client/dialogs/sysset_rules.h"
 #include "client/newinfo/alert_sound.h"
+#include "client/widgets/form_parts.h"
 #include "common/core/gbk.h"
 #include "common/platform/clock.h"
 #include "common/platform/program_folder.h"
@@ -42,12 +43,6 @@ QSpinBox* Spin(const char* name, int low, int high, int step = 1) {
   s->setRange(low, high);
   s->setSingleStep(step);
   return s;
-}
-
-QComboBox* Combo(const char* name, const QStringList& items) {
-  auto* c = Named(new QComboBox, name);
-  c->addItems(items);
-  return c;
 }
 
 // Selects the item whose text equals the stored text; no selection when none does.
@@ -77,10 +72,9 @@ TfrmSysset::TfrmSysset(Connection& db, QWidget* parent) : QDialog(parent), db_(d
 }
 
 void TfrmSysset::BuildUi() {
-  const QStringList onOff = {QStringLiteral("关闭"), QStringLiteral("打开")};
   // Tab 1: collection.
   SpinEdit4 = Spin("SpinEdit4", 50, 100);
-  ComboBox13 = Combo("ComboBox13", {QStringLiteral("只采集一次"), QStringLiteral("每关键词各采集一次")});
+  ComboBox13 = NamedList(this, "ComboBox13", {"只采集一次"_gbk, "每关键词各采集一次"_gbk});
   CheckBox2 = Named(new QCheckBox(QStringLiteral("新闻")), "CheckBox2");
   CheckBox3 = Named(new QCheckBox(QStringLiteral("博客")), "CheckBox3");
   CheckBox4 = Named(new QCheckBox(QStringLiteral("论坛")), "CheckBox4");
@@ -88,15 +82,15 @@ void TfrmSysset::BuildUi() {
   CheckBox7 = Named(new QCheckBox(QStringLiteral("微博")), "CheckBox7");
   CheckBox9 = Named(new QCheckBox(QStringLiteral("微信")), "CheckBox9");
   SpinEdit5 = Spin("SpinEdit5", 1, 365);
-  ComboBox5 = Combo("ComboBox5", {QStringLiteral("模糊匹配"), QStringLiteral("精准匹配")});
-  ComboBox6 = Combo("ComboBox6", {QStringLiteral("标题匹配"), QStringLiteral("全文匹配")});
+  ComboBox5 = NamedList(this, "ComboBox5", {"模糊匹配"_gbk, "精准匹配"_gbk});
+  ComboBox6 = NamedList(this, "ComboBox6", {"标题匹配"_gbk, "全文匹配"_gbk});
   chk1 = Named(new QCheckBox(QStringLiteral("使用代理服务器：IP：")), "chk1");
   Edit2 = Named(new QLineEdit, "Edit2");
   SpinEdit12 = Spin("SpinEdit12", 1, 600000, 5);
   SpinEdit1 = Spin("SpinEdit1", 1, 600000, 5);
-  ComboBox8 = Combo("ComboBox8", {QStringLiteral("不限网站"), QStringLiteral("仅限自定义信息源网站")});
-  ComboBox9 = Combo("ComboBox9", {QStringLiteral("深度采集"), QStringLiteral("快速采集")});
-  ComboBox12 = Combo("ComboBox12", {QStringLiteral("极速采集"), QStringLiteral("快速采集")});
+  ComboBox8 = NamedList(this, "ComboBox8", {"不限网站"_gbk, "仅限自定义信息源网站"_gbk});
+  ComboBox9 = NamedList(this, "ComboBox9", {"深度采集"_gbk, "快速采集"_gbk});
+  ComboBox12 = NamedList(this, "ComboBox12", {"极速采集"_gbk, "快速采集"_gbk});
   CheckBox10 = Named(new QCheckBox(QStringLiteral("调试模式")), "CheckBox10");
   edt1 = Named(new QLineEdit, "edt1");
 
@@ -120,19 +114,19 @@ void TfrmSysset::BuildUi() {
   // Tab 2: display.
   SpinEdit2 = Spin("SpinEdit2", 5, 600000);
   SpinEdit3 = Spin("SpinEdit3", 5, 600000);
-  ComboBox11 = Combo("ComboBox11", {QStringLiteral("门户网站风格"), QStringLiteral("论坛风格")});
-  ComboBox10 = Combo("ComboBox10", {QStringLiteral("按关键字分组"), QStringLiteral("按栏目混排")});
-  ComboBox4 = Combo("ComboBox4", {QStringLiteral("系统内部"), QStringLiteral("默认浏览器"), QStringLiteral("指定浏览器")});
+  ComboBox11 = NamedList(this, "ComboBox11", {"门户网站风格"_gbk, "论坛风格"_gbk});
+  ComboBox10 = NamedList(this, "ComboBox10", {"按关键字分组"_gbk, "按栏目混排"_gbk});
+  ComboBox4 = NamedList(this, "ComboBox4", {"系统内部"_gbk, "默认浏览器"_gbk, "指定浏览器"_gbk});
   Edit3 = Named(new QLineEdit, "Edit3");
   Edit3->setReadOnly(true);
-  Button6 = Named(new QPushButton(QStringLiteral("选择浏览器")), "Button6");
-  ComboBox2 = Combo("ComboBox2", onOff);
-  ComboBox7 = Combo("ComboBox7", {QStringLiteral("自动弹窗"), QStringLiteral("播放声音")});
-  Button5 = Named(new QPushButton(QStringLiteral("试听")), "Button5");
+  Button6 = NamedButton(this, "Button6", "选择浏览器"_gbk);
+  ComboBox2 = NamedList(this, "ComboBox2", {"关闭"_gbk, "打开"_gbk});
+  ComboBox7 = NamedList(this, "ComboBox7", {"自动弹窗"_gbk, "播放声音"_gbk});
+  Button5 = NamedButton(this, "Button5", "试听"_gbk);
   CheckBox1 = Named(new QCheckBox, "CheckBox1");
   CheckBox6 = Named(new QCheckBox, "CheckBox6");
   CheckBox8 = Named(new QCheckBox, "CheckBox8");
-  ComboBox1 = Combo("ComboBox1", {QStringLiteral("系统内部"), QStringLiteral("默认浏览器")});
+  ComboBox1 = NamedList(this, "ComboBox1", {"系统内部"_gbk, "默认浏览器"_gbk});
   SpinEdit6 = Spin("SpinEdit6", 1, 100);
 
   auto* tab2 = new QWidget;
@@ -154,9 +148,9 @@ void TfrmSysset::BuildUi() {
   // Tab 3: other.
   Edit1 = Named(new QLineEdit, "Edit1");
   Edit1->setReadOnly(true);
-  Button3 = Named(new QPushButton(QStringLiteral("浏览")), "Button3");
-  Button4 = Named(new QPushButton(QStringLiteral("清除")), "Button4");
-  ComboBox3 = Named(new QComboBox, "ComboBox3");
+  Button3 = NamedButton(this, "Button3", "浏览"_gbk);
+  Button4 = NamedButton(this, "Button4", "清除"_gbk);
+  ComboBox3 = NamedList(this, "ComboBox3", {});
   chk2 = Named(new QCheckBox(QStringLiteral("软件最小化时放到系统托盘")), "chk2");
   auto* tab3 = new QWidget;
   auto* f3 = new QFormLayout(tab3);
@@ -169,8 +163,8 @@ void TfrmSysset::BuildUi() {
   tabs_->addTab(tab2, QStringLiteral("显示选项    "));
   tabs_->addTab(tab3, QStringLiteral("其他选项    "));
 
-  Button1 = Named(new QPushButton(QStringLiteral("确  定")), "Button1");
-  Button2 = Named(new QPushButton(QStringLiteral("取  消")), "Button2");
+  Button1 = NamedButton(this, "Button1", "确  定"_gbk);
+  Button2 = NamedButton(this, "Button2", "取  消"_gbk);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(tabs_);
   layout->addWidget(Row({Button1, Button2}), 0, Qt::AlignRight);
