@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "collector/admission.h"
+#include "collector/admission/admission.h"
 #include "common/core/gbk.h"
 #include "common/platform/program_folder.h"
 #include "common/store/connection.h"

@@ -15,9 +15,9 @@
 #include <string>
 #include <thread>
 
-#include "collector/collector_settings.h"
-#include "collector/crawl_links.h"
-#include "collector/web_line.h"
+#include "collector/admission/collector_settings.h"
+#include "collector/crawl/crawl_links.h"
+#include "collector/lines/web_line.h"
 #include "common/core/gbk.h"
 #include "common/platform/program_folder.h"
 #include "common/store/connection.h"

@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <exception>
 
-#include "collector/collector_startup.h"
-#include "collector/collector_state.h"
-#include "collector/dataserver.h"
-#include "collector/line_thread.h"
-#include "collector/server_log.h"
+#include "collector/app/collector_startup.h"
+#include "collector/app/collector_state.h"
+#include "collector/app/dataserver.h"
+#include "collector/lines/line_thread.h"
+#include "collector/app/server_log.h"
 #include "common/core/gbk.h"
 #include "common/qt/gbk_qt.h"
 

@@ -3,7 +3,7 @@
 #include <exception>
 #include <string>
 
-#include "client/client_settings.h"
+#include "client/app/client_settings.h"
 #include "common/store/connection.h"
 
 bool KeepsBrowserGeometry(int width, int height) { return width > 100 && height > 100; }

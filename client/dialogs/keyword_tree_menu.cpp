@@ -4,15 +4,15 @@
 #include <QMenu>
 #include <QTreeWidget>
 
-#include "client/app_context.h"
-#include "client/collector_control.h"
-#include "client/cust_log.h"
-#include "client/dialogs/addkey.h"
+#include "client/app/app_context.h"
+#include "client/app/collector_control.h"
+#include "client/app/cust_log.h"
+#include "client/dialogs/keyword_dialog.h"
 #include "client/dialogs/keyword_follow_up.h"
 #include "client/list_rules/keyword_rules.h"
 #include "client/list_rules/name_list.h"
 #include "client/list_rules/name_rules.h"
-#include "client/prompts.h"
+#include "client/app/prompts.h"
 #include "common/core/gbk.h"
 #include "common/qt/gbk_qt.h"
 #include "common/store/connection.h"

@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "client/list_rules/name_rules.h"
-#include "client/prompts.h"
+#include "client/app/prompts.h"
 #include "client/widgets/form_parts.h"
 #include "client/widgets/select_grid.h"
 #include "common/core/gbk.h"

@@ -8,8 +8,8 @@
 #include <QVBoxLayout>
 #include <exception>
 
-#include "client/dialogs/addweb.h"
-#include "client/prompts.h"
+#include "client/dialogs/site_dialog.h"
+#include "client/app/prompts.h"
 #include "common/core/gbk.h"
 #include "common/qt/gbk_qt.h"
 #include "common/store/connection.h"

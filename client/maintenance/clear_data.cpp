@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "client/app_context.h"
-#include "client/prompts.h"
+#include "client/app/app_context.h"
+#include "client/app/prompts.h"
 #include "common/core/gbk.h"
 #include "common/qt/gbk_qt.h"
 #include "common/store/connection.h"

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <filesystem>
 
-#include "client/app_context.h"
-#include "client/collector_control.h"
+#include "client/app/app_context.h"
+#include "client/app/collector_control.h"
 #include "client/startup/database_probe.h"
-#include "client/wait_box.h"
+#include "client/app/wait_box.h"
 #include "common/core/gbk.h"
 #include "common/platform/clock.h"
 #include "common/platform/program_folder.h"

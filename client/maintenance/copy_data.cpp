@@ -10,10 +10,10 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "client/app_context.h"
-#include "client/collector_control.h"
+#include "client/app/app_context.h"
+#include "client/app/collector_control.h"
 #include "client/maintenance/jet_import.h"
-#include "client/prompts.h"
+#include "client/app/prompts.h"
 #include "client/startup/database_probe.h"
 #include "common/core/gbk.h"
 #include "common/platform/clock.h"

@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "client/newinfo/tfrmnewinfo.h"
+#include "client/newinfo/new_items_window.h"
 #include "common/core/gbk.h"
 
 void RefreshNewInfoWindow(TfrmNewinfo* window, const NewInfoRowSource& rows) {

@@ -3,10 +3,10 @@
 #include <stdexcept>
 #include <thread>
 
-#include "client/app_context.h"
+#include "client/app/app_context.h"
 #include "client/list_rules/name_rules.h"
 #include "client/quick_search/new_key_pages.h"
-#include "collector/admission.h"
+#include "collector/admission/admission.h"
 #include "common/core/gbk.h"
 #include "common/net/fetch.h"
 #include "common/platform/clock.h"

@@ -6,7 +6,7 @@
 // and connection; nothing waits for it and nothing is reported.
 #include <string>
 
-#include "client/client_settings.h"
+#include "client/app/client_settings.h"
 
 class TNewKeyThread {
  public:

@@ -4,7 +4,7 @@
 #include <exception>
 #include <filesystem>
 
-#include "client/prompts.h"
+#include "client/app/prompts.h"
 #include "client/spreadsheet/list_definitions.h"
 #include "client/spreadsheet/list_transfer.h"
 #include "common/core/gbk.h"

@@ -1,6 +1,6 @@
 #include "client/startup/client_application.h"
 
-#include "client/cust_log.h"
+#include "client/app/cust_log.h"
 
 ClientApplication::ClientApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 

@@ -6,10 +6,10 @@
 #include <stdexcept>
 #include <thread>
 
-#include "client/app_context.h"
-#include "client/collector_control.h"
-#include "client/cust_log.h"
-#include "client/prompts.h"
+#include "client/app/app_context.h"
+#include "client/app/collector_control.h"
+#include "client/app/cust_log.h"
+#include "client/app/prompts.h"
 #include "common/core/gbk.h"
 #include "common/platform/program_folder.h"
 #include "common/store/connection.h"

@@ -15,12 +15,12 @@
 #include <filesystem>
 #include <functional>
 
-#include "client/app_context.h"
-#include "client/client_settings.h"
-#include "client/collector_control.h"
-#include "client/cust_log.h"
-#include "client/main_window.h"
-#include "client/prompts.h"
+#include "client/app/app_context.h"
+#include "client/app/client_settings.h"
+#include "client/app/collector_control.h"
+#include "client/app/cust_log.h"
+#include "client/main_window/main_window.h"
+#include "client/app/prompts.h"
 #include "client/startup/database_probe.h"
 #include "client/startup/window_layout.h"
 #include "client/webview/web_view.h"

@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 
-#include "client/client_settings.h"
-#include "client/main_window.h"
+#include "client/app/client_settings.h"
+#include "client/main_window/main_window.h"
 #include "client/maintenance/compaction.h"
-#include "client/prompts.h"
+#include "client/app/prompts.h"
 #include "client/startup/client_application.h"
 #include "client/startup/splash.h"
 #include "client/webview/url_schemes.h"

@@ -7,8 +7,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "client/client_settings.h"
-#include "client/cust_log.h"
+#include "client/app/client_settings.h"
+#include "client/app/cust_log.h"
 #include "common/core/gbk.h"
 #include "common/platform/program_folder.h"
 #include "common/qt/gbk_qt.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "client/client_settings.h"
-#include "client/prompts.h"
+#include "client/app/client_settings.h"
+#include "client/app/prompts.h"
 #include "common/core/gbk.h"
 #include "common/platform/processes.h"
 #include "common/util/system.h"
@@ -59,7 +59,6 @@ std::string EndTradingProgram(const std::string& jysoft) {
   if (jysoft.empty()) return {};
   if (!FileExists(jysoft)) return Missing(jysoft);
   KillProcessesByName(FileNameOf(jysoft));
-  RefreshTrayArea();
   return {};
 }
 

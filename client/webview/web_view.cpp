@@ -10,7 +10,7 @@
 #include <QWebEngineSettings>
 #include <QWheelEvent>
 
-#include "client/prompts.h"
+#include "client/app/prompts.h"
 #include "client/webview/web_page.h"
 #include "common/core/gbk.h"
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "client/prompts.h"
+#include "client/app/prompts.h"
 #include "client/widgets/select_grid.h"
 #include "common/store/store_error.h"
 

@@ -1,6 +1,6 @@
 #include "client/widgets/row_delete.h"
 
-#include "client/prompts.h"
+#include "client/app/prompts.h"
 #include "client/widgets/select_grid.h"
 #include "common/core/gbk.h"
 #include "common/store/connection.h"

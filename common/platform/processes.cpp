@@ -10,6 +10,9 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "common/text/byte_text.h"
+#include "common/util/system.h"
+
 namespace {
 
 std::string ReadLink(const std::string& path) {
@@ -47,19 +50,29 @@ std::vector<ProcessInfo> ListOwnProcesses() {
   return list;
 }
 
-int KillProcessesByName(const std::string& name, bool includeSelf) {
-  if (name.empty()) return 0;
+bool ExecutableMatches(const std::string& exePath, const std::string& exeName, const std::string& path) {
+  const std::string wanted = bytetext::LowerAsciiText(path);
+  const auto slash = wanted.find_last_of('/');
+  const std::string wantedName = slash == std::string::npos ? wanted : wanted.substr(slash + 1);
+  const std::string name = bytetext::LowerAsciiText(exeName);
+  return (!name.empty() && (name == wantedName || name == wanted)) ||
+         (!exePath.empty() && bytetext::LowerAsciiText(exePath) == wanted);
+}
+
+int KillProcessesByName(const std::string& path, bool includeSelf) {
+  if (path.empty()) return 0;
   pid_t self = getpid();
   int count = 0;
   bool killSelf = false;
   for (const auto& p : ListOwnProcesses()) {
-    if (p.name != name) continue;
+    if (!ExecutableMatches(p.exePath, p.name, path)) continue;
     if (p.pid == self) {
       killSelf = includeSelf;
       continue;
     }
     if (kill(p.pid, SIGKILL) == 0) ++count;
   }
+  RefreshTrayArea();
   if (killSelf) {
     ++count;
     kill(self, SIGKILL);

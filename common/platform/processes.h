@@ -12,8 +12,13 @@ struct ProcessInfo {
 
 // Processes of the current user only.
 std::vector<ProcessInfo> ListOwnProcesses();
-// Terminates (SIGKILL) every process of the current user whose executable file name
-// equals `name`, except the caller unless `includeSelf`. Returns how many were signalled.
-int KillProcessesByName(const std::string& name, bool includeSelf = false);
+// True when a process with this executable (full path and file name) is the program
+// `path`: its file name equals, ignoring ASCII case, the file-name part of `path` or
+// the whole `path`, or its full path equals `path`.
+bool ExecutableMatches(const std::string& exePath, const std::string& exeName, const std::string& path);
+// Terminates (SIGKILL) every process of the current user whose executable matches
+// `path` (a file name or a path, see ExecutableMatches), except the caller unless
+// `includeSelf`; then refreshes the tray area. Returns how many were signalled.
+int KillProcessesByName(const std::string& path, bool includeSelf = false);
 // Starts the program detached (new session, no wait); false when it cannot be started.
 bool StartDetached(const std::string& program, const std::vector<std::string>& args = {});

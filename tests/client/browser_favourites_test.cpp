@@ -8,13 +8,13 @@
 #include <QTreeWidget>
 #include <memory>
 
-#include "client/app_context.h"
+#include "client/app/app_context.h"
 #include "client/browser/browser_geometry.h"
-#include "client/browser/browser_window.h"
+#include "client/browser/browser_opener.h"
 #include "client/browser/favourites.h"
-#include "client/browser/tfrmbrowser.h"
-#include "client/client_settings.h"
-#include "client/prompts.h"
+#include "client/browser/browser_window.h"
+#include "client/app/client_settings.h"
+#include "client/app/prompts.h"
 #include "common/core/gbk.h"
 #include "common/qt/gbk_qt.h"
 #include "common/store/connection.h"

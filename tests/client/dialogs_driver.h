@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "client/prompts.h"
+#include "client/app/prompts.h"
 
 class PromptScript {
  public:

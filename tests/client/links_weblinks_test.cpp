@@ -7,7 +7,7 @@
 
 #include "client/links/links_panel.h"
 #include "client/links/weblinks.h"
-#include "client/prompts.h"
+#include "client/app/prompts.h"
 #include "common/core/gbk.h"
 #include "common/qt/gbk_qt.h"
 #include "common/store/connection.h"

@@ -6,13 +6,13 @@
 #include <QLabel>
 #include <QTreeWidget>
 
-#include "client/app_context.h"
-#include "client/client_settings.h"
-#include "client/collector_control.h"
-#include "client/main_window.h"
+#include "client/app/app_context.h"
+#include "client/app/client_settings.h"
+#include "client/app/collector_control.h"
+#include "client/main_window/main_window.h"
 #include "client/newinfo/new_item_counter.h"
-#include "client/newinfo/tfrmnewinfo.h"
-#include "client/prompts.h"
+#include "client/newinfo/new_items_window.h"
+#include "client/app/prompts.h"
 #include "common/core/gbk.h"
 #include "common/platform/clock.h"
 #include "common/qt/gbk_qt.h"

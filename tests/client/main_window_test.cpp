@@ -15,13 +15,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "client/app_context.h"
-#include "client/client_settings.h"
-#include "client/collector_control.h"
-#include "client/cust_log.h"
-#include "client/main_window.h"
-#include "client/prompts.h"
-#include "client/wait_box.h"
+#include "client/app/app_context.h"
+#include "client/app/client_settings.h"
+#include "client/app/collector_control.h"
+#include "client/app/cust_log.h"
+#include "client/main_window/main_window.h"
+#include "client/app/prompts.h"
+#include "client/app/wait_box.h"
 #include "client/webview/url_schemes.h"
 #include "common/core/gbk.h"
 #include "common/platform/clock.h"

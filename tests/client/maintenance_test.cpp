@@ -7,12 +7,12 @@
 
 #include <sqlite3.h>
 
-#include "client/app_context.h"
+#include "client/app/app_context.h"
 #include "client/maintenance/clear_data.h"
 #include "client/maintenance/compaction.h"
 #include "client/maintenance/copy_data.h"
 #include "client/maintenance/jet_import.h"
-#include "client/prompts.h"
+#include "client/app/prompts.h"
 #include "common/core/gbk.h"
 #include "common/platform/clock.h"
 #include "common/platform/program_folder.h"

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "client/client_settings.h"
-#include "client/navigation.h"
+#include "client/app/client_settings.h"
+#include "client/main_window/navigation.h"
 #include "common/core/gbk.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <QTreeWidget>
 
 #include "client/newinfo/newinfo_popup.h"
-#include "client/newinfo/tfrmnewinfo.h"
+#include "client/newinfo/new_items_window.h"
 #include "common/core/gbk.h"
 #include "common/qt/gbk_qt.h"
 

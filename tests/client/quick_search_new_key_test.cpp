@@ -1,7 +1,7 @@
 // The quick search for a new keyword against the fake 360 news and Sina blog services.
 #include <gtest/gtest.h>
 
-#include "client/client_settings.h"
+#include "client/app/client_settings.h"
 #include "client/quick_search/new_key_pages.h"
 #include "client/quick_search/new_key_thread.h"
 #include "common/core/gbk.h"

@@ -1,7 +1,7 @@
 // The search panel's filter, composed from a table of panel settings.
 #include <gtest/gtest.h>
 
-#include "client/search_panel.h"
+#include "client/main_window/search_panel.h"
 #include "common/core/gbk.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "client/prompts.h"
+#include "client/app/prompts.h"
 #include "client/spreadsheet/list_definitions.h"
 #include "client/spreadsheet/list_transfer.h"
 #include "client/spreadsheet/workbook_reader.h"

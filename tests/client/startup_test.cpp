@@ -11,14 +11,14 @@
 #include <fstream>
 #include <thread>
 
-#include "client/app_context.h"
-#include "client/client_settings.h"
-#include "client/collector_control.h"
-#include "client/cust_log.h"
+#include "client/app/app_context.h"
+#include "client/app/client_settings.h"
+#include "client/app/collector_control.h"
+#include "client/app/cust_log.h"
 #include "client/maintenance/compaction.h"
-#include "client/prompts.h"
+#include "client/app/prompts.h"
 #include "client/startup/database_probe.h"
-#include "client/startup/process_match.h"
+#include "common/platform/processes.h"
 #include "client/startup/window_layout.h"
 #include "common/core/gbk.h"
 #include "common/platform/processes.h"

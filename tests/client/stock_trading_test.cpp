@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <thread>
 
-#include "client/client_settings.h"
-#include "client/prompts.h"
+#include "client/app/client_settings.h"
+#include "client/app/prompts.h"
 #include "client/stock/quote_sites.h"
-#include "client/stock/tfrmstock.h"
+#include "client/stock/stock_window.h"
 #include "client/stock/trading_program.h"
 #include "common/core/gbk.h"
 #include "common/platform/processes.h"

@@ -1,7 +1,7 @@
 // Pseudo-link words, the hovered link and the pane menu's rules.
 #include <gtest/gtest.h>
 
-#include "client/navigation_menu.h"
+#include "client/main_window/navigation_menu.h"
 #include "client/webview/pseudo_link.h"
 #include "common/core/gbk.h"
 

@@ -2,7 +2,7 @@
 // duplicate policies, the similar-title walk and its two comparators.
 #include <gtest/gtest.h>
 
-#include "collector/admission.h"
+#include "collector/admission/admission.h"
 #include "tests/collector/collector_fixture.h"
 
 namespace {

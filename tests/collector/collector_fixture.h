@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "collector/admission.h"
-#include "collector/collector_settings.h"
-#include "collector/collector_state.h"
+#include "collector/admission/admission.h"
+#include "collector/admission/collector_settings.h"
+#include "collector/app/collector_state.h"
 #include "common/core/gbk.h"
 #include "common/platform/clock.h"
 #include "common/store/connection.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "collector/crawl_addresses.h"
+#include "collector/crawl/crawl_addresses.h"
 
 namespace {
 

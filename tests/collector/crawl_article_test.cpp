@@ -6,8 +6,8 @@
 #include <sstream>
 #include <string>
 
-#include "collector/crawl_article.h"
-#include "collector/crawl_dates.h"
+#include "collector/crawl/crawl_article.h"
+#include "collector/crawl/crawl_dates.h"
 #include "common/text/display_width.h"
 #include "common/core/gbk.h"
 #include "common/net/fetch.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "collector/crawl_fetch.h"
+#include "collector/crawl/crawl_fetch.h"
 #include "common/core/gbk.h"
 #include "tests/collector/crawl_site.h"
 

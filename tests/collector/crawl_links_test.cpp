@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "collector/crawl_links.h"
+#include "collector/crawl/crawl_links.h"
 #include "common/core/gbk.h"
 
 namespace {

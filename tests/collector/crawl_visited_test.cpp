@@ -2,7 +2,7 @@
 // ASCII case ignored.
 #include <gtest/gtest.h>
 
-#include "collector/crawl_visited.h"
+#include "collector/crawl/crawl_visited.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The forum line against fixture result pages of its five engines.
 #include <gtest/gtest.h>
 
-#include "collector/forum_line.h"
+#include "collector/lines/forum_line.h"
 #include "tests/collector/line_fixture.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <QPushButton>
 #include <QStackedWidget>
 
-#include "collector/collector_startup.h"
-#include "collector/dataserver.h"
-#include "collector/line_thread.h"
+#include "collector/app/collector_startup.h"
+#include "collector/app/dataserver.h"
+#include "collector/lines/line_thread.h"
 #include "common/qt/gbk_qt.h"
 #include "tests/collector/collector_fixture.h"
 

@@ -1,7 +1,7 @@
 // The news and blog line against fixture result pages of its six engines.
 #include <gtest/gtest.h>
 
-#include "collector/news_line.h"
+#include "collector/lines/news_line.h"
 #include "tests/collector/line_fixture.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <fstream>
 #include <thread>
 
-#include "collector/collector_startup.h"
-#include "collector/line_thread.h"
-#include "collector/server_log.h"
+#include "collector/app/collector_startup.h"
+#include "collector/lines/line_thread.h"
+#include "collector/app/server_log.h"
 #include "tests/collector/collector_fixture.h"
 #include "tests/collector/log_lines.h"
 

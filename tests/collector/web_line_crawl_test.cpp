@@ -5,9 +5,9 @@
 #include <set>
 #include <string>
 
-#include "collector/collector_state.h"
-#include "collector/line_thread.h"
-#include "collector/web_line.h"
+#include "collector/app/collector_state.h"
+#include "collector/lines/line_thread.h"
+#include "collector/lines/web_line.h"
 #include "common/core/gbk.h"
 #include "common/platform/clock.h"
 #include "common/store/connection.h"

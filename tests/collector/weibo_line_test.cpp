@@ -1,7 +1,7 @@
 // The microblog line against fixture result pages of its three engines.
 #include <gtest/gtest.h>
 
-#include "collector/weibo_line.h"
+#include "collector/lines/weibo_line.h"
 #include "tests/collector/line_fixture.h"
 
 namespace {

@@ -10,11 +10,11 @@
 
 #include <fstream>
 
-#include "client/app_context.h"
-#include "client/client_settings.h"
-#include "client/collector_control.h"
-#include "client/main_window.h"
-#include "client/prompts.h"
+#include "client/app/app_context.h"
+#include "client/app/client_settings.h"
+#include "client/app/collector_control.h"
+#include "client/main_window/main_window.h"
+#include "client/app/prompts.h"
 #include "client/webview/url_schemes.h"
 #include "client/webview/web_view.h"
 #include "common/core/gbk.h"

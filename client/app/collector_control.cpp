@@ -1,0 +1,42 @@
+#include "client/app/collector_control.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <stdexcept>
+#include <thread>
+
+#include "common/platform/processes.h"
+#include "common/platform/program_folder.h"
+#include "common/store/connection.h"
+#include "common/util/system.h"
+
+namespace {
+std::string CollectorPath() { return InProgramFolder("gleanery"); }
+}  // namespace
+
+void StopCollector() { KillProcessesByName(CollectorPath()); }
+
+void StartCollectorNow() {
+  try {
+    StopCollector();
+    StartDetached(CollectorPath());
+  } catch (const std::exception&) {
+  }
+  RefreshTrayArea();
+}
+
+void StartCollector() { std::thread([] { StartCollectorNow(); }).detach(); }
+
+void EndAllClients() {
+  KillProcessesByName(ExecutablePath());
+  _exit(0);
+}
+
+bool CollectorLooksStuck(Connection& db, DateTime now) {
+  auto rs = db.Open("select  lastdt from cjzt");
+  if (rs.Eof()) throw std::runtime_error("no heartbeat row");
+  DateTime last;
+  if (!ParseDateTime(rs["lastdt"].AsString(), last)) throw std::runtime_error("unreadable heartbeat");
+  return std::llround((now.days - last.days) * 86400.0) > 600;
+}

@@ -1,9 +1,0 @@
-#include "client/dialogs/editCJFS.h"
-
-#include "client/list_rules/source_rules.h"
-#include "common/core/gbk.h"
-
-TfrmEditCJFS::TfrmEditCJFS(QWidget* parent)
-    : ListPicker("批量修改采集方式"_gbk, "采集方式:"_gbk, DepthNames(), 1, parent) {
-  setObjectName("frmEditCJFS");
-}

@@ -1,0 +1,289 @@
+// TfrmWebSource ("管理自定义信息源网站"): the information sources window.
+#include "client/dialogs/sources_window.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "client/app/collector_control.h"
+#include "client/app/cust_log.h"
+#include "client/dialogs/source_dialog.h"
+#include "client/dialogs/collection_mode_picker.h"
+#include "client/dialogs/item_kind_picker.h"
+#include "client/dialogs/enabled_state_picker.h"
+#include "client/dialogs/source_groups_window.h"
+#include "client/list_rules/name_rules.h"
+#include "client/list_rules/source_rules.h"
+#include "client/app/prompts.h"
+#include "client/spreadsheet/list_transfer.h"
+#include "client/widgets/batch_command.h"
+#include "client/widgets/form_parts.h"
+#include "client/widgets/row_delete.h"
+#include "client/widgets/select_grid.h"
+#include "common/core/gbk.h"
+#include "common/qt/gbk_qt.h"
+#include "common/store/connection.h"
+
+namespace {
+
+std::vector<GridColumn> SourceColumns() {
+  using K = GridColumn::Kind;
+  using F = GridColumn::Footer;
+  return {
+      {"chk", "  ", 21, K::Tick},
+      {"webname", "网站名"_gbk, 110, K::Text, F::Label, "网站数 "_gbk},
+      {"website", "网         址"_gbk, 200, K::Text, F::Count},
+      {"newstype", "类别"_gbk, 45},
+      {"groupname", "分组名"_gbk, 70},
+      {"cjfs", "采集方式"_gbk, 65},
+      {"isvalid", "启用"_gbk, 40, K::Check},
+      {"cjdt", "采集时间"_gbk, 120},
+  };
+}
+
+SourceEntry EntryOfRow(const SelectGrid* grid, int row) {
+  SourceEntry e;
+  e.name = grid->Text(row, "webname");
+  e.address = grid->Text(row, "website");
+  e.newstype = grid->Text(row, "newstype");
+  e.group = grid->Text(row, "groupname");
+  e.enabled = grid->Bool(row, "isvalid");
+  e.idepth = grid->Int(row, "idepth");
+  return e;
+}
+
+}  // namespace
+
+TfrmWebSource::TfrmWebSource(Connection& conn, QWidget* parent) : QDialog(parent), conn_(conn) {
+  setObjectName("frmWebSource");
+  setWindowTitle(FromGbk("管理自定义信息源网站"_gbk));
+  groupFilter_ = NamedList(this, "ComboBox1", {});
+  auto* groups = NamedButton(this, "btnGroups", "管理分组"_gbk);
+  auto* note = NamedLabel(this, "Label5", "请别忘了在关键词的采集来源中包含您要的信息源网站所属分组"_gbk);
+  note->setStyleSheet("color: red; font-weight: bold");
+  name_ = new QLineEdit(this);
+  name_->setObjectName("Edit1");
+  depth_ = NamedList(this, "ComboBox2", {"全部"_gbk, "快速采集"_gbk, "极速采集"_gbk, "深度采集"_gbk});
+  state_ = NamedList(this, "ComboBox3", {"全部"_gbk, "已启用"_gbk, "未启用"_gbk});
+  auto* find = NamedButton(this, "btnSearch", "检索"_gbk);
+  auto* tickAll = NamedButton(this, "btnTickAll", "全部选中"_gbk);
+  auto* tickNone = NamedButton(this, "btnTickNone", "取消选中"_gbk);
+  auto* exportButton = NamedButton(this, "btnExport", "批量导出"_gbk);
+  auto* importButton = NamedButton(this, "btnImport", "批量导入"_gbk);
+  grid_ = new SelectGrid(SourceColumns(), this);
+  grid_->setObjectName("DBGridEh1");
+  grid_->SetCalculated("cjfs", [](const GridRow& row) {
+    auto it = row.find("idepth");
+    return it == row.end() || it->second.empty() ? std::string() : DepthName(std::atoi(it->second.c_str()));
+  });
+  auto* add = NamedButton(this, "btnAdd", "新增信息源网站"_gbk);
+  auto* edit = NamedButton(this, "btnEdit", "修改信息源网站"_gbk);
+  auto* del = NamedButton(this, "btnDelete", "删除信息源网站"_gbk);
+  auto* batchDepth = NamedButton(this, "btnBatchDepth", "批改采集方式"_gbk);
+  auto* batchType = NamedButton(this, "btnBatchType", "批改类别"_gbk);
+  auto* batchGroup = NamedButton(this, "btnBatchGroup", "批改分组"_gbk);
+  auto* batchEnabled = NamedButton(this, "btnBatchEnabled", "批改启用状态"_gbk);
+  auto* ok = NamedButton(this, "btnOk", "确  定"_gbk);
+
+  auto* top = new QHBoxLayout;
+  top->addWidget(new QLabel(FromGbk("分组设置："_gbk), this));
+  top->addWidget(groupFilter_, 1);
+  top->addWidget(groups);
+  auto* box = new QGroupBox(FromGbk("检索条件"_gbk), this);
+  auto* boxRow = new QHBoxLayout(box);
+  boxRow->addWidget(new QLabel(FromGbk("网站名:"_gbk), box));
+  boxRow->addWidget(name_, 1);
+  boxRow->addWidget(new QLabel(FromGbk("采集方式："_gbk), box));
+  boxRow->addWidget(depth_);
+  boxRow->addWidget(new QLabel(FromGbk("启用状态："_gbk), box));
+  boxRow->addWidget(state_);
+  boxRow->addWidget(find);
+  auto* tickRow = new QHBoxLayout;
+  for (QPushButton* b : {tickAll, tickNone, exportButton, importButton}) tickRow->addWidget(b);
+  tickRow->addStretch();
+  auto* commands = new QGridLayout;
+  commands->addWidget(add, 0, 0);
+  commands->addWidget(edit, 0, 1);
+  commands->addWidget(del, 0, 2);
+  commands->addWidget(ok, 0, 3);
+  commands->addWidget(batchDepth, 1, 0);
+  commands->addWidget(batchType, 1, 1);
+  commands->addWidget(batchGroup, 1, 2);
+  commands->addWidget(batchEnabled, 1, 3);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(top);
+  layout->addWidget(note);
+  layout->addWidget(box);
+  layout->addLayout(tickRow);
+  layout->addWidget(grid_, 1);
+  layout->addLayout(commands);
+  setFixedSize(760, 600);
+
+  connect(groupFilter_, &QComboBox::currentIndexChanged, this, [this] { GroupFilterChanged(); });
+  connect(groups, &QPushButton::clicked, this, &TfrmWebSource::GroupsClick);
+  connect(find, &QPushButton::clicked, this, &TfrmWebSource::SearchClick);
+  connect(tickAll, &QPushButton::clicked, this, [this] { grid_->TickAll(true); });
+  connect(tickNone, &QPushButton::clicked, this, [this] { grid_->TickAll(false); });
+  connect(exportButton, &QPushButton::clicked, this, &TfrmWebSource::ExportClick);
+  connect(importButton, &QPushButton::clicked, this, &TfrmWebSource::ImportClick);
+  connect(grid_, &SelectGrid::rowDoubleClicked, this, [this] { EditClick(); });
+  connect(add, &QPushButton::clicked, this, &TfrmWebSource::AddClick);
+  connect(edit, &QPushButton::clicked, this, &TfrmWebSource::EditClick);
+  connect(del, &QPushButton::clicked, this, &TfrmWebSource::DeleteClick);
+  connect(batchDepth, &QPushButton::clicked, this, &TfrmWebSource::BatchDepthClick);
+  connect(batchType, &QPushButton::clicked, this, &TfrmWebSource::BatchTypeClick);
+  connect(batchGroup, &QPushButton::clicked, this, &TfrmWebSource::BatchGroupClick);
+  connect(batchEnabled, &QPushButton::clicked, this, &TfrmWebSource::BatchEnabledClick);
+  connect(ok, &QPushButton::clicked, this, &TfrmWebSource::OkClick);
+  grid_->AddMenuItem("新增信息源网站&"_gbk, [this] { AddClick(); });
+  grid_->AddMenuItem("修改信息源网站&"_gbk, [this] { EditClick(); });
+  grid_->AddMenuItem("删除信息源网站&"_gbk, [this] { DeleteClick(); });
+  grid_->AddMenuItem("全部选中&"_gbk, [this] { grid_->TickAll(true); });
+  grid_->AddMenuItem("取消选中&"_gbk, [this] { grid_->TickAll(false); });
+  grid_->AddMenuItem("批改采集方式&"_gbk, [this] { BatchDepthClick(); });
+  grid_->AddMenuItem("批发分类栏目&"_gbk, [this] { BatchTypeClick(); });
+
+  grid_->Load(conn_, WebSourceGridSql(""));
+  FillGroupList("全部"_gbk);
+}
+
+void TfrmWebSource::FillGroupList(const std::string& select) {
+  QSignalBlocker block(groupFilter_);
+  std::vector<std::string> names{"全部"_gbk};
+  for (const auto& g : GroupNames(conn_)) names.push_back(g);
+  FillList(groupFilter_, names);
+  SelectEntry(groupFilter_, select);
+}
+
+void TfrmWebSource::GroupFilterChanged() { grid_->Load(conn_, WebSourceGridSql(ListText(groupFilter_))); }
+
+void TfrmWebSource::SearchClick() {
+  std::string name = TrimText(ToGbk(name_->text()));
+  name_->setText(FromGbk(name));
+  grid_->Load(conn_, WebSourceSearchSql(name, ListText(depth_), ListText(state_)));
+}
+
+void TfrmWebSource::AddClick() {
+  Tfrmaddsource dialog(conn_, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  std::string message = AddWebSource(conn_, dialog.Entry());
+  if (!message.empty()) {
+    ShowMessage(message);
+    return;
+  }
+  grid_->ReloadKeepingTicks(conn_, "id");
+  changed_ = true;
+}
+
+void TfrmWebSource::EditClick() {
+  int row = grid_->CurrentRow();
+  if (row < 0) return;
+  Tfrmaddsource dialog(conn_, this);
+  dialog.SetEntry(EntryOfRow(grid_, row));
+  if (dialog.exec() != QDialog::Accepted) return;
+  const SourceEntry& e = dialog.Entry();
+  std::string message = UpdateWebSource(conn_, grid_->Int(row, "id"), e);
+  if (!message.empty()) {
+    ShowMessage(message);
+    return;
+  }
+  grid_->SetText(row, "webname", e.name);
+  grid_->SetText(row, "website", e.address);
+  grid_->SetText(row, "newstype", e.newstype);
+  grid_->SetText(row, "groupname", e.group);
+  grid_->SetText(row, "idepth", std::to_string(e.idepth));
+  grid_->SetBool(row, "isvalid", e.enabled);
+  changed_ = true;
+}
+
+void TfrmWebSource::DeleteClick() {
+  if (!DeleteCurrentRow(grid_, conn_, "websource", "webname", "您确定要删除网站："_gbk,
+                        "删除信息源网站确认"_gbk))
+    return;
+  changed_ = true;
+}
+
+void TfrmWebSource::BatchDepthClick() {
+  TfrmEditCJFS picker(this);
+  changed_ |= RunBatch(
+      grid_, "请先勾选需要批量修改采集方式的网站!"_gbk, [&](int) { return picker.exec() == QDialog::Accepted; },
+      [&](int r) {
+        int depth = DepthOfListIndex(picker.Index());
+        conn_.Execute("update websource set idepth=" + std::to_string(depth) + " where id=" + grid_->Text(r, "id"));
+        grid_->SetText(r, "idepth", std::to_string(depth));
+      });
+}
+
+void TfrmWebSource::BatchTypeClick() {
+  TfrmeditNewstype picker(this);
+  changed_ |= RunBatch(
+      grid_, "请先勾选需要批量修改类别的网站!"_gbk, [&](int) { return picker.exec() == QDialog::Accepted; },
+      [&](int r) {
+        conn_.Execute("update websource set newstype=" + Q(picker.Text()) + " where id=" + grid_->Text(r, "id"));
+        grid_->SetText(r, "newstype", picker.Text());
+      });
+}
+
+void TfrmWebSource::BatchGroupClick() {
+  TfrmeditNewstype picker(this);
+  picker.SetCaption("批量修改网站分组"_gbk);
+  picker.SetLabel("分组名："_gbk);
+  std::vector<std::string> groups;
+  for (int i = 1; i < groupFilter_->count(); ++i) groups.push_back(ToGbk(groupFilter_->itemText(i)));
+  picker.SetItems(groups, 0);
+  changed_ |= RunBatch(
+      grid_, "请先勾选需要批量修改分组的网站!"_gbk, [&](int) { return picker.exec() == QDialog::Accepted; },
+      [&](int r) {
+        conn_.Execute("update websource set groupname=" + Q(picker.Text()) + " where id=" + grid_->Text(r, "id"));
+        grid_->SetText(r, "groupname", picker.Text());
+      });
+}
+
+void TfrmWebSource::BatchEnabledClick() {
+  bool enabled = true;
+  changed_ |= RunBatch(
+      grid_, "请先勾选需要批量修改启用状态的网站!"_gbk, [&](int) { return PickEnabledState(this, enabled); },
+      [&](int r) {
+        conn_.Execute(std::string("update websource set isvalid=") + (enabled ? "true" : "false") +
+                      " where id=" + grid_->Text(r, "id"));
+        grid_->SetBool(r, "isvalid", enabled);
+      });
+}
+
+void TfrmWebSource::GroupsClick() {
+  std::string previous = ListText(groupFilter_);
+  bool groupsChanged = false;
+  {
+    Tfrmgroup window(conn_, this);
+    window.exec();
+    groupsChanged = window.Changed();
+  }
+  if (!groupsChanged) return;
+  grid_->Load(conn_, grid_->LastSql());
+  FillGroupList(previous);
+}
+
+void TfrmWebSource::ExportClick() { ExportList(this, conn_, ListKind::Sources); }
+
+void TfrmWebSource::ImportClick() {
+  int added = 0;
+  if (!ImportList(this, conn_, ListKind::Sources, &added)) return;
+  grid_->Load(conn_, grid_->LastSql());
+  if (added > 0) changed_ = true;
+}
+
+void TfrmWebSource::OkClick() {
+  if (changed_) CustLog("自定义信息源修改，重启采集程序:"_gbk);
+  accept();
+}
+
+void OpenWebSourceManager(QWidget* parent, Connection& conn) {
+  TfrmWebSource window(conn, parent);
+  window.exec();
+  if (window.Changed()) StartCollector();
+}

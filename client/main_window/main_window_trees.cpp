@@ -1,0 +1,109 @@
+// TfrmMain: the keyword and subscription trees.
+#include <QApplication>
+#include <QStyle>
+#include <QTreeWidget>
+
+#include "client/app/app_context.h"
+#include "client/main_window/main_window.h"
+#include "client/app/prompts.h"
+#include "common/core/gbk.h"
+#include "common/qt/gbk_qt.h"
+#include "common/store/connection.h"
+
+namespace {
+// Pictures: 1 an open folder, 2 a closed folder, 3 a leaf.
+QIcon Picture(int n) {
+  QStyle* s = QApplication::style();
+  return s->standardIcon(n == 1 ? QStyle::SP_DirOpenIcon : n == 2 ? QStyle::SP_DirClosedIcon : QStyle::SP_FileIcon);
+}
+
+void FillTree(QTreeWidget* tree, Connection& db, const std::string& topSql, const char* topId, const char* topText,
+              const std::string& childSqlHead, const std::string& childSqlTail, const char* childText,
+              const std::string& expand, bool& gate) {
+  tree->clear();
+  auto tops = db.Open(topSql);
+  for (; !tops.Eof(); tops.Next()) {
+    auto* top = new QTreeWidgetItem(tree, {FromGbk(tops[topText].AsString())});
+    top->setData(0, Qt::UserRole, tops[topId].AsInt());
+    top->setIcon(0, Picture(2));
+    auto children = db.Open(childSqlHead + std::to_string(tops[topId].AsInt()) + childSqlTail);
+    for (; !children.Eof(); children.Next()) {
+      auto* child = new QTreeWidgetItem(top, {FromGbk(children[childText].AsString())});
+      child->setData(0, Qt::UserRole, children["id"].AsInt());
+      child->setIcon(0, Picture(3));
+    }
+    if (!expand.empty() && tops[topText].AsString() == expand) {
+      gate = true;
+      top->setExpanded(true);
+      gate = false;
+    }
+  }
+}
+}  // namespace
+
+void TfrmMain::FillKeywordTree(const std::string& expandCategory) {
+  try {
+    FillTree(TreeView1, MainConnection(), "select clsid,cls from clstab order by iord ", "clsid", "cls",
+             "select id,keyword,clsid,isvalid,source from keystrings where clsid=",
+             " and isvalid=true   order by id desc", "keyword", expandCategory, treeGate_);
+  } catch (const std::exception& e) {
+    ShowMessage("刷新关键词列表出错:"_gbk + e.what());
+  }
+  UpdateNodePictures(TreeView1);
+}
+
+void TfrmMain::FillSubscriptionTree(const std::string& expandColumn) {
+  try {
+    FillTree(TreeView2, MainConnection(), "select id,topname from ordertop order by iord ", "id", "topname",
+             "select id,webname,website,topid from orderpage where topid=", "  order by id desc", "webname",
+             expandColumn, treeGate_);
+  } catch (const std::exception& e) {
+    ShowMessage("刷新订阅栏目列表出错:"_gbk + e.what());
+  }
+  UpdateNodePictures(TreeView2);
+}
+
+void TfrmMain::UpdateNodePictures(QTreeWidget* tree) {
+  for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* top = tree->topLevelItem(i);
+    top->setIcon(0, Picture(top->childCount() > 0 && top->isExpanded() ? 1 : 2));
+  }
+}
+
+void TfrmMain::KeywordTreeDoubleClicked(QTreeWidgetItem* item) {
+  if (!item || busy_ || QApplication::overrideCursor()) return;
+  const std::string name = ToGbk(item->text(0));
+  if (item->parent())
+    nav_->OpenKeyword(name);
+  else
+    nav_->OpenCategory(name);
+}
+
+void TfrmMain::SubscriptionTreeDoubleClicked(QTreeWidgetItem* item) {
+  if (!item || busy_ || QApplication::overrideCursor()) return;
+  nav_->OpenSubscription(ToGbk(item->text(0)), item->parent() == nullptr);
+}
+
+// The trees do not react to their own expand buttons: only a single click on a
+// node with children (and the program itself) opens or closes it.
+void TfrmMain::ConnectTrees() {
+  for (QTreeWidget* tree : {TreeView1, TreeView2}) {
+    tree->setItemsExpandable(false);
+    tree->setRootIsDecorated(true);
+    connect(tree, &QTreeWidget::itemClicked, this, [this, tree](QTreeWidgetItem* item) {
+      if (!item || item->childCount() == 0) return;
+      treeGate_ = true;
+      item->setExpanded(!item->isExpanded());
+      treeGate_ = false;
+      UpdateNodePictures(tree);
+    });
+  }
+  connect(TreeView1, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) { KeywordTreeDoubleClicked(item); });
+  connect(TreeView2, &QTreeWidget::itemDoubleClicked, this,
+          [this](QTreeWidgetItem* item) { SubscriptionTreeDoubleClicked(item); });
+  connect(TreeView3, &QTreeWidget::itemDoubleClicked, this,
+          [this](QTreeWidgetItem* item) { HistoryNodeDoubleClicked(item); });
+  connect(TreeView3, &QTreeWidget::itemEntered, this, [this](QTreeWidgetItem* item) {
+    if (item) TreeView3->setToolTip(item->text(0));
+  });
+}

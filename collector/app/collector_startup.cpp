@@ -1,0 +1,116 @@
+#include "collector/app/collector_startup.h"
+
+#include <exception>
+#include <filesystem>
+#include <thread>
+
+#include "collector/app/collector_state.h"
+#include "collector/lines/line_thread.h"
+#include "collector/app/server_log.h"
+#include "common/core/gbk.h"
+#include "common/net/fetch.h"
+#include "common/platform/program_folder.h"
+#include "common/store/connection.h"
+#include "common/util/ini.h"
+
+namespace {
+
+bool EqualsNoCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+StartupResult InitialiseCollector() {
+  StartupResult result;
+  CollectorSettings& s = result.settings;
+  s = CollectorSettings::Defaults();
+  s.programFolder = ProgramFolder();
+
+  ResetServerLog();
+  ServerLog("启动:"_gbk);
+
+  try {
+    s.productName = ReadIniSetting(s.programFolder, "sys", "softname");
+    s.debugSwitch = EqualsNoCase(ReadIniSetting(s.programFolder, "sys", "Detail"), "YES");
+  } catch (const std::exception&) {
+    // an unreadable news.ini leaves the name empty and the diagnostics off
+  }
+  ServerLog("进入初始化:"_gbk);
+
+  const std::string dbPath = InProgramFolder("news.mdb");
+  if (!std::filesystem::exists(dbPath)) {
+    ServerLog("丢失news.mdb文件:"_gbk);
+    result.outcome = StartupOutcome::MissingDatabase;
+    return result;
+  }
+  try {
+    result.connection = std::make_unique<Connection>(dbPath);
+    result.connection->Open("select * from sysset");
+  } catch (const std::exception&) {
+    ServerLog("打开数据库失败:"_gbk);
+    result.connection.reset();
+    result.outcome = StartupOutcome::DatabaseFailed;
+    return result;
+  }
+
+  auto log = [](const std::string& message) { ServerLog(message); };
+  result.settingsRead = ReadSettingsRow(*result.connection, s, log);
+
+  ServerLog("生成过滤词:"_gbk);
+  s.filterList = BuildFilterList(*result.connection, log);
+  result.outcome = StartupOutcome::Ready;
+  return result;
+}
+
+void ApplySettings(const CollectorSettings& settings) {
+  SetCollectorSettings(settings);
+  ProxySettings proxy;
+  proxy.enabled = settings.proxyOn;
+  proxy.host = settings.proxyHost;
+  proxy.port = settings.proxyPort;
+  SetProxySettings(proxy);
+}
+
+void PurgeOldItems(Connection& db, int days) {
+  const std::string n = std::to_string(days);
+  try {
+    db.Execute("delete from newstab where  dtime<now-" + n);
+    db.Execute("delete from blogstab where dtime<now-" + n);
+    db.Execute("delete from keystrings where clsid not in (select clsid from clstab)");
+    db.Execute("delete from newstab where keyword not in (select keyword from keystrings where isvalid=true)");
+    db.Execute("update clstab set iord=clsid where iord=null or iord=0");
+  } catch (const std::exception&) {
+    // the purge stops at its first failure, silently
+  }
+}
+
+void StartPurgeThread(int days) {
+  std::thread([days] {
+    try {
+      Connection db(InProgramFolder("news.mdb"));
+      PurgeOldItems(db, days);
+    } catch (const std::exception&) {
+    }
+  }).detach();
+}
+
+void StartAllLines() {
+  ServerLog("启动采集一线:"_gbk);
+  StartLine("downloadthread");
+  ServerLog("启动自定义信息源采集:"_gbk);
+  StartLine("webthread");
+  ServerLog("启动采集二线:"_gbk);
+  StartLine("bbsthread");
+  ServerLog("启动订阅采集:"_gbk);
+  StartLine("orderthread");
+  ServerLog("启动微博采集:"_gbk);
+  if (Settings().weibo) StartLine("weibo");
+}

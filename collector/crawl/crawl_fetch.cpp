@@ -1,0 +1,92 @@
+#include "collector/crawl/crawl_fetch.h"
+
+#include <algorithm>
+
+#include "collector/crawl/crawl_addresses.h"
+#include "collector/crawl/crawl_text.h"
+#include "common/net/fetch.h"
+
+using namespace crawl;
+
+namespace {
+
+constexpr auto npos = std::string::npos;
+
+// Lines split at CR, LF or CR LF and joined again with CR LF after each, as the
+// XML-HTTP client delivers them.
+std::string JoinLinesCrLf(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 32);
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const std::size_t end = bytes.find_first_of("\r\n", i);
+    out += bytes.substr(i, end == npos ? npos : end - i);
+    out += "\r\n";
+    if (end == npos) break;
+    i = end + ((bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n') ? 2 : 1);
+  }
+  return out;
+}
+
+// The quoted value after "location=" in a script redirect, or "" when there is none.
+std::string RedirectTarget(std::string_view text) {
+  const std::string packed = RemoveBytes(text, " ");
+  for (char quote : {'"', '\''}) {
+    const std::string marker = std::string("location=") + quote;
+    const std::size_t at = FindNoCase(packed, marker);
+    if (at == npos) continue;
+    const std::size_t from = at + marker.size();
+    const std::size_t close = packed.find(quote, from);
+    if (close == npos) return "";
+    return packed.substr(from, close - from);
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string CutToBody(std::string_view text) {
+  const std::size_t body = FindNoCase(text, "<body");
+  if (body == npos) return std::string(text);
+  const std::size_t from = std::min({body, FindNoCase(text, "<div"), FindNoCase(text, "<table")});
+  return std::string(text.substr(from));
+}
+
+std::optional<SourcePage> FetchSourcePage(const std::string& url) {
+  SourcePage page{"", url};
+  std::string text;
+  try {
+    text = Utf8OrRaw(XmlHttpGetBytes(url));
+  } catch (...) {
+    text.clear();
+  }
+  if (!text.empty() && text.size() < 1500) {
+    if (ContainsNoCase(text, "location=")) {
+      const std::string value = RedirectTarget(text);
+      if (value.empty()) return std::nullopt;
+      // An absolute target is followed as it stands.
+      const std::string target = IsAbsoluteUrl(value) ? value : ResolveRelative(BaseDirectory(url), value);
+      try {
+        text = Utf8OrRaw(XmlHttpGetBytes(target));
+      } catch (...) {
+        return std::nullopt;
+      }
+      if (!text.empty()) page.finalUrl = target;
+    } else if (text.size() < 500) {
+      text.clear();
+    }
+  }
+  if (text.empty()) {
+    try {
+      text = Utf8OrRaw(JoinLinesCrLf(SocketHttpGet(url, 5000, true, true)));
+    } catch (...) {
+      try {
+        text = Utf8OrRaw(XmlHttpGetBytes(url));
+      } catch (...) {
+        return std::nullopt;
+      }
+    }
+  }
+  page.body = CutToBody(text);
+  return page;
+}

@@ -1,0 +1,23 @@
+#include "collector/lines/keyword_walk.h"
+
+#include <exception>
+
+#include "common/store/connection.h"
+
+std::vector<KeywordRow> ReadKeywords(Connection& db, const RotationStatements& rotation) {
+  std::vector<KeywordRow> rows;
+  try {
+    Recordset rs = db.Open(rotation.keywordQuery);
+    for (; !rs.Eof(); rs.Next()) rows.push_back({rs["id"].AsInt(), rs["keyword"].AsString()});
+  } catch (const std::exception&) {
+    // the pass goes on with what was read
+  }
+  return rows;
+}
+
+void StampKeyword(Connection& db, const RotationStatements& rotation, int keywordId) {
+  try {
+    db.Execute(rotation.StampStatement(keywordId));
+  } catch (const std::exception&) {
+  }
+}

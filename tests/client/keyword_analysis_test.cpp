@@ -1,0 +1,115 @@
+// The keyword analysis: ranking over a date range and the day-by-day trend.
+#include <gtest/gtest.h>
+
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QLineSeries>
+#include <QTableWidget>
+
+#include "client/dialogs/keyword_analysis_window.h"
+#include "client/dialogs/keyword_analysis.h"
+#include "common/core/gbk.h"
+#include "common/platform/clock.h"
+#include "common/qt/gbk_qt.h"
+#include "common/store/connection.h"
+#include "tests/support/temp_program_folder.h"
+
+namespace {
+
+class KeyAnalysis : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetFixedNow(DateTime::FromParts(2026, 12, 12, 10, 0, 0));
+    db = std::make_unique<Connection>(folder.DbPath());
+    db->Execute("insert into clstab(cls,iord) values('" + "财经"_gbk + "',1)");
+    int cls = static_cast<int>(db->LastInsertId());
+    for (const char* k : {"银行", "保险"})
+      db->Execute("insert into keystrings(keyword,clsid,isvalid,source) values(" + Q(Utf8ToGbk(k)) + "," +
+                  std::to_string(cls) + ",true,'" + "系统内置"_gbk + "')");
+  }
+  void TearDown() override { ClearFixedNow(); }
+
+  void Item(const char* keyword, const char* type, DateTime when) {
+    db->Execute("insert into newstab(keyword,title,bt,dtime,url,newstype,zt) values(" + Q(Utf8ToGbk(keyword)) +
+                ",'t','t'," + JetDate(when) + ",'http://x/'," + Q(Utf8ToGbk(type)) + ",0)");
+  }
+
+  TempProgramFolder folder;
+  std::unique_ptr<Connection> db;
+};
+
+TEST_F(KeyAnalysis, RanksKeywordsByTotalSplitByKind) {
+  DateTime day = DateTime::FromParts(2026, 12, 10, 9, 30, 0);
+  Item("银行", "新闻", day);
+  Item("银行", "微博", day);
+  Item("银行", "论坛", day);
+  Item("保险", "新闻", day);
+  Item("保险", "新闻", day.AddDays(-30));  // outside the range
+  auto rows = RankKeywords(*db, day.AddDays(-7), Now(), kRankingDefaultOrder);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].keyword, "银行"_gbk);
+  EXPECT_EQ(rows[0].counts.news, 1);
+  EXPECT_EQ(rows[0].counts.weibo, 1);
+  EXPECT_EQ(rows[0].counts.other, 1);
+  EXPECT_EQ(rows[0].counts.total, 3);
+  EXPECT_EQ(rows[1].counts.total, 1);
+}
+
+TEST_F(KeyAnalysis, SingleDayRangeRanksThatDayAndDrawsOnePoint) {
+  DateTime day = DateTime::FromParts(2026, 12, 11);
+  Item("银行", "新闻", day.AddHours(23.5));  // late on the day still counts
+  Item("银行", "新闻", day.AddDays(1));      // the next midnight does not
+  auto rows = RankKeywords(*db, day, day, kRankingDefaultOrder);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].counts.total, 1);
+  auto points = KeywordTrend(*db, "银行"_gbk, day, day);
+  ASSERT_EQ(points.size(), 1u);
+  EXPECT_EQ(points[0].counts.news, 1);
+}
+
+TEST_F(KeyAnalysis, SevenDaysGiveEightPointsWithZerosOnEmptyDays) {
+  DateTime to = Now().DateOnly();
+  DateTime from = to.AddDays(-7);
+  Item("银行", "微博", to.AddDays(-2).AddHours(8));
+  auto points = KeywordTrend(*db, "银行"_gbk, from, to);
+  ASSERT_EQ(points.size(), 8u);
+  EXPECT_EQ(FormatDate(points.front().day), "2026-12-05");
+  EXPECT_EQ(FormatDate(points.back().day), "2026-12-12");
+  for (size_t i = 0; i < points.size(); ++i) {
+    int expected = i == 5 ? 1 : 0;
+    EXPECT_EQ(points[i].counts.weibo, expected) << i;
+    EXPECT_EQ(points[i].counts.total, expected) << i;
+    EXPECT_EQ(points[i].counts.news, 0) << i;
+  }
+  EXPECT_EQ(TrendTitle("银行"_gbk, from, to), "[银行]8天走势"_gbk);
+}
+
+TEST_F(KeyAnalysis, WindowOpensOnTheRetentionRangeAndDrawsTheTopKeyword) {
+  Item("保险", "新闻", Now().AddDays(-1));
+  Item("保险", "博客", Now().AddDays(-1));
+  Item("银行", "新闻", Now().AddDays(-1));
+  TfrmKeyAns window(*db, 7);
+  auto* grid = window.findChild<QTableWidget*>("DBGridEh2");
+  ASSERT_NE(grid, nullptr);
+  ASSERT_EQ(grid->rowCount(), 2);
+  EXPECT_EQ(grid->item(0, 0)->text(), QStringLiteral("保险"));
+  EXPECT_EQ(grid->item(0, 4)->text(), "2");
+  auto* view = window.findChild<QChartView*>("Chart1");
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->chart()->title(), QStringLiteral("[保险]8天走势"));
+  auto series = view->chart()->series();
+  ASSERT_EQ(series.size(), 2);
+  auto* line = qobject_cast<QLineSeries*>(series[0]);
+  auto* bars = qobject_cast<QBarSeries*>(series[1]);
+  ASSERT_TRUE(line && bars);
+  EXPECT_EQ(line->count(), 8);
+  EXPECT_EQ(line->at(6).y(), 2);
+  ASSERT_EQ(bars->barSets().size(), 3);
+  for (QBarSet* set : bars->barSets()) EXPECT_EQ(set->count(), 8);
+  EXPECT_EQ(bars->barSets()[0]->at(6), 1);  // news
+  EXPECT_EQ(bars->barSets()[2]->at(6), 1);  // other
+}
+
+}  // namespace
