@@ -12,7 +12,6 @@
 #include "common/store/connection.h"
 #include "common/text/dates.h"
 #include "common/text/markup.h"
-#include "common/text/page_address.h"
 
 struct TDownLoadThread::Candidate {
   std::string title, url, source, timeText, summary;
@@ -48,13 +47,6 @@ std::string Relative(const std::string& text) {
   } catch (const std::exception&) {
     return {};
   }
-}
-
-// The address of a result as a browser reads it off the result page (character
-// references decoded, "//host/..." with the page's scheme); an address relative to
-// the search service is left for the "http" test to drop, as before.
-std::string ResultAddress(const std::string& written, const std::string& resultPage) {
-  return PageAddress(written, resultPage, RelativeAddress::KeepAsWritten);
 }
 
 // Keeps the text before "作者" (the author follows the time on some pages).
