@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/timing.h"
 #include "collector/admission/admission.h"
 #include "common/core/gbk.h"
 #include "common/platform/program_folder.h"
@@ -84,10 +85,10 @@ int main(int argc, char** argv) {
 
   // Where the time goes: each step alone, 20 times.
   auto timed = [](const char* what, auto&& step) {
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < 20; ++i) step();
-    std::printf("  %-34s %.1f ms each\n", what,
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / 20);
+    const bench::Took t = bench::Time([&] {
+      for (int i = 0; i < 20; ++i) step();
+    });
+    std::printf("  %-34s %.2f ms each (cpu %.2f)\n", what, t.wallMs / 20, t.cpuMs / 20);
   };
   const std::string probe = Utf8ToGbk(Title("候选", 123456, true));
   timed("duplicate statement D1", [&] {
@@ -110,21 +111,22 @@ int main(int argc, char** argv) {
   }
 
   int stored = 0;
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < candidates; ++i) {
-    NewItem item;
-    item.title = Utf8ToGbk(Title("候选", 900000 + i, true));
-    item.bt = BareTitle(item.title);
-    item.dtime = DateTime::FromParts(2026, 12, 12, 10, 0, 0);
-    item.url = "http://candidate.example/" + std::to_string(i);
-    item.source = "s";
-    item.newstype = "新闻"_gbk;
-    item.writeCjdate = true;
-    if (AdmitCandidate(db, settings, variant, keyword, item) == Admission::Stored) ++stored;
-  }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("%d candidates (%d stored) in %.2f s: %.1f candidates per second\n", candidates, stored, seconds,
-              candidates / seconds);
+  const bench::Took took = bench::Time([&] {
+    for (int i = 0; i < candidates; ++i) {
+      NewItem item;
+      item.title = Utf8ToGbk(Title("候选", 900000 + i, true));
+      item.bt = BareTitle(item.title);
+      item.dtime = DateTime::FromParts(2026, 12, 12, 10, 0, 0);
+      item.url = "http://candidate.example/" + std::to_string(i);
+      item.source = "s";
+      item.newstype = "新闻"_gbk;
+      item.writeCjdate = true;
+      if (AdmitCandidate(db, settings, variant, keyword, item) == Admission::Stored) ++stored;
+    }
+  });
+  std::printf("%d candidates (%d stored) in %.2f s: %.1f candidates per second (by CPU time %.2f s: %.1f per second)\n",
+              candidates, stored, took.wallMs / 1000, candidates / (took.wallMs / 1000), took.cpuMs / 1000,
+              candidates / (took.cpuMs / 1000));
   fs::remove_all(folder);
   return 0;
 }

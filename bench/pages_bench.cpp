@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/support/bench_database.h"
+#include "bench/support/timing.h"
 #include "client/pages/page_state.h"
 #include "common/core/gbk.h"
 #include "common/platform/clock.h"
@@ -26,28 +27,22 @@
 namespace {
 constexpr int kRuns = 9;
 
-double TimeMs(const std::function<void()>& f) {
-  const auto a = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count();
-}
-
 void Measure(const char* name, const std::function<PageResult()>& build) {
-  std::vector<double> times;
+  std::vector<bench::Took> times;
   PageResult last;
-  double first = 0;
+  bench::Took first;
   for (int r = 0, runs = kRuns; r < runs; ++r) {
-    const double t = TimeMs([&] { last = build(); });
-    if (r == 0 && t > 1000) runs = 4;  // a slow plan: three more runs tell enough
+    const bench::Took t = bench::Time([&] { last = build(); });
     if (r == 0) {
       first = t;
+      if (t.wallMs > 1000) runs = 4;  // a slow plan: three more runs tell enough
     } else {
       times.push_back(t);
     }
   }
-  std::sort(times.begin(), times.end());
-  std::printf("%-40s median %8.2f ms   first run %8.2f ms   %s, %zu bytes%s\n", name, times[times.size() / 2], first,
-              last.file.substr(last.file.find_last_of('/') + 1).c_str(), last.html.size(),
+  const bench::Took m = bench::Median(times);
+  std::printf("%-40s median %8.2f ms (cpu %8.2f)   first run %8.2f ms   %s, %zu bytes%s\n", name, m.wallMs, m.cpuMs,
+              first.wallMs, last.file.substr(last.file.find_last_of('/') + 1).c_str(), last.html.size(),
               last.written ? "" : "  (NOT WRITTEN)");
 }
 }  // namespace

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench/support/bench_database.h"
+#include "bench/support/timing.h"
 #include "common/core/gbk.h"
 #include "common/platform/clock.h"
 #include "common/store/connection.h"
@@ -28,16 +29,7 @@ namespace {
 
 constexpr int kRuns = 11;
 
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-double TimeMs(const std::function<void()>& f) {
-  auto a = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count();
-}
+double TimeMs(const std::function<void()>& f) { return bench::Time(f).wallMs; }
 
 // A hand-written query straight on SQLite: every row and column read into strings.
 size_t HandQuery(sqlite3* db, const std::string& utf8) {
@@ -69,22 +61,22 @@ struct Pair {
 void Report(Connection& store, sqlite3* raw, const Pair& p) {
   std::vector<std::string> jetGbk;
   for (const auto& s : p.jet) jetGbk.push_back(Utf8ToGbk(s));
-  std::vector<double> t1, t2;
+  std::vector<bench::Took> t1, t2;
   size_t rowsStore = 0, rowsHand = 0;
   for (int r = 0, runs = kRuns; r < runs; ++r) {
-    if (r == 1 && t1[0] + t2[0] > 2000) runs = 3;  // a slow plan: three runs tell enough
-    t1.push_back(TimeMs([&] {
+    t1.push_back(bench::Time([&] {
       rowsStore = 0;
       for (const auto& s : jetGbk) rowsStore += store.Open(s).RecordCount();
     }));
-    t2.push_back(TimeMs([&] {
+    t2.push_back(bench::Time([&] {
       rowsHand = 0;
       for (const auto& s : p.hand) rowsHand += HandQuery(raw, s);
     }));
+    if (r == 0 && t1[0].wallMs + t2[0].wallMs > 2000) runs = 3;  // a slow plan: three runs tell enough
   }
-  double a = Median(t1), b = Median(t2);
-  std::printf("  %-44s store %8.2f ms   hand-written %8.2f ms   ratio %5.2f   rows %zu%s\n", p.name.c_str(), a, b,
-              b > 0 ? a / b : 0.0, rowsStore, rowsStore == rowsHand ? "" : "  (ROW COUNTS DIFFER)");
+  const bench::Took a = bench::Median(t1), b = bench::Median(t2);
+  std::printf("  %-44s store %8.2f ms (cpu %8.2f)   hand-written %8.2f ms (cpu %8.2f)   rows %zu%s\n", p.name.c_str(),
+              a.wallMs, a.cpuMs, b.wallMs, b.cpuMs, rowsStore, rowsStore == rowsHand ? "" : "  (ROW COUNTS DIFFER)");
 }
 
 }  // namespace
