@@ -22,6 +22,9 @@ struct SourcePage {
 // caller then drops the page. The page's <base href> and stated publication time are
 // read before it is cut to its body.
 std::optional<SourcePage> FetchSourcePage(const std::string& url);
+// The same, with the answer of its first request already in hand (its lines joined
+// with CR LF as XmlHttpGetBytes gives them; "" when that request failed).
+std::optional<SourcePage> FetchSourcePageFrom(const std::string& url, std::string_view firstAnswer);
 // The text from the earliest "<body", "<div" or "<table" on, when it has a "<body".
 std::string CutToBody(std::string_view text);
 // The address of the page's first <base> with an href, read against `pageUrl`; "" when none.
