@@ -251,6 +251,7 @@ int main(int argc, char** argv) {
       std::printf("%2zu %-12s skipped (no such tree node)\n", i + 1, changes[i].name);
       continue;
     }
+    const qint64 builtAt = t.elapsed();  // the command returns once the page is written and sent to the pane
     const bool loaded = WaitFor([&] { return loads > before; }, 60000);
     const qint64 loadedAt = t.elapsed();
     pane->page()->runJavaScript(
@@ -258,8 +259,9 @@ int main(int argc, char** argv) {
             .arg(mark));
     const bool painted = WaitFor([&] { return title == mark; }, 60000);
     times.push_back(double(t.elapsed()));
-    std::printf("%2zu %-12s %7.0f ms (loaded at %lld ms)%s\n", i + 1, changes[i].name, times.back(),
-                static_cast<long long>(loadedAt), loaded && painted ? "" : "  [timed out]");
+    std::printf("%2zu %-12s %7.0f ms (command returned at %lld ms, loaded at %lld ms)%s\n", i + 1, changes[i].name,
+                times.back(), static_cast<long long>(builtAt), static_cast<long long>(loadedAt),
+                loaded && painted ? "" : "  [timed out]");
   }
   std::vector<double> sorted = times;
   std::sort(sorted.begin(), sorted.end());
