@@ -8,20 +8,22 @@
 #include "common/util/system.h"
 
 namespace {
-// One renderer process serves every view of the client (the result pane, the
-// built-in browser, the quote tabs); pages of other sites that the engine isolates
-// still get their own.
-const std::vector<std::string> kFlags = {"--renderer-process-limit=1"};
-
 std::string FlagName(const std::string& flag) { return flag.substr(0, flag.find('=')); }
 }  // namespace
 
-std::string EngineFlags(const std::string& current) {
+std::string EngineFlags(const std::string& current, bool sandboxed) {
+  // One renderer process serves every view of the client (the result pane, the
+  // built-in browser, the quote tabs); pages of other sites that the engine isolates
+  // still get their own.
+  std::vector<std::string> flags = {"--renderer-process-limit=1"};
+  // The zygote processes exist to start sandboxed renderers; without the sandbox
+  // they are two idle processes, and the renderer is started directly.
+  if (!sandboxed) flags.push_back("--no-zygote");
   std::vector<std::string> given;
   std::istringstream words(current);
   for (std::string w; words >> w;) given.push_back(FlagName(w));
   std::string out = current;
-  for (const std::string& flag : kFlags) {
+  for (const std::string& flag : flags) {
     bool named = false;
     for (const std::string& g : given) named = named || g == FlagName(flag);
     if (named) continue;
@@ -33,7 +35,8 @@ std::string EngineFlags(const std::string& current) {
 
 void PrepareEngineProcesses() {
   const char* current = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS");
-  setenv("QTWEBENGINE_CHROMIUM_FLAGS", EngineFlags(current ? current : "").c_str(), 1);
+  const bool sandboxed = std::getenv("QTWEBENGINE_DISABLE_SANDBOX") == nullptr;
+  setenv("QTWEBENGINE_CHROMIUM_FLAGS", EngineFlags(current ? current : "", sandboxed).c_str(), 1);
 }
 
 QWebEngineProfile* ClientProfile() {

@@ -7,8 +7,10 @@ class QWebEngineProfile;
 
 // QTWEBENGINE_CHROMIUM_FLAGS with the client's flags added to `current` (what the
 // user set); a flag the user already gives, with any value, stays as the user set it.
-std::string EngineFlags(const std::string& current);
-// Before the QApplication exists: sets QTWEBENGINE_CHROMIUM_FLAGS.
+// `sandboxed`: the engine runs its sandbox (QTWEBENGINE_DISABLE_SANDBOX not set).
+std::string EngineFlags(const std::string& current, bool sandboxed);
+// Before the QApplication exists (and after the sandbox choice): sets
+// QTWEBENGINE_CHROMIUM_FLAGS.
 void PrepareEngineProcesses();
 
 // The profile of every view: the default profile, set up on first use.

@@ -71,10 +71,20 @@ TEST(PageFolder, ContentTypesByExtension) {
 }
 
 TEST(EngineFlags, AddsTheClientsFlagsAndKeepsTheUsers) {
-  EXPECT_EQ(EngineFlags(""), "--renderer-process-limit=1");
-  EXPECT_EQ(EngineFlags("--disable-gpu"), "--disable-gpu --renderer-process-limit=1");
-  // The user's own value of a flag wins.
-  EXPECT_EQ(EngineFlags("--renderer-process-limit=3 --no-sandbox"), "--renderer-process-limit=3 --no-sandbox");
-  EXPECT_EQ(EngineFlags(EngineFlags("")), EngineFlags(""));
+  const struct {
+    const char* user;
+    bool sandboxed;
+    const char* expected;
+  } cases[] = {
+      {"", false, "--renderer-process-limit=1 --no-zygote"},
+      // With the sandbox on, renderers keep their zygote.
+      {"", true, "--renderer-process-limit=1"},
+      {"--disable-gpu", false, "--disable-gpu --renderer-process-limit=1 --no-zygote"},
+      // The user's own value of a flag wins.
+      {"--renderer-process-limit=3 --no-sandbox", true, "--renderer-process-limit=3 --no-sandbox"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(EngineFlags(c.user, c.sandboxed), c.expected) << c.user;
+  // Adding twice adds nothing more.
+  EXPECT_EQ(EngineFlags(EngineFlags("", false), false), EngineFlags("", false));
 }
 }  // namespace
