@@ -40,7 +40,9 @@ WebView::WebView(QWidget* parent) : QWebEngineView(parent), page_(new WebPage(th
     emit downloadComplete();
   });
   connect(page_, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
-    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus && info.url().scheme() != "data") failedUrl_.clear();
+    // The error text itself is loaded as a data: address.
+    if (info.url().scheme() == "data") return;
+    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) failedUrl_.clear();
     if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus || IsAbortedLoad(info)) return;
     // After the engine has finished with the failed load.
     QTimer::singleShot(0, this, [this, url = info.url(), reason = LoadErrorReason(info)] { ShowLoadError(url, reason); });
@@ -91,6 +93,7 @@ void WebView::Refresh() {
   else
     page_->triggerAction(QWebEnginePage::Reload);
 }
+
 void WebView::LoadAgain() { load(failedUrl_.isEmpty() ? url() : failedUrl_); }
 
 void WebView::Back() { QWebEngineView::back(); }
