@@ -87,7 +87,7 @@ TfrmAbout::TfrmAbout(QWidget* owner) : QDialog(owner) {
   auto* libraries = new QTextBrowser;
   libraries->setObjectName("txtLibraries");
   libraries->setHtml(LibraryTable());
-  libraries->setMinimumHeight(170);
+  libraries->setMinimumHeight(200);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
   buttons->button(QDialogButtonBox::Close)->setText(U("关闭"));
@@ -99,7 +99,7 @@ TfrmAbout::TfrmAbout(QWidget* owner) : QDialog(owner) {
   layout->addWidget(thanks);
   layout->addWidget(libraries, 1);
   layout->addWidget(buttons);
-  resize(620, 430);
+  resize(660, 480);
 }
 
 void ShowAboutBox(QWidget* owner) {

@@ -75,9 +75,11 @@ class OnScreenKeeper : public QObject {
     if (event->type() != QEvent::Show || !watched->isWidgetType()) return false;
     auto* w = static_cast<QWidget*>(watched);
     if (!IsPlacedWindow(w)) return false;
-    // Before the window is mapped, with an estimated frame; once the window
-    // manager has framed it, again with the real one.
-    KeepInsideScreen(w);
+    // A window placed by its code is checked before it is mapped, with an
+    // estimated frame; one left to the window manager's placement is not moved
+    // then. Once the window manager has framed it, every window is checked again
+    // with its real frame.
+    if (w->testAttribute(Qt::WA_Moved)) KeepInsideScreen(w);
     QPointer<QWidget> later(w);
     QTimer::singleShot(300, w, [later] {
       if (later && later->isVisible()) KeepInsideScreen(later);
