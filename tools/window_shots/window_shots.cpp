@@ -112,8 +112,13 @@ int main(int argc, char** argv) {
     std::_Exit(3);
   });
 
+  // The splash reads the product name, as at a real start.
+  auto* splash = new TflashFrm;
+  splash->Start();
   TfrmMain main;
-  if (!main.InitializeClient() || main.QuitRequested()) {
+  const bool started = main.InitializeClient() && !main.QuitRequested();
+  delete splash;
+  if (!started) {
     std::fprintf(stderr, "window_shots: the client did not start on %s\n", ProgramFolder().c_str());
     return 1;
   }
