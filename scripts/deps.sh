@@ -10,7 +10,7 @@ packages=(
   libsqlite3-dev sqlite3 libcurl4-openssl-dev libxml2-dev
   mdbtools-dev libfreexl-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
-  xvfb xauth fonts-noto-cjk
+  xvfb xauth openbox fonts-noto-cjk
   qt6-qpa-plugins libqt6sql6-sqlite
 )
 missing=()

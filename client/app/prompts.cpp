@@ -33,8 +33,10 @@ PromptReply Ask(const PromptRequest& request) {
       QMessageBox::information(Parent(), caption, text);
       break;
     case PromptKind::YesNo:
-      reply.accepted = QMessageBox::question(Parent(), caption, text, QMessageBox::Yes | QMessageBox::No) ==
-                       QMessageBox::Yes;
+      // Every yes/no question of the client confirms something that cannot be
+      // undone (deleting, overwriting, replacing the database): Enter answers No.
+      reply.accepted = QMessageBox::question(Parent(), caption, text, QMessageBox::Yes | QMessageBox::No,
+                                             QMessageBox::No) == QMessageBox::Yes;
       break;
     case PromptKind::OkCancel:
       reply.accepted = QMessageBox::question(Parent(), caption, text, QMessageBox::Ok | QMessageBox::Cancel) ==

@@ -22,7 +22,7 @@ struct PromptReply {
 
 // Information box with an OK button.
 void ShowMessage(const std::string& text, const std::string& caption = "");
-// Yes/No question; true for Yes.
+// Yes/No question; true for Yes. No is the default answer (Enter).
 bool AskYesNo(const std::string& text, const std::string& caption);
 // OK/Cancel question; true for OK.
 bool AskOkCancel(const std::string& text, const std::string& caption);

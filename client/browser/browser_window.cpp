@@ -26,6 +26,7 @@
 #include "client/spreadsheet/list_transfer.h"
 #include "client/webview/web_view.h"
 #include "client/widgets/form_parts.h"
+#include "client/widgets/screen_fit.h"
 #include "common/core/gbk.h"
 #include "common/qt/gbk_qt.h"
 #include "common/store/connection.h"
@@ -66,7 +67,9 @@ void FavouritesTree::dropEvent(QDropEvent* event) {
   if (target && page) emit pageDropped(page, target);
 }
 
-Tfrmbrowser::Tfrmbrowser(QWidget* parent) : QMainWindow(parent, Qt::Window | Qt::WindowStaysOnTopHint) {
+// An ordinary window: opening a link brings it to the front, and the main
+// window can come in front of it again.
+Tfrmbrowser::Tfrmbrowser(QWidget* parent) : QMainWindow(parent, Qt::Window) {
   setObjectName("frmbrowser");
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(FromGbk("Vesko新闻浏览器"_gbk));
@@ -172,7 +175,7 @@ Tfrmbrowser::Tfrmbrowser(QWidget* parent) : QMainWindow(parent, Qt::Window | Qt:
   // and nobody here takes up its newWindowRequested.
 
   const ClientSettings& s = Settings();
-  setGeometry(s.bleft, s.btop, s.bwidth > 0 ? s.bwidth : 800, s.bheight > 0 ? s.bheight : 700);
+  PlaceWindow(this, QRect(s.bleft, s.btop, s.bwidth > 0 ? s.bwidth : 800, s.bheight > 0 ? s.bheight : 700));
 }
 
 Connection* Tfrmbrowser::Db() const { return HasMainConnection() ? &MainConnection() : nullptr; }
@@ -419,7 +422,7 @@ void Tfrmbrowser::showEvent(QShowEvent* event) {
 }
 
 void Tfrmbrowser::closeEvent(QCloseEvent* event) {
-  const QRect box = geometry();
-  SaveBrowserGeometry(Settings(), Db(), box.x(), box.y(), box.width(), box.height());
+  // The position of the frame and the size inside it: what PlaceWindow takes.
+  SaveBrowserGeometry(Settings(), Db(), x(), y(), width(), height());
   QMainWindow::closeEvent(event);
 }

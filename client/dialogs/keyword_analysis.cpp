@@ -64,6 +64,8 @@ std::vector<TrendPoint> KeywordTrend(Connection& db, const std::string& keyword,
   return points;
 }
 
+std::string DayLabel(DateTime day) { return FormatDate(day).substr(5, 5); }
+
 std::string TrendTitle(const std::string& keyword, DateTime from, DateTime to) {
   return "[" + keyword + "]" + std::to_string(DaySpan(from, to) + 1) + "天走势"_gbk;
 }

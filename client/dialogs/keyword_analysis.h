@@ -44,5 +44,8 @@ int DaySpan(DateTime from, DateTime to);
 std::vector<TrendPoint> KeywordTrend(Connection& db, const std::string& keyword, DateTime from, DateTime to,
                                      const std::function<void()>& afterEachDay = {});
 
+// The label of a day under the chart: "MM-DD".
+std::string DayLabel(DateTime day);
+
 // "[keyword]N天走势" with N = DaySpan + 1.
 std::string TrendTitle(const std::string& keyword, DateTime from, DateTime to);

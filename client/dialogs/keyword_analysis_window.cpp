@@ -90,6 +90,11 @@ void TfrmKeyAns::BuildUi() {
   DBGridEh2_->setSelectionMode(QAbstractItemView::SingleSelection);
   DBGridEh2_->setAlternatingRowColors(true);
   DBGridEh2_->verticalHeader()->hide();
+  // Every column in view: the keyword takes what the counts leave.
+  DBGridEh2_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  DBGridEh2_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+  DBGridEh2_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  DBGridEh2_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   DBGridEh2_->setFixedWidth(408);
   DBGridEh2_->setContextMenuPolicy(Qt::CustomContextMenu);
   pm1_ = new QMenu(this);
@@ -132,6 +137,8 @@ void TfrmKeyAns::BuildUi() {
   axisX_ = new QBarCategoryAxis;
   axisY_ = new QValueAxis;
   axisY_->setLabelFormat("%d");
+  axisY_->setTickType(QValueAxis::TicksDynamic);
+  axisY_->setTickAnchor(0);
   chart_->addAxis(axisX_, Qt::AlignBottom);
   chart_->addAxis(axisY_, Qt::AlignLeft);
   for (QAbstractSeries* s : {static_cast<QAbstractSeries*>(Series3_), static_cast<QAbstractSeries*>(bars_)}) {
@@ -197,10 +204,15 @@ void TfrmKeyAns::DrawChartForRow(int row) {
     Series1_->append(p.counts.news);
     Series4_->append(p.counts.weibo);
     Series2_->append(p.counts.other);
-    days << QString::fromStdString(FormatDate(p.day));
+    days << QString::fromStdString(DayLabel(p.day));
     highest = std::max(highest, p.counts.total);
   }
   axisX_->append(days);
-  axisY_->setRange(0, std::max(highest, 1));
+  // Upright labels while they fit side by side, turned on end past two weeks.
+  axisX_->setLabelsAngle(days.size() > 14 ? -90 : 0);
+  // Whole-number steps, about five of them, and a top that is a whole step.
+  const int step = std::max(1, (highest + 4) / 5);
+  axisY_->setTickInterval(step);
+  axisY_->setRange(0, std::max(step, (highest + step - 1) / step * step));
   QApplication::restoreOverrideCursor();
 }

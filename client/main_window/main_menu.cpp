@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QSpinBox>
@@ -17,7 +16,9 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+#include "client/app/app_icon.h"
 #include "client/browser/browser_opener.h"
+#include "client/dialogs/about_dialog.h"
 #include "client/app/client_settings.h"
 #include "client/main_window/main_window.h"
 #include "client/main_window/navigation_menu.h"
@@ -40,6 +41,7 @@ QAction* TfrmMain::AddAction(QMenu* menu, const char* name, const QString& capti
 }
 
 void TfrmMain::BuildMenus() {
+  QMenu* help = nullptr;
   // Toolbar.
   toolbar = addToolBar(G("工具栏"));
   toolbar->setObjectName("ToolBar1");
@@ -139,7 +141,7 @@ void TfrmMain::BuildMenus() {
   AddAction(stock, "N25", G("交易软件&"));
   AddAction(stock, "N26", G("关闭交易&"));
 
-  QMenu* help = menuBar()->addMenu(G("帮助(&H)"));
+  help = menuBar()->addMenu(G("帮助(&H)"));
   AddAction(help, "N69", G("帮助文件&"));
 
   // The pane's context menu.
@@ -210,7 +212,9 @@ void TfrmMain::BuildMenus() {
   tray = new QSystemTrayIcon(this);
   tray->setObjectName("CoolTrayIcon1");
   tray->setContextMenu(trayMenu);
-  tray->setIcon(QApplication::windowIcon());
+  tray->setIcon(AppIcon());
+  // The about box also stands in the help menu.
+  help->addAction(actions["N114"]);
 }
 
 void TfrmMain::ConnectCommands() {
@@ -258,7 +262,10 @@ void TfrmMain::ConnectCommands() {
   on("N66", [this] { ShowCopyData(); });
   for (const char* n : {"ToolButton11", "N53", "N113"}) on(n, [this] { ExitSystem(); });
   on("N112", [this] { RestoreFromTray(); });
-  on("N114", [this] { RestoreFromTray(); });
+  on("N114", [this] {
+    if (!isVisible() || isMinimized()) RestoreFromTray();
+    ShowAboutBox(this);
+  });
   connect(tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
     if (r == QSystemTrayIcon::DoubleClick) RestoreFromTray();
   });
@@ -337,14 +344,15 @@ void TfrmMain::PrepareTreeMenu() {
   }
 }
 
+// The user guide: HTML pages in the help folder of the program folder, read in
+// the built-in browser.
 void TfrmMain::OpenHelpFile() {
-  const std::string file = "Vesko新闻定制帮助.chm"_gbk;
-  const std::string path = ProgramFolder() + GbkToUtf8(file);
-  if (!QFileInfo::exists(QString::fromStdString(path))) {
-    ShowMessage("帮助文件:"_gbk + Utf8ToGbk(ProgramFolder()) + file + "不存在!"_gbk);
+  const QString start = QString::fromStdString(ProgramFolder()) + QStringLiteral("help/index.htm");
+  if (!QFileInfo::exists(start)) {
+    ShowMessage("帮助文件:"_gbk + ToGbk(start) + "不存在!"_gbk);
     return;
   }
-  QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+  ::OpenInBrowser(QUrl::fromLocalFile(start).toString());
 }
 
 void TfrmMain::ShowZoomPanel() {

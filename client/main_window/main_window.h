@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "client/main_window/navigation.h"
+#include "client/newinfo/new_item_watch.h"
 #include "client/pages/page_state.h"
 #include "client/pages/snapshot.h"
 
@@ -68,6 +69,9 @@ class TfrmMain : public QMainWindow, public NavigationHost {
   void StopWatchdog();
   // Applies the settings to the window after the settings dialog changed them.
   void ApplySettings();
+  // Shows the window (from the tray or minimised) and brings it to the front:
+  // a second start of the client asks for this.
+  void BringToFront();
 
   PageState& Page() { return page_; }
   Navigator& Nav() { return *nav_; }
@@ -222,6 +226,7 @@ class TfrmMain : public QMainWindow, public NavigationHost {
   LinksPanel* links_ = nullptr;
   QLabel* countLabel_ = nullptr;
   std::unique_ptr<NewItemCounter> counter_;
+  PopupReturn popupReturn_;
   bool restoringFromTray_ = false;
   bool zoomApplied_ = false;
   bool placeMaximised_ = true;

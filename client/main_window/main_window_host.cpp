@@ -216,11 +216,12 @@ void TfrmMain::SaveLayout() {
   WindowBox box;
   box.maximised = isMaximized();
   box.minimised = isMinimized();
-  const QRect g = geometry();
-  box.left = g.x();
-  box.top = g.y();
-  box.width = g.width();
-  box.height = g.height();
+  // The position of the frame and the size inside it, as the start-up places
+  // the window again (PlaceWindow).
+  box.left = x();
+  box.top = y();
+  box.width = width();
+  box.height = height();
   box.linksHeight = linksPanel->height();
   box.leftWidth = leftSplitter->width();
   for (const std::string& sql : WindowLayoutStatements(box)) {
@@ -252,11 +253,16 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 }
 
 // The tray.
+// Minimising hides the window behind the tray icon only where a tray shows
+// that icon; without one the window stays on the task bar, so it can never be
+// lost.
 void TfrmMain::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
   // A minimised client lets go of what the web engine keeps only for speed.
   if (event->type() == QEvent::WindowStateChange && isMinimized()) ReleaseEngineCaches();
-  if (event->type() == QEvent::WindowStateChange && isMinimized() && Settings().bicon) MinimiseToTray();
+  if (event->type() == QEvent::WindowStateChange && isMinimized() && Settings().bicon &&
+      QSystemTrayIcon::isSystemTrayAvailable())
+    MinimiseToTray();
 }
 
 void TfrmMain::MinimiseToTray() {
@@ -267,11 +273,21 @@ void TfrmMain::MinimiseToTray() {
 
 void TfrmMain::RestoreFromTray() {
   restoringFromTray_ = true;
-  showNormal();
+  setWindowState(windowState() & ~Qt::WindowMinimized);
+  show();
   raise();
   activateWindow();
   restoringFromTray_ = false;
   tray->hide();
+}
+
+void TfrmMain::BringToFront() {
+  if (!isVisible() || isMinimized()) {
+    RestoreFromTray();
+    return;
+  }
+  raise();
+  activateWindow();
 }
 
 void TfrmMain::showEvent(QShowEvent* event) {

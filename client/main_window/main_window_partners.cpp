@@ -246,8 +246,9 @@ void TfrmMain::AlertTick(DateTime now) {
   statusPanels[1]->setAlignment(Qt::AlignCenter);
   if (t.startCount) StartCount();
   auto rows = [this] { return NewInfoRows(); };
-  if (t.showPopup) {
-    if (TfrmNewinfo* w = ShowNewInfoPopup(Alerts(), this, statusBar()->height(), rows)) WatchNewInfoWindow(w);
+  popupReturn_.Seen(count);
+  if (t.showPopup && popupReturn_.MayShow(count)) {
+    if (TfrmNewinfo* w = ShowNewInfoPopup(Alerts(), this, rows)) WatchNewInfoWindow(w);
   }
   if (t.playSound) PlayAlertSound();
   ShowCount(count);
@@ -265,13 +266,16 @@ void TfrmMain::OpenNewItemsWindow() {
     ShowMessage("没有新消息!"_gbk);
     return;
   }
-  if (TfrmNewinfo* w = OpenNewInfoWindow(this, statusBar()->height(), [this] { return NewInfoRows(); }))
+  if (TfrmNewinfo* w = OpenNewInfoWindow(this, [this] { return NewInfoRows(); }))
     WatchNewInfoWindow(w);
 }
 
 void TfrmMain::WatchNewInfoWindow(TfrmNewinfo* window) {
+  popupReturn_.Shown();
   if (window->property("watched").toBool()) return;
   window->setProperty("watched", true);
+  connect(window, &TfrmNewinfo::closedByUser, this,
+          [this] { popupReturn_.Closed(counter_ ? counter_->Count() : 0); });
   connect(window, &TfrmNewinfo::rowOpened, this, [this, window](const NewInfoRow& row) {
     const NewInfoPage which = OpenNewInfoRow(row, page_);
     navigate->hide();

@@ -43,9 +43,12 @@ void ShowClearDataDialog(QWidget* owner) {
   auto* buttons = new QHBoxLayout;
   auto* btn1 = new QPushButton(QString::fromUtf8("确定清除"));
   btn1->setObjectName("btn1");
-  btn1->setDefault(true);
+  btn1->setAutoDefault(false);
   auto* btn2 = new QPushButton(QString::fromUtf8("放弃清除"));
   btn2->setObjectName("btn2");
+  // Enter keeps the data: the default button is the one that does nothing.
+  btn2->setDefault(true);
+  btn2->setFocus();
   buttons->addStretch();
   buttons->addWidget(btn1);
   buttons->addWidget(btn2);

@@ -48,6 +48,12 @@ std::string ClockText(DateTime now) {
          std::to_string(s) + "秒"_gbk;
 }
 
+void PopupReturn::Closed(int count) { mark_ = count; }
+
+void PopupReturn::Seen(int count) {
+  if (mark_ >= 0 && count < mark_) mark_ = count;
+}
+
 std::string CountLabelText(int count) { return "您有"_gbk + std::to_string(count) + "条新消息"_gbk; }
 
 TickActions OnTick(DateTime now, int count, const AlertSettings& alerts) {

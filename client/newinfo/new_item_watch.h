@@ -49,6 +49,23 @@ struct TickActions {
 };
 TickActions OnTick(DateTime now, int count, const AlertSettings& alerts);
 
+// Whether the tick's alert may bring the pop-up list back. Once the user has
+// closed the list, it comes back only when the number of new items has grown
+// beyond the lowest number seen since (reading items lowers that mark).
+class PopupReturn {
+ public:
+  // The user closed the list while `count` items were new.
+  void Closed(int count);
+  // The count of every tick.
+  void Seen(int count);
+  // The list was shown (by the alert or on demand): no mark any more.
+  void Shown() { mark_ = -1; }
+  bool MayShow(int count) const { return mark_ < 0 || count > mark_; }
+
+ private:
+  int mark_ = -1;  // -1: not closed by the user since it was last shown
+};
+
 // "  2013年9月20日  星期五   14时28分5秒".
 std::string ClockText(DateTime now);
 // "您有" + count + "条新消息".

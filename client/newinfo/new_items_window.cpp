@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QPropertyAnimation>
 #include <QRandomGenerator>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "common/qt/gbk_qt.h"
@@ -32,6 +33,8 @@ QPixmap ClosePicture() {
 TfrmNewinfo::TfrmNewinfo(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
   setObjectName("frmNewinfo");
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  qApp->installEventFilter(this);
   setWindowTitle(QStringLiteral("新消息"));
   setAttribute(Qt::WA_DeleteOnClose);
   setFixedSize(398, 258);
@@ -71,7 +74,7 @@ TfrmNewinfo::TfrmNewinfo(QWidget* parent)
   PopupMenu1->setObjectName("PopupMenu1");
   QAction* N1 = PopupMenu1->addAction(QStringLiteral("关闭窗口&"));
   N1->setObjectName("N1");
-  connect(N1, &QAction::triggered, this, &QWidget::close);
+  connect(N1, &QAction::triggered, this, &TfrmNewinfo::CloseByUser);
   connect(ListView1, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { PopupMenu1->popup(ListView1->viewport()->mapToGlobal(at)); });
 
@@ -98,9 +101,9 @@ void TfrmNewinfo::RefreshList(const std::vector<NewInfoRow>& rows) {
   if (rows_.empty()) close();
 }
 
-void TfrmNewinfo::PlaceOver(const QRect& mainFrame, int statusBarHeight) {
-  move(mainFrame.left() + mainFrame.width() - width() - 20,
-       mainFrame.top() + mainFrame.height() - height() - statusBarHeight);
+void TfrmNewinfo::PlaceInCorner(const QRect& area) {
+  constexpr int kGap = 12;
+  move(area.left() + area.width() - width() - kGap, area.top() + area.height() - height() - kGap);
 }
 
 void TfrmNewinfo::ShowAndRaise() {
@@ -109,7 +112,6 @@ void TfrmNewinfo::ShowAndRaise() {
   const int r = QRandomGenerator::global()->bounded(120);
   show();
   raise();
-  activateWindow();
   if (QGuiApplication::platformName() == "offscreen") return;
   auto* anim = new QPropertyAnimation(this, r == 91 ? "windowOpacity" : "pos", this);
   anim->setDuration(500);
@@ -132,9 +134,9 @@ void TfrmNewinfo::ShowAndRaise() {
 
 TfrmNewinfo* TfrmNewinfo::Find() {
   for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (w->objectName() == "frmNewinfo" && w->isVisible()) {
-      if (auto* f = qobject_cast<TfrmNewinfo*>(w)) return f;
-    }
+    if (w->objectName() != "frmNewinfo") continue;
+    auto* f = qobject_cast<TfrmNewinfo*>(w);
+    if (f && (f->isVisible() || f->asideForModal_) && !f->closing_) return f;
   }
   return nullptr;
 }
@@ -142,7 +144,35 @@ TfrmNewinfo* TfrmNewinfo::Find() {
 void TfrmNewinfo::mousePressEvent(QMouseEvent* e) {
   // The whole body drags the window.
   dragOffset_ = e->globalPosition().toPoint() - frameGeometry().topLeft();
-  if (childAt(e->position().toPoint()) == Image1) close();
+  if (childAt(e->position().toPoint()) == Image1) CloseByUser();
+}
+
+void TfrmNewinfo::CloseByUser() {
+  emit closedByUser();
+  close();
+}
+
+// A modal dialog shown anywhere in the client sends the window aside; when the
+// last one has gone, it comes back where it was.
+bool TfrmNewinfo::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if ((type != QEvent::Show && type != QEvent::Hide) || watched == this || !watched->isWidgetType()) return false;
+  auto* w = static_cast<QWidget*>(watched);
+  if (!w->isWindow() || !w->isModal()) return false;
+  if (type == QEvent::Show && isVisible() && !closing_) {
+    asideForModal_ = true;
+    hide();
+  } else if (type == QEvent::Hide && asideForModal_) {
+    QTimer::singleShot(0, this, &TfrmNewinfo::ComeBackAfterModal);
+  }
+  return false;
+}
+
+void TfrmNewinfo::ComeBackAfterModal() {
+  if (!asideForModal_ || QApplication::activeModalWidget() != nullptr) return;
+  asideForModal_ = false;
+  show();
+  raise();
 }
 
 void TfrmNewinfo::mouseMoveEvent(QMouseEvent* e) {

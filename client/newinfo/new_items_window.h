@@ -2,7 +2,9 @@
 #pragma once
 // The small stay-on-top list of unread items by keyword and subscription column
 // ("新消息"). A double click on a row asks the main window to open its page; the
-// window closes itself when its list comes out empty.
+// window closes itself when its list comes out empty. It never takes the focus,
+// and it steps aside while a modal dialog is open: hidden then, shown again
+// when the last modal dialog has closed.
 #include <QWidget>
 #include <vector>
 
@@ -20,25 +22,33 @@ class TfrmNewinfo : public QWidget {
 
   // Fills the list with these rows (cleared first); closes the window when there are none.
   void RefreshList(const std::vector<NewInfoRow>& rows);
-  // Places the window at the bottom right of the main window, above its status bar.
-  void PlaceOver(const QRect& mainFrame, int statusBarHeight);
-  // Shows it (with a short animation) and brings it to the front.
+  // Places the window in the bottom right corner of `area` (the available area
+  // of a screen).
+  void PlaceInCorner(const QRect& area);
+  // Shows it (with a short animation) in front of the other windows, without
+  // taking the focus.
   void ShowAndRaise();
 
-  // The open pop-up window, found by its name "frmNewinfo", or null.
+  // The open pop-up window, found by its name "frmNewinfo" (also while it steps
+  // aside for a modal dialog), or null.
   static TfrmNewinfo* Find();
 
  signals:
   // A row was double-clicked (only with a selected row).
   void rowOpened(const NewInfoRow& row);
+  // The user closed the window (its close picture or its menu).
+  void closedByUser();
 
  protected:
   void mousePressEvent(class QMouseEvent* e) override;
   void mouseMoveEvent(class QMouseEvent* e) override;
   void closeEvent(class QCloseEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void FadeOutAndClose();
+  void CloseByUser();
+  void ComeBackAfterModal();
 
   QLabel* Label1 = nullptr;
   QTreeWidget* ListView1 = nullptr;
@@ -47,4 +57,5 @@ class TfrmNewinfo : public QWidget {
   std::vector<NewInfoRow> rows_;
   QPoint dragOffset_;
   bool closing_ = false;
+  bool asideForModal_ = false;
 };

@@ -1,9 +1,11 @@
 #include "client/newinfo/newinfo_popup.h"
 
+#include <QApplication>
 #include <QPointer>
 #include <QWidget>
 
 #include "client/newinfo/new_items_window.h"
+#include "client/widgets/screen_fit.h"
 #include "common/core/gbk.h"
 
 void RefreshNewInfoWindow(TfrmNewinfo* window, const NewInfoRowSource& rows) {
@@ -18,9 +20,10 @@ void RefreshNewInfoWindow(TfrmNewinfo* window, const NewInfoRowSource& rows) {
 }
 
 namespace {
-TfrmNewinfo* CreateShown(QWidget* mainWindow, int statusBarHeight, const NewInfoRowSource& rows) {
+TfrmNewinfo* CreateShown(QWidget* mainWindow, const NewInfoRowSource& rows) {
   auto* window = new TfrmNewinfo();
-  if (mainWindow != nullptr) window->PlaceOver(mainWindow->frameGeometry(), statusBarHeight);
+  const QRect near = mainWindow != nullptr ? mainWindow->frameGeometry() : QRect();
+  window->PlaceInCorner(AvailableAreaFor(near));
   window->ShowAndRaise();
   QPointer<TfrmNewinfo> alive(window);
   RefreshNewInfoWindow(window, rows);
@@ -30,14 +33,14 @@ TfrmNewinfo* CreateShown(QWidget* mainWindow, int statusBarHeight, const NewInfo
 }
 }  // namespace
 
-TfrmNewinfo* ShowNewInfoPopup(const AlertSettings& alerts, QWidget* mainWindow, int statusBarHeight,
-                              const NewInfoRowSource& rows) {
+TfrmNewinfo* ShowNewInfoPopup(const AlertSettings& alerts, QWidget* mainWindow, const NewInfoRowSource& rows) {
   if (alerts.alertSwitch == "关闭"_gbk) return nullptr;
   if (TfrmNewinfo::Find() != nullptr) return nullptr;  // left as it is, not refreshed
-  return CreateShown(mainWindow, statusBarHeight, rows);
+  if (QApplication::activeModalWidget() != nullptr) return nullptr;  // never over a modal dialog
+  return CreateShown(mainWindow, rows);
 }
 
-TfrmNewinfo* OpenNewInfoWindow(QWidget* mainWindow, int statusBarHeight, const NewInfoRowSource& rows) {
+TfrmNewinfo* OpenNewInfoWindow(QWidget* mainWindow, const NewInfoRowSource& rows) {
   if (TfrmNewinfo* open = TfrmNewinfo::Find()) {
     QPointer<TfrmNewinfo> alive(open);
     RefreshNewInfoWindow(open, rows);
@@ -45,5 +48,5 @@ TfrmNewinfo* OpenNewInfoWindow(QWidget* mainWindow, int statusBarHeight, const N
     open->raise();
     return open;
   }
-  return CreateShown(mainWindow, statusBarHeight, rows);
+  return CreateShown(mainWindow, rows);
 }

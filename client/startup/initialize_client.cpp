@@ -29,6 +29,7 @@
 #include "common/platform/clock.h"
 #include "common/platform/program_folder.h"
 #include "common/qt/gbk_qt.h"
+#include "client/widgets/screen_fit.h"
 #include "common/store/connection.h"
 #include "common/store/upgrade_schema.h"
 #include "common/util/system.h"
@@ -124,7 +125,7 @@ bool TfrmMain::InitializeClient() {
   Step([&] { FillSubscriptionTree(""); });
   Step([&] {
     placeMaximised_ = OpensMaximised(s.mainwidth, s.mainheight);
-    if (!placeMaximised_) setGeometry(s.mainleft, s.maintop, s.mainwidth, s.mainheight);
+    if (!placeMaximised_) PlaceWindow(this, QRect(s.mainleft, s.maintop, s.mainwidth, s.mainheight));
   });
   Step([&] {
     SetDate(DateTimePicker1, Now().AddDays(-s.days));

@@ -23,6 +23,8 @@ std::string LockFolder() {
 
 }  // namespace
 
+std::string SingleInstanceLock::Folder() { return LockFolder(); }
+
 SingleInstanceLock::SingleInstanceLock(const std::string& name) {
   std::string folder = LockFolder();
   if (folder.empty()) return;

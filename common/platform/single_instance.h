@@ -9,6 +9,9 @@ class SingleInstanceLock {
   ~SingleInstanceLock();
   // False when another process holds the lock.
   bool Acquired() const { return fd_ >= 0; }
+  // The user's own folder that holds the lock (runtime folder, or a private
+  // folder under /tmp); empty when there is none.
+  static std::string Folder();
 
  private:
   int fd_ = -1;

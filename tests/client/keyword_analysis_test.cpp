@@ -6,6 +6,9 @@
 #include <QChart>
 #include <QChartView>
 #include <QLineSeries>
+#include <QApplication>
+#include <QBarCategoryAxis>
+#include <QHeaderView>
 #include <QTableWidget>
 
 #include "client/dialogs/keyword_analysis_window.h"
@@ -110,6 +113,36 @@ TEST_F(KeyAnalysis, WindowOpensOnTheRetentionRangeAndDrawsTheTopKeyword) {
   for (QBarSet* set : bars->barSets()) EXPECT_EQ(set->count(), 8);
   EXPECT_EQ(bars->barSets()[0]->at(6), 1);  // news
   EXPECT_EQ(bars->barSets()[2]->at(6), 1);  // other
+}
+
+TEST_F(KeyAnalysis, DaysReadAsMonthAndDayAndTheGridShowsEveryColumnAndKeyword) {
+  const std::string cls = db->Open("select max(clsid) as c from clstab")["c"].AsString();
+  for (int i = 0; i < 30; ++i) {
+    const std::string keyword = "词" + std::to_string(i);
+    db->Execute("insert into keystrings(keyword,clsid,isvalid,source) values(" + Q(Utf8ToGbk(keyword)) + "," + cls +
+                ",true,'')");
+    Item(keyword.c_str(), "新闻", Now().AddDays(-1));
+  }
+  TfrmKeyAns window(*db, 7);
+  window.show();
+  QApplication::processEvents();
+  auto* view = window.findChild<QChartView*>("Chart1");
+  ASSERT_NE(view, nullptr);
+  auto* days = qobject_cast<QBarCategoryAxis*>(view->chart()->axes(Qt::Horizontal).value(0));
+  ASSERT_NE(days, nullptr);
+  ASSERT_EQ(days->count(), 8);
+  EXPECT_EQ(days->at(7), "12-12");  // the fixed today
+  EXPECT_EQ(days->at(0), "12-05");
+  EXPECT_EQ(DayLabel(DateTime::FromParts(2026, 3, 9)), "03-09");
+
+  auto* grid = window.findChild<QTableWidget*>("DBGridEh2");
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->rowCount(), 30);
+  int columns = 0;
+  for (int c = 0; c < grid->columnCount(); ++c) columns += grid->columnWidth(c);
+  EXPECT_LE(columns, grid->viewport()->width()) << "columns cut off at the right";
+  for (int c = 1; c < grid->columnCount(); ++c)
+    EXPECT_GE(grid->columnWidth(c), grid->horizontalHeader()->sectionSizeHint(c)) << "heading cut: column " << c;
 }
 
 }  // namespace

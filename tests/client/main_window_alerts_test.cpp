@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "client/app/app_context.h"
@@ -67,6 +69,47 @@ TEST_F(AlertHostTest, PopupAtSecondFifteenOnlyWhileAlertsAreOnAndClearAllSetsThe
   EXPECT_NE(label->text(), FromGbk("您有0条新消息"_gbk));
   window.Action("N99")->trigger();
   EXPECT_EQ(label->text(), FromGbk("您有0条新消息"_gbk));
+}
+
+TEST_F(AlertHostTest, APopupTheUserClosedReturnsOnlyWhenThereAreMoreNewItems) {
+  TfrmMain window;
+  ASSERT_TRUE(window.InitializeClient());
+  Settings().newinfo = "打开"_gbk;
+  Settings().newstyle = "自动弹窗"_gbk;
+  Settings().days = 15;
+  MainConnection().Execute("insert into OrderTop(TopName,iord) values('col',1)");
+  MainConnection().Execute("insert into OrderPage(webname,website,topid,isvalid) values('p','http://p/',"
+                           "(select max(id) from OrderTop),true)");
+  auto addUnread = [n = 0]() mutable {
+    MainConnection().Execute("insert into blogstab(keyid,title,dtime,url,zt) values((select max(id) from OrderPage),"
+                             "'t',now(),'http://p/" + std::to_string(++n) + "',0)");
+  };
+  window.StartTimers();
+  window.tmr2->stop();  // the test ticks by hand
+  auto tick = [&](int second) {
+    window.AlertTick(At(second));
+    window.Counter()->WaitIdle();
+  };
+  addUnread();
+  tick(3);
+  ASSERT_EQ(window.Counter()->Count(), 1);
+  tick(15);
+  TfrmNewinfo* popup = TfrmNewinfo::Find();
+  ASSERT_NE(popup, nullptr);
+  auto* menu = popup->findChild<QMenu*>("PopupMenu1");
+  ASSERT_NE(menu, nullptr);
+  menu->actions().first()->trigger();  // 关闭窗口
+  QApplication::processEvents();
+  ASSERT_EQ(TfrmNewinfo::Find(), nullptr);
+
+  tick(45);
+  EXPECT_EQ(TfrmNewinfo::Find(), nullptr) << "back although nothing new came";
+  tick(15);
+  EXPECT_EQ(TfrmNewinfo::Find(), nullptr);
+  addUnread();
+  tick(3);
+  tick(45);
+  EXPECT_NE(TfrmNewinfo::Find(), nullptr) << "not back although a new item came";
 }
 
 TEST_F(AlertHostTest, EveryPageShownBecomesAHistoryNodeThatShowsItsSnapshot) {

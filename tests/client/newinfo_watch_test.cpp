@@ -34,6 +34,34 @@ TEST(NewInfoTick, AlertsAtSeconds15And45ByStyleAndSwitch) {
   }
 }
 
+TEST(NewInfoTick, AListTheUserClosedComesBackOnlyWhenTheCountGrows) {
+  // Each step: the count of a tick, then what happens ("seen", "closed", "shown").
+  struct Step {
+    int count;
+    const char* event;
+    bool mayShow;  // whether the alert may show the list at this count
+  };
+  const Step steps[] = {
+      {5, "seen", true},     // never closed: the alert shows it
+      {5, "closed", false},  // the user closes it at 5
+      {5, "seen", false},    {5, "seen", false},  // the same count: stays away
+      {3, "seen", false},    // some items read: the mark follows down to 3
+      {4, "seen", true},     // one more new item since then: back
+      {4, "shown", true},    // shown again: no mark any more
+      {4, "closed", false},  {0, "seen", false}, {1, "seen", true},
+  };
+  PopupReturn r;
+  int i = 0;
+  for (const Step& s : steps) {
+    const std::string event = s.event;
+    if (event == "seen") r.Seen(s.count);
+    if (event == "closed") r.Closed(s.count);
+    if (event == "shown") r.Shown();
+    EXPECT_EQ(r.MayShow(s.count), s.mayShow) << "step " << i;
+    ++i;
+  }
+}
+
 TEST(NewInfoTick, ClockText) {
   EXPECT_EQ(GbkToUtf8(ClockText(DateTime::FromParts(2013, 9, 20, 4, 8, 5))), "  2013年9月20日  星期五   4时8分5秒");
   EXPECT_EQ(GbkToUtf8(ClockText(DateTime::FromParts(2026, 12, 13, 23, 59, 59))), "  2026年12月13日  星期天   23时59分59秒");

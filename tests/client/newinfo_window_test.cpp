@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QMenu>
+#include <QScreen>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "client/newinfo/newinfo_popup.h"
@@ -24,7 +28,7 @@ void CloseAll() {
 }
 
 TEST(NewInfoWindow, ListsRowsAndClosesWhenEmpty) {
-  auto* window = OpenNewInfoWindow(nullptr, 0, TwoRows);
+  auto* window = OpenNewInfoWindow(nullptr, TwoRows);
   ASSERT_NE(window, nullptr);
   auto* list = window->findChild<QTreeWidget*>("ListView1");
   ASSERT_NE(list, nullptr);
@@ -44,17 +48,81 @@ TEST(NewInfoWindow, ListsRowsAndClosesWhenEmpty) {
 
 TEST(NewInfoWindow, TickPopupOpensOneWindowAndNoneWhileClosed) {
   const AlertSettings closed{"关闭"_gbk, "自动弹窗"_gbk};
-  EXPECT_EQ(ShowNewInfoPopup(closed, nullptr, 0, TwoRows), nullptr);
+  EXPECT_EQ(ShowNewInfoPopup(closed, nullptr, TwoRows), nullptr);
   EXPECT_EQ(TfrmNewinfo::Find(), nullptr);
 
   const AlertSettings on{"打开"_gbk, "自动弹窗"_gbk};
-  TfrmNewinfo* first = ShowNewInfoPopup(on, nullptr, 0, TwoRows);
+  TfrmNewinfo* first = ShowNewInfoPopup(on, nullptr, TwoRows);
   ASSERT_NE(first, nullptr);
   // An open window is left as it is.
-  EXPECT_EQ(ShowNewInfoPopup(on, nullptr, 0, [] { return std::vector<NewInfoRow>{}; }), nullptr);
+  EXPECT_EQ(ShowNewInfoPopup(on, nullptr, [] { return std::vector<NewInfoRow>{}; }), nullptr);
   EXPECT_EQ(TfrmNewinfo::Find(), first);
   // Opening on demand refreshes it; an empty list closes it.
-  EXPECT_EQ(OpenNewInfoWindow(nullptr, 0, [] { return std::vector<NewInfoRow>{}; }), nullptr);
+  EXPECT_EQ(OpenNewInfoWindow(nullptr, [] { return std::vector<NewInfoRow>{}; }), nullptr);
+  EXPECT_EQ(TfrmNewinfo::Find(), nullptr);
+  CloseAll();
+}
+
+TEST(NewInfoWindow, OpensInTheCornerOfTheScreenAreaWhereverTheMainWindowIs) {
+  QWidget main;
+  main.setGeometry(50, 50, 300, 200);
+  main.show();
+  QApplication::processEvents();
+  const AlertSettings on{"打开"_gbk, "自动弹窗"_gbk};
+  TfrmNewinfo* w = ShowNewInfoPopup(on, &main, TwoRows);
+  ASSERT_NE(w, nullptr);
+  QApplication::processEvents();
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  const QRect frame = w->frameGeometry();
+  EXPECT_TRUE(area.contains(frame));
+  EXPECT_LT(area.right() - frame.right(), 40);
+  EXPECT_LT(area.bottom() - frame.bottom(), 40);
+  CloseAll();
+}
+
+TEST(NewInfoWindow, StepsAsideForAModalDialogAndComesBackAfterIt) {
+  const AlertSettings on{"打开"_gbk, "自动弹窗"_gbk};
+  // No pop-up appears over a modal dialog.
+  QDialog first;
+  TfrmNewinfo* during = reinterpret_cast<TfrmNewinfo*>(1);
+  QTimer::singleShot(0, [&] {
+    during = ShowNewInfoPopup(on, nullptr, TwoRows);
+    first.reject();
+  });
+  first.exec();
+  EXPECT_EQ(during, nullptr);
+  EXPECT_EQ(TfrmNewinfo::Find(), nullptr);
+
+  // An open pop-up hides while a modal dialog is up, and is back afterwards.
+  TfrmNewinfo* w = ShowNewInfoPopup(on, nullptr, TwoRows);
+  ASSERT_NE(w, nullptr);
+  QDialog second;
+  bool hiddenMeanwhile = false;
+  bool stillTheOne = false;
+  QTimer::singleShot(0, [&] {
+    hiddenMeanwhile = !w->isVisible();
+    stillTheOne = TfrmNewinfo::Find() == w;  // the alert does not open a second one
+    second.reject();
+  });
+  second.exec();
+  QApplication::processEvents();
+  EXPECT_TRUE(hiddenMeanwhile);
+  EXPECT_TRUE(stillTheOne);
+  EXPECT_TRUE(w->isVisible());
+  CloseAll();
+}
+
+TEST(NewInfoWindow, TheCloseMenuTellsThatTheUserClosedIt) {
+  TfrmNewinfo* w = OpenNewInfoWindow(nullptr, TwoRows);
+  ASSERT_NE(w, nullptr);
+  int byUser = 0;
+  QObject::connect(w, &TfrmNewinfo::closedByUser, [&] { ++byUser; });
+  w->RefreshList({TwoRows()[0]});  // a refresh that still has rows keeps it open
+  EXPECT_EQ(byUser, 0);
+  auto* menu = w->findChild<QMenu*>("PopupMenu1");
+  ASSERT_NE(menu, nullptr);
+  menu->actions().first()->trigger();
+  EXPECT_EQ(byUser, 1);
   EXPECT_EQ(TfrmNewinfo::Find(), nullptr);
   CloseAll();
 }

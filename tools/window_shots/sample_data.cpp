@@ -1,0 +1,62 @@
+#include "tools/window_shots/sample_data.h"
+
+#include <string>
+#include <vector>
+
+#include "common/core/gbk.h"
+#include "common/store/connection.h"
+
+namespace {
+std::string N(long long v) { return std::to_string(v); }
+}  // namespace
+
+void FillSampleData(Connection& db, DateTime now) {
+  for (const char* table : {"newstab", "keystrings", "clstab", "blogstab", "OrderPage", "OrderTop", "websource"})
+    db.Execute(std::string("delete from ") + table);
+
+  struct Category {
+    const char* name;
+    std::vector<const char*> keywords;
+  };
+  const Category categories[] = {{"国内要闻", {"新能源汽车", "高铁", "乡村振兴"}},
+                                 {"科技动态", {"人工智能", "芯片", "5G网络"}},
+                                 {"财经观察", {"人民币汇率", "房地产"}}};
+  std::vector<std::string> keywords;
+  int order = 1;
+  for (const Category& c : categories) {
+    db.Execute("insert into clstab(cls,iord) values(" + Q(Utf8ToGbk(c.name)) + "," + N(order++) + ")");
+    const long long clsid = db.LastInsertId();
+    for (const char* k : c.keywords) {
+      db.Execute("insert into keystrings(keyword,clsid,isvalid,source) values(" + Q(Utf8ToGbk(k)) + "," + N(clsid) +
+                 ",true,'" + "系统内置"_gbk + "')");
+      keywords.push_back(Utf8ToGbk(k));
+    }
+  }
+
+  const char* kinds[] = {"新闻", "新闻", "新闻", "博客", "论坛", "微博", "贴吧"};
+  const char* sites[] = {"新华网", "人民网", "中国新闻网", "央视网", "光明网"};
+  for (int i = 0; i < 850; ++i) {
+    const std::string& keyword = keywords[static_cast<std::size_t>(i) % keywords.size()];
+    const std::string kind = Utf8ToGbk(kinds[i % 7]);
+    const std::string title = keyword + "相关报道：各地持续推进重点项目建设，第"_gbk + N(i + 1) + "条"_gbk;
+    const std::string summary = "这是一条示例摘要，讲述"_gbk + keyword + "方面的最新进展和各方看法。"_gbk;
+    db.Execute("insert into newstab(keyword,title,bt,dtime,url,source,zt,newstype,userdefine,nrzy) values(" +
+               Q(keyword) + "," + Q(title) + "," + Q(title) + "," + JetDate(now.AddHours(-0.28 * i)) + "," +
+               Q("http://127.0.0.1:9/item/" + N(i)) + "," + Q(Utf8ToGbk(sites[i % 5])) + "," + (i < 40 ? "0" : "1") +
+               "," + Q(kind) + ",false," + Q(summary) + ")");
+  }
+
+  db.Execute("insert into OrderTop(TopName,iord) values(" + Q("行业动态"_gbk) + ",1)");
+  const long long top = db.LastInsertId();
+  db.Execute("insert into OrderPage(webname,website,topid,isvalid,cjfs) values(" + Q("示例订阅页"_gbk) +
+             ",'http://127.0.0.1:9/list'," + N(top) + ",true," + Q("快速采集"_gbk) + ")");
+  const long long page = db.LastInsertId();
+  for (int i = 0; i < 20; ++i) {
+    db.Execute("insert into blogstab(keyid,title,dtime,url,source,zt,nrzy) values(" + N(page) + "," +
+               Q("订阅文章：行业周报第"_gbk + N(i + 1) + "期"_gbk) + "," + JetDate(now.AddHours(-3.0 * i)) + "," +
+               Q("http://127.0.0.1:9/post/" + N(i)) + "," + Q("示例订阅页"_gbk) + "," + (i < 5 ? "0" : "1") + ",'')");
+  }
+
+  db.Execute("insert into websource(webname,website,newstype,idepth,isvalid,groupname) values(" + Q("示例网站"_gbk) +
+             ",'http://127.0.0.1:9/'," + Q("新闻"_gbk) + ",1,true," + Q("默认"_gbk) + ")");
+}
