@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
   PrepareWebEngine();
   ClientApplication app(argc, argv);
   PrepareApplication();
-  InstallPseudoLinkHandler();
+  InstallUrlSchemeHandlers();
   // Nothing here may hang a script: give up after ten minutes.
   QTimer::singleShot(10 * 60 * 1000, [] {
     std::fprintf(stderr, "window_shots: gave up after ten minutes\n");
