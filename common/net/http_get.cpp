@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include "common/core/gbk.h"
+
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -56,7 +58,7 @@ HttpGetResult HttpGet(const std::string& url, const HttpGetOptions& options) {
     throw std::runtime_error(url + ": " + (error[0] ? std::string(error) : std::string(curl_easy_strerror(rc))));
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &result.status);
   char* type = nullptr;
-  if (curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type) result.contentType = type;
+  if (curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type) result.contentType = RepairGbk(type);
   if (result.status >= 400) throw std::runtime_error(url + ": HTTP status " + std::to_string(result.status));
   if (!options.followRedirects && result.status >= 300) {
     char* target = nullptr;
