@@ -20,3 +20,10 @@ void Pause(int ms) {
   if (scaled <= 0) return;
   std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long long>(scaled * 1000)));
 }
+
+void PauseBudget::Pause(int ms) {
+  const int now = ms < leftMs_ ? ms : leftMs_;
+  if (now <= 0) return;
+  leftMs_ -= now;
+  ::Pause(now);
+}
