@@ -10,12 +10,13 @@ void Pause(int ms);
 // thousands of pieces costs a bounded time.
 class PauseBudget {
  public:
-  explicit PauseBudget(int totalMs) : leftMs_(totalMs) {}
+  // `totalMs` is scaled as every pause is; the bound counts the time really slept.
+  explicit PauseBudget(int totalMs);
   // Sleeps `ms` (scaled as Pause does), or what is left of the bound.
   void Pause(int ms);
 
  private:
-  int leftMs_;
+  double leftMs_;
 };
 
 // The bound of the 1 ms pauses per piece of one page.
