@@ -1,6 +1,5 @@
 #include "common/core/gbk.h"
 
-#include <array>
 #include <bitset>
 #include <cstdint>
 #include <mutex>
@@ -21,8 +20,6 @@ size_t Utf8SequenceLength(std::string_view s) {
     if (i >= s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return i;
   return n;
 }
-
-size_t GbkBadLength(std::string_view s) { return GbkCharLength(s); }
 
 // Which lead/trail pairs are characters of the code page: those that convert to
 // Unicode and back to the same two bytes. Built once, from iconv's own table.
@@ -133,7 +130,7 @@ std::string GbkToUtf8(std::string_view gbk) {
     i += GbkCharLength(body.substr(i));
   }
   if (IsGbkLead(static_cast<unsigned char>(body[last])) && last + 1 == body.size()) body.remove_suffix(1);
-  return IconvConvert("UTF-8", "GBK", body, "?", "", GbkBadLength).value_or(std::string(body));
+  return IconvConvert("UTF-8", "GBK", body, "?", "", GbkCharLength).value_or(std::string(body));
 }
 
 bool IsValidUtf8(std::string_view s) {
