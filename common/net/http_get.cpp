@@ -2,11 +2,11 @@
 
 #include <curl/curl.h>
 
-#include "common/core/gbk.h"
-
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+
+#include "common/core/gbk.h"
 
 namespace {
 
