@@ -38,9 +38,14 @@ struct Tag {
   std::vector<Attribute> attributes;
 };
 
-// Parses the tag between text[start] == '<' and its '>' (exclusive end returned in `end`).
-// Returns false when this '<' does not open a tag.
-bool ParseTag(std::string_view text, std::size_t start, Tag& tag, std::size_t& end) {
+enum class Parsed {
+  Tag,         // a whole tag; `end` is the position after its '>'
+  NotATag,     // this '<' opens no tag (no letter follows it)
+  Unfinished,  // a tag that the text ends inside (no '>' outside its quoted values)
+};
+
+// Parses the tag between text[start] == '<' and its '>'.
+Parsed ParseTag(std::string_view text, std::size_t start, Tag& tag, std::size_t& end) {
   std::size_t i = start + 1;
   if (i < text.size() && text[i] == '/') {
     tag.closing = true;
@@ -48,15 +53,15 @@ bool ParseTag(std::string_view text, std::size_t start, Tag& tag, std::size_t& e
   }
   const std::size_t nameStart = i;
   while (i < text.size() && std::isalnum(static_cast<unsigned char>(text[i]))) ++i;
-  if (i == nameStart || !std::isalpha(static_cast<unsigned char>(text[nameStart]))) return false;
+  if (i == nameStart || !std::isalpha(static_cast<unsigned char>(text[nameStart]))) return Parsed::NotATag;
   tag.name = bytetext::LowerAsciiText(text.substr(nameStart, i - nameStart));
   // Attributes.
   while (i < text.size()) {
     while (i < text.size() && (IsSpace(text[i]) || text[i] == '/')) ++i;
-    if (i >= text.size()) return false;
+    if (i >= text.size()) return Parsed::Unfinished;
     if (text[i] == '>') {
       end = i + 1;
-      return true;
+      return Parsed::Tag;
     }
     const std::size_t an = i;
     while (i < text.size() && !IsSpace(text[i]) && text[i] != '=' && text[i] != '>' && text[i] != '/') ++i;
@@ -73,7 +78,7 @@ bool ParseTag(std::string_view text, std::size_t start, Tag& tag, std::size_t& e
         const char quote = text[i++];
         const std::size_t vs = i;
         while (i < text.size() && text[i] != quote) ++i;
-        if (i >= text.size()) return false;
+        if (i >= text.size()) return Parsed::Unfinished;
         attr.value = std::string(text.substr(vs, i - vs));
         ++i;
       } else {
@@ -84,7 +89,7 @@ bool ParseTag(std::string_view text, std::size_t start, Tag& tag, std::size_t& e
     }
     tag.attributes.push_back(std::move(attr));
   }
-  return false;
+  return Parsed::Unfinished;
 }
 
 // The address with blanks, control bytes and entity-encoded characters resolved enough
@@ -122,15 +127,15 @@ std::string WriteTag(const Tag& tag) {
 
 // Keeps only the attributes allowed for this tag; false drops the tag itself.
 bool FilterTag(Tag& tag) {
+  // Only the first of attributes with the same name counts (as in a browser), so the
+  // later ones go: a second src or href is never written unchecked.
   auto keep = [&](std::initializer_list<const char*> names) {
     std::vector<Attribute> kept;
     for (Attribute& a : tag.attributes) {
-      for (const char* n : names) {
-        if (a.name == n) {
-          kept.push_back(std::move(a));
-          break;
-        }
-      }
+      const bool allowed = std::any_of(names.begin(), names.end(), [&](const char* n) { return a.name == n; });
+      const bool repeated =
+          std::any_of(kept.begin(), kept.end(), [&](const Attribute& k) { return k.name == a.name; });
+      if (allowed && !repeated) kept.push_back(std::move(a));
     }
     tag.attributes = std::move(kept);
   };
@@ -159,14 +164,27 @@ bool FilterTag(Tag& tag) {
   return false;
 }
 
-// Position after the closing tag of `name` at or after `from`, or the end of the text.
-std::size_t SkipElement(std::string_view text, std::size_t from, const std::string& name) {
-  const std::string lower = bytetext::LowerAsciiText(text);
+// Position after the closing tag of `name` at or after `from`, or the end of the text;
+// `lower` is the whole text with its ASCII letters in lower case.
+std::size_t SkipElement(const std::string& lower, std::size_t from, const std::string& name) {
   const std::string closing = "</" + name;
   std::size_t at = lower.find(closing, from);
-  if (at == std::string::npos) return text.size();
+  if (at == std::string::npos) return lower.size();
   const std::size_t gt = lower.find('>', at);
-  return gt == std::string::npos ? text.size() : gt + 1;
+  return gt == std::string::npos ? lower.size() : gt + 1;
+}
+
+// Text written as it is, with its angle brackets as entities.
+void AppendAsText(std::string_view text, std::string& out) {
+  for (char c : text) {
+    if (c == '<') {
+      out += "&lt;";
+    } else if (c == '>') {
+      out += "&gt;";
+    } else {
+      out.push_back(c);
+    }
+  }
 }
 
 }  // namespace
@@ -207,6 +225,7 @@ std::string SafeHref(std::string_view url) {
 std::string CleanScrapedHtml(std::string_view html) {
   std::string out;
   out.reserve(html.size());
+  std::string lower;  // the text in lower case, made when an element is first skipped
   std::size_t i = 0;
   while (i < html.size()) {
     const char c = html[i];
@@ -231,13 +250,20 @@ std::string CleanScrapedHtml(std::string_view html) {
     }
     Tag tag;
     std::size_t end = 0;
-    if (!ParseTag(html, i, tag, end)) {
+    const Parsed parsed = ParseTag(html, i, tag, end);
+    if (parsed == Parsed::NotATag) {
       out += "&lt;";
       ++i;
       continue;
     }
+    if (parsed == Parsed::Unfinished) {
+      // Nothing after an unfinished tag can end it: the rest is text.
+      AppendAsText(html.substr(i), out);
+      break;
+    }
     if (In(kDroppedWithContent, tag.name)) {
-      i = tag.closing ? end : SkipElement(html, end, tag.name);
+      if (!tag.closing && lower.empty()) lower = bytetext::LowerAsciiText(html);
+      i = tag.closing ? end : SkipElement(lower, end, tag.name);
       continue;
     }
     if (FilterTag(tag)) out += WriteTag(tag);

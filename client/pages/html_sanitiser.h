@@ -10,7 +10,8 @@
 // font (color, size, face), img (src when http(s) or relative, alt, title, width,
 // height, border) and a (href when http(s), title, target). Other tags are dropped;
 // script, style, frames, objects and the like are dropped with their content. Stray
-// "<" becomes "&lt;". Rebuilt tags quote their attribute values with double quotes.
+// "<" becomes "&lt;"; from a tag that the text ends inside, the rest is written as text.
+// One pass over the text. Rebuilt tags quote their attribute values with double quotes.
 std::string CleanScrapedHtml(std::string_view html);
 
 // An item address for an href: http(s) addresses with '"', '<', '>' and blanks

@@ -187,7 +187,7 @@ ImportOutcome ImportListFromFile(Connection& db, ListKind kind, const std::strin
   }();
   try {
     for (Row& row : sheet.rows) {
-      for (auto& cell : row) cell = Trim(cell);
+      for (auto& cell : row) cell = RepairGbk(Trim(cell));
       rule(row);
     }
   } catch (const std::exception& e) {

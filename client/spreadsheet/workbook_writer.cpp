@@ -30,8 +30,10 @@ constexpr int kMaxColumnChars = 80;
 
 using Utf16 = std::u16string;
 
+// Repaired first: a byte that is no character becomes '?' instead of vanishing (a cell
+// of one such byte would be left empty), and a NUL becomes '?' instead of ending the text.
 Utf16 ToUtf16(const std::string& gbk) {
-  const QString s = QString::fromUtf8(GbkToUtf8(gbk));
+  const QString s = QString::fromUtf8(GbkToUtf8(RepairGbk(gbk)));
   return Utf16(reinterpret_cast<const char16_t*>(s.utf16()), s.size());
 }
 

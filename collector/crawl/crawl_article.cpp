@@ -21,13 +21,14 @@ constexpr auto npos = std::string::npos;
 bool LongStretch(const std::string& page, int minHan, std::string& stretch) {
   std::size_t d = FindNoCase(page, "</a>");
   std::size_t e = d == npos ? npos : FindNoCase(page, "<a ", d);
+  PauseBudget pauses(kPagePauseBudgetMs);
   while (d != npos && e != npos) {
     const std::string_view s = std::string_view(page).substr(d + 4, e > d + 4 ? e - d - 4 : 0);
     if (HanCount(s) > minHan) {
       stretch = std::string(s);
       return true;
     }
-    Pause(1);
+    pauses.Pause(1);
     d = FindNoCase(page, "</a>", e);
     e = d == npos ? npos : FindNoCase(page, "<a ", d);
   }
@@ -44,7 +45,7 @@ int HanCount(std::string_view text) {
 }
 
 ArticleRules SubscriptionArticleRules() {
-  return ArticleRules{80, 1000, false};
+  return ArticleRules{80, 1000, 20000, false};
 }
 
 Article FindArticle(std::string_view title, std::string_view body, const ArticleRules& rules,
@@ -61,7 +62,7 @@ Article FindArticle(std::string_view title, std::string_view body, const Article
     out.isArticle = true;
     out.content = stretch;
   }
-  out.date = ArticleDate(FindDate(StripTagsNbsp(page), rules.datePauseMs), stated);
+  out.date = ArticleDate(FindDate(StripTagsNbsp(page), rules.datePauseMs, rules.datePauseBudgetMs), stated);
   if (out.date.empty() && rules.todayWhenUndated) out.date = FormatDate(Now());
   return out;
 }

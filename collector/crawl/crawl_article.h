@@ -9,12 +9,14 @@
 struct ArticleRules {
   // A narrow title needs a stretch between two links with more Chinese characters than this.
   int minHanStretch = 120;
-  // Pause before each date window.
+  // Pause before each date window, and the bound of those pauses for one page.
   int datePauseMs = 1;
+  int datePauseBudgetMs = 200;
   // An article without a date is dated today ("yyyy-mm-dd"); otherwise its date stays "".
   bool todayWhenUndated = true;
 };
-// The subscribed page line's rules: 80 characters, a second per date window, no date no item.
+// The subscribed page line's rules: 80 characters, a second per date window (20 seconds
+// at most per page), no date no item.
 ArticleRules SubscriptionArticleRules();
 
 struct Article {

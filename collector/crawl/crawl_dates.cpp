@@ -86,19 +86,45 @@ std::string DateAt(std::string_view w) {
   return g;
 }
 
-// Index of the next "2" or "二" at or after `from`, a character boundary: both searches
-// step over whole characters, so the trail byte of one character and the lead byte
-// of the next never pass for a "二".
-std::size_t NextCandidate(std::string_view plain, std::size_t from) {
-  return std::min(FindNoCase(plain, "2", from), FindNoCase(plain, "二"_gbk, from));
-}
+// The next "2" or "二" at or after a place, a character boundary: both searches step
+// over whole characters, so the trail byte of one character and the lead byte of the
+// next never pass for a "二". Places are asked for in increasing order; each search
+// keeps its last hit and the place it walked to, and searches again only when the
+// place asked for lies past that hit or off its walk, so a page is read about twice
+// however many places are asked for.
+class Candidates {
+ public:
+  explicit Candidates(std::string_view plain) : plain_(plain), two_{"2"}, twoHan_{"二"_gbk} {}
+  std::size_t From(std::size_t from) { return std::min(Next(two_, from), Next(twoHan_, from)); }
+
+ private:
+  struct Search {
+    std::string needle;
+    std::size_t walked = npos;  // a place on the walk of the last search, at or before the next `from`
+    std::size_t found = npos;   // the last search's hit (npos: none up to the end)
+  };
+  std::size_t Next(Search& s, std::size_t from) {
+    if (s.walked != npos)
+      while (s.walked < from) s.walked += static_cast<unsigned char>(plain_[s.walked]) >= 0x80 ? 2 : 1;
+    if (s.walked != from || from > s.found || s.found == npos) {
+      if (s.walked == from && s.found == npos) return npos;  // nothing further on this walk
+      s.found = FindNoCase(plain_, s.needle, from);
+      s.walked = from;
+    }
+    return s.found;
+  }
+  std::string_view plain_;
+  Search two_, twoHan_;
+};
 
 }  // namespace
 
-std::string FindDate(std::string_view plain, int pauseMs) {
-  std::size_t p = NextCandidate(plain, 0);
+std::string FindDate(std::string_view plain, int pauseMs, int pauseBudgetMs) {
+  Candidates candidates(plain);
+  PauseBudget pauses(pauseBudgetMs);
+  std::size_t p = candidates.From(0);
   for (int n = 0; p != npos && n < kMaxWindows; ++n) {
-    Pause(pauseMs);
+    pauses.Pause(pauseMs);
     std::string w = NormaliseWindow(std::string(plain.substr(p, kWindowBytes)));
     for (std::size_t y = FindYear(w, 0); y != npos; y = FindYear(w, 0)) {
       w.erase(0, y);
@@ -106,7 +132,7 @@ std::string FindDate(std::string_view plain, int pauseMs) {
       if (!date.empty()) return date;
       w.erase(0, 3);
     }
-    p = NextCandidate(plain, p + (static_cast<unsigned char>(plain[p]) >= 0x80 ? 2 : 1));
+    p = candidates.From(p + (static_cast<unsigned char>(plain[p]) >= 0x80 ? 2 : 1));
   }
   return "";
 }

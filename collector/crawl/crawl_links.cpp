@@ -4,8 +4,11 @@
 #include "collector/crawl/crawl_text.h"
 #include "common/core/gbk.h"
 #include "common/platform/pacing.h"
+#include "common/text/byte_text.h"
 #include "common/text/html_entities.h"
 #include "common/text/markup.h"
+
+#include <limits>
 
 using namespace crawl;
 
@@ -14,17 +17,6 @@ namespace {
 constexpr int kMaxAnchors = 2000;
 constexpr int kMaxFramesPerKind = 20;
 constexpr auto npos = std::string::npos;
-
-// Deletes every element from `open` through the following `close`.
-void DeleteElements(std::string& text, std::string_view open, std::string_view close) {
-  for (;;) {
-    const std::size_t a = FindNoCase(text, open);
-    if (a == npos) return;
-    const std::size_t b = FindNoCase(text, close, a);
-    if (b == npos) return;
-    text.erase(a, b - a + close.size());
-  }
-}
 
 // The value of the anchor's title attribute ("" when it has none).
 std::string TitleAttribute(std::string_view anchor) {
@@ -53,10 +45,9 @@ std::string AnchorText(std::string_view anchor) {
 
 std::string StripSelectScript(std::string_view text) {
   try {
-    std::string out(text);
-    DeleteElements(out, "<select", "</select>");
-    DeleteElements(out, "<script", "</script>");
-    return out;
+    constexpr long kEvery = std::numeric_limits<long>::max();
+    return bytetext::DeleteSpans(bytetext::DeleteSpans(text, "<select", "</select>", kEvery), "<script", "</script>",
+                                 kEvery);
   } catch (...) {
     return std::string(text);
   }
@@ -67,8 +58,9 @@ PageLinks ExtractLinks(std::string_view body, std::string_view pageUrl) {
   const std::string page = StripSelectScript(body);
   std::size_t a = FindNoCase(page, "<a");
   std::size_t b = a == npos ? npos : FindNoCase(page, "</a>", a);
+  PauseBudget pauses(kPagePauseBudgetMs);
   for (int n = 0; a != npos && b != npos && n < kMaxAnchors; ++n) {
-    Pause(1);
+    pauses.Pause(1);
     const std::string_view anchor = std::string_view(page).substr(a, b - a);
     std::string text = AnchorText(anchor);
     const std::string attr = TitleAttribute(anchor);

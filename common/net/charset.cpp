@@ -57,7 +57,9 @@ std::string DeclaredCharset(std::string_view contentType, std::string_view body)
   return {};
 }
 
-std::string BodyToGbk(std::string_view body, const std::string& charset) {
+namespace {
+
+std::string Decoded(std::string_view body, const std::string& charset) {
   if (body.starts_with("\xEF\xBB\xBF")) return Utf8ToGbk(body.substr(3));  // a byte-order mark decides
   if (!HasHighBytes(body)) return std::string(body);
   const bool looksUtf8 = IsValidUtf8(body);
@@ -69,8 +71,14 @@ std::string BodyToGbk(std::string_view body, const std::string& charset) {
   return looksUtf8 ? Utf8ToGbk(body) : std::string(body);
 }
 
+}  // namespace
+
+// Whatever the page held, it leaves here as valid GBK.
+std::string BodyToGbk(std::string_view body, const std::string& charset) { return RepairGbk(Decoded(body, charset)); }
+
 std::string Utf8OrRaw(std::string_view text) {
-  if (!IsValidUtf8(text)) return std::string(text);
+  // Text that is not UTF-8 is taken as GBK; either way it is made valid GBK here, where it enters.
+  if (!IsValidUtf8(text)) return RepairGbk(text);
   std::string converted = Utf8ToGbk(text);
-  return converted.empty() ? std::string(text) : converted;
+  return RepairGbk(converted.empty() ? text : converted);
 }

@@ -33,6 +33,7 @@ HttpGetResult XmlHttpGetAnswer(const std::string& url);
 std::string SocketHttpGet(const std::string& url, int readTimeoutMs, bool useProxy, bool followRedirects);
 // Lines split at CR, LF or CR LF, each written back with CR LF after it ("" stays "").
 std::string LinesJoinedCrLf(std::string_view bytes);
+// Valid UTF-8 converted to GBK, anything else taken as GBK; valid GBK either way (RepairGbk).
 std::string Utf8OrRaw(std::string_view text);
 // Never throws; empty text when every attempt failed.
 std::string FetchPage(const std::string& url);

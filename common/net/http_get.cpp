@@ -6,6 +6,8 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "common/core/gbk.h"
+
 namespace {
 
 void InitCurlOnce() {
@@ -56,9 +58,11 @@ HttpGetResult HttpGet(const std::string& url, const HttpGetOptions& options) {
     throw std::runtime_error(url + ": " + (error[0] ? std::string(error) : std::string(curl_easy_strerror(rc))));
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &result.status);
   char* type = nullptr;
-  if (curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type) result.contentType = type;
+  // Header values come from outside: made valid GBK where they enter.
+  if (curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type) result.contentType = RepairGbk(type);
   char* effective = nullptr;
-  result.finalUrl = curl_easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective ? effective : url;
+  result.finalUrl =
+      RepairGbk(curl_easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective ? effective : url);
   if (result.status >= 400) throw std::runtime_error(url + ": HTTP status " + std::to_string(result.status));
   if (!options.followRedirects && result.status >= 300) {
     char* target = nullptr;

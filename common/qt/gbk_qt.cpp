@@ -4,4 +4,5 @@
 
 QString FromGbk(const std::string& gbk) { return QString::fromStdString(GbkToUtf8(gbk)); }
 
-std::string ToGbk(const QString& text) { return Utf8ToGbk(text.toStdString()); }
+// Typed or pasted text may hold NUL characters; they become '?' like any byte that is no character.
+std::string ToGbk(const QString& text) { return RepairGbk(Utf8ToGbk(text.toStdString())); }

@@ -27,6 +27,14 @@ std::string Lower(std::string_view s) {
   return r;
 }
 
+// The catalogue query of a table named in UTF-8 (Q is for the programs' GBK text).
+std::string TableInfoSql(const std::string& tableUtf8) {
+  char* sql = sqlite3_mprintf("PRAGMA table_info(%Q)", tableUtf8.c_str());
+  std::string out = sql ? sql : "";
+  sqlite3_free(sql);
+  return out;
+}
+
 bool IsBusy(int rc) {
   int primary = rc & 0xff;
   return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
@@ -37,6 +45,38 @@ void JetNow(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
   double days = argc > 0 ? sqlite3_value_double(argv[0]) : 0;
   std::string text = FormatDateTimeFull(Now().AddDays(days));
   sqlite3_result_text(ctx, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+// Jet's instr with a start position (1-based, in characters): the position of `sub`
+// in `s` at or after `start`, 0 when it is not there.
+void JetInstr(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  for (int i = 0; i < 3; ++i)
+    if (sqlite3_value_type(argv[i]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  const sqlite3_int64 start = std::max<sqlite3_int64>(1, sqlite3_value_int64(argv[0]));
+  const unsigned char* sp = sqlite3_value_text(argv[1]);
+  const std::string_view s(reinterpret_cast<const char*>(sp), sqlite3_value_bytes(argv[1]));
+  const unsigned char* subp = sqlite3_value_text(argv[2]);
+  const std::string_view sub(reinterpret_cast<const char*>(subp), sqlite3_value_bytes(argv[2]));
+  auto isContinuation = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
+  // Byte offset of character `start`.
+  size_t at = 0;
+  for (sqlite3_int64 ch = 1; ch < start && at < s.size(); ++ch) {
+    ++at;
+    while (at < s.size() && isContinuation(s[at])) ++at;
+  }
+  const size_t found = s.find(sub, at);
+  if (found == std::string_view::npos) return sqlite3_result_int64(ctx, 0);
+  sqlite3_int64 chars = 0;
+  for (size_t i = at; i < found; ++i)
+    if (!isContinuation(s[i])) ++chars;
+  sqlite3_result_int64(ctx, start + chars);
+}
+
+// yyyymm (as strftime('%Y%m') gives it) as a count of months, for month differences.
+void JetMonths(sqlite3_context* ctx, int, sqlite3_value** argv) {
+  if (sqlite3_value_type(argv[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+  const sqlite3_int64 v = sqlite3_value_int64(argv[0]);
+  sqlite3_result_int64(ctx, v / 100 * 12 + v % 100);
 }
 
 void JetToday(sqlite3_context* ctx, int, sqlite3_value**) {
@@ -140,6 +180,10 @@ Connection::Connection(const std::string& path) : path_(path), state_(std::make_
   sqlite3_busy_timeout(db_, static_cast<int>(std::chrono::milliseconds(kBusyPatience).count()));
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_create_function(db_, "jet_now", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, JetNow, nullptr, nullptr);
+  sqlite3_create_function(db_, "jet_instr", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, JetInstr, nullptr,
+                          nullptr);
+  sqlite3_create_function(db_, "jet_months", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, JetMonths, nullptr,
+                          nullptr);
   sqlite3_create_function(db_, "jet_today", 0, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, JetToday, nullptr,
                           nullptr);
   auto pragma = [&](const char* sql) {
@@ -236,7 +280,7 @@ const std::vector<Connection::ColumnInfo>& Connection::TableColumns(const std::s
   auto it = state_->tables.find(key);
   if (it != state_->tables.end()) return it->second;
   std::vector<ColumnInfo> cols;
-  std::string sql = "PRAGMA table_info(" + Q(table) + ")";
+  const std::string sql = TableInfoSql(table);
   sqlite3_stmt* st = nullptr;
   if (WithPatience([&] { return sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr); }) == SQLITE_OK) {
     for (;;) {
@@ -264,7 +308,7 @@ JetTranslation& Translated(Connection& conn, sqlite3* db, std::unordered_map<std
   if (!loaded) {
     loaded = true;
     for (const auto& table : conn.TableNames()) {
-      std::string sql = "PRAGMA table_info(" + Q(GbkToUtf8(table)) + ")";
+      const std::string sql = TableInfoSql(GbkToUtf8(table));
       sqlite3_stmt* st = nullptr;
       if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) continue;
       while (sqlite3_step(st) == SQLITE_ROW) {
@@ -497,10 +541,13 @@ std::vector<std::string> Connection::CatalogueNames(const char* sql) {
 }
 
 std::string Q(std::string_view text) {
+  // Repaired first: a lone lead byte before a quote could otherwise take the quote
+  // for its second byte on the way to UTF-8 and end the literal early.
+  const std::string valid = RepairGbk(text);
   std::string r;
-  r.reserve(text.size() + 2);
+  r.reserve(valid.size() + 2);
   r += '\'';
-  for (char c : text) {
+  for (char c : valid) {
     if (c == '\'') r += '\'';
     r += c;
   }

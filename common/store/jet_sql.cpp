@@ -1,11 +1,15 @@
 #include "common/store/jet_sql.h"
 
+#include <algorithm>
 #include <cctype>
 #include <vector>
 
 #include "common/core/datetime.h"
 
 namespace {
+
+// Deeper nesting than this is refused (SQLite's own expression depth limit is 1000).
+constexpr size_t kMaxNesting = 500;
 
 enum class Tok { Space, String, Date, Ident, Bracket, Number, Punct };
 
@@ -31,6 +35,16 @@ std::string SingleQuoted(std::string_view content) {
   }
   r += '\'';
   return r;
+}
+
+// The text of a single-quoted literal token, its doubled quotes undone.
+std::string LiteralContent(std::string_view literal) {
+  std::string content;
+  for (size_t i = 1; i + 1 < literal.size(); ++i) {
+    content += literal[i];
+    if (literal[i] == '\'' && literal[i + 1] == '\'') ++i;
+  }
+  return content;
 }
 
 std::vector<Token> Tokenise(std::string_view s) {
@@ -144,49 +158,77 @@ size_t PrevSig(const std::vector<Token>& t, size_t i) {
   return std::string::npos;
 }
 
-// Index of the ')' matching the '(' at open, or size.
-size_t MatchingParen(const std::vector<Token>& t, size_t open) {
-  int depth = 0;
-  for (size_t i = open; i < t.size(); ++i) {
-    if (IsPunct(t[i], "(")) ++depth;
-    if (IsPunct(t[i], ")") && --depth == 0) return i;
+// For every '(' the index of its ')'; false when the parentheses do not pair up.
+bool PairParentheses(const std::vector<Token>& t, std::vector<size_t>& match, size_t& depthReached) {
+  match.assign(t.size(), t.size());
+  std::vector<size_t> open;
+  depthReached = 0;
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (IsPunct(t[i], "(")) {
+      open.push_back(i);
+      depthReached = std::max(depthReached, open.size());
+    } else if (IsPunct(t[i], ")")) {
+      if (open.empty()) return false;
+      match[open.back()] = i;
+      open.pop_back();
+    }
   }
-  return t.size();
+  return open.empty();
 }
 
 // Jet's "select [distinct] top N ..." becomes "select [distinct] ... LIMIT N" at the
-// end of that select, also for selects nested in parentheses.
+// end of that select, also for selects nested in parentheses. A select ends at the
+// ')' closing the parenthesis it stands in, at a "union" or ';' of its own level, or
+// at the end of the statement. One pass: the counts wait on a stack of levels.
 void MoveTopToLimit(std::vector<Token>& t) {
+  std::vector<Token> out;
+  out.reserve(t.size() + 8);
+  std::vector<std::vector<std::string>> levels(1);  // pending counts per open parenthesis
+  auto flush = [&](std::vector<std::string>& counts) {
+    for (const std::string& count : counts) {
+      out.push_back({Tok::Space, " "});
+      out.push_back({Tok::Ident, "LIMIT"});
+      out.push_back({Tok::Space, " "});
+      out.push_back({Tok::Number, count});
+      out.push_back({Tok::Space, " "});
+    }
+    counts.clear();
+  };
   for (size_t i = 0; i < t.size(); ++i) {
-    if (!IsIdent(t[i], "select")) continue;
+    if (IsPunct(t[i], "(")) {
+      out.push_back(t[i]);
+      levels.emplace_back();
+      continue;
+    }
+    if (IsPunct(t[i], ")")) {
+      flush(levels.back());
+      if (levels.size() > 1) levels.pop_back();
+      out.push_back(t[i]);
+      continue;
+    }
+    if (IsIdent(t[i], "union") || IsPunct(t[i], ";")) {
+      flush(levels.back());
+      out.push_back(t[i]);
+      continue;
+    }
+    if (!IsIdent(t[i], "select")) {
+      out.push_back(t[i]);
+      continue;
+    }
     size_t j = NextSig(t, i + 1);
     if (j < t.size() && (IsIdent(t[j], "distinct") || IsIdent(t[j], "distinctrow"))) j = NextSig(t, j + 1);
-    if (j >= t.size() || !IsIdent(t[j], "top")) continue;
-    size_t n = NextSig(t, j + 1);
-    if (n >= t.size() || t[n].type != Tok::Number) continue;
-    std::string count = t[n].text;
-    t.erase(t.begin() + j, t.begin() + n + 1);
-    // Find where this select ends: the ')' closing the enclosing parenthesis, a
-    // "union" at the same level, or the end of the statement.
-    int depth = 0;
-    size_t end = t.size();
-    for (size_t k = i + 1; k < t.size(); ++k) {
-      if (IsPunct(t[k], "(")) ++depth;
-      else if (IsPunct(t[k], ")")) {
-        if (depth == 0) {
-          end = k;
-          break;
-        }
-        --depth;
-      } else if (depth == 0 && (IsIdent(t[k], "union") || IsPunct(t[k], ";"))) {
-        end = k;
-        break;
-      }
+    size_t n = j < t.size() && IsIdent(t[j], "top") ? NextSig(t, j + 1) : t.size();
+    if (n >= t.size() || t[n].type != Tok::Number) {
+      out.push_back(t[i]);
+      continue;
     }
-    std::vector<Token> limit = {{Tok::Space, " "}, {Tok::Ident, "LIMIT"}, {Tok::Space, " "}, {Tok::Number, count},
-                                {Tok::Space, " "}};
-    t.insert(t.begin() + end, limit.begin(), limit.end());
+    // "select", an optional "distinct", then the count moves to the end.
+    out.insert(out.end(), t.begin() + i, t.begin() + j);
+    levels.back().push_back(t[n].text);
+    i = n;
   }
+  for (auto& counts : levels) flush(counts);
+  t = std::move(out);
 }
 
 struct Condition {
@@ -305,8 +347,10 @@ std::string StrftimeFormat(std::string_view jetFormat) {
 
 class Emitter {
  public:
-  Emitter(const std::vector<Token>& t, const std::function<bool(std::string_view)>& isText, bool ddl)
-      : t_(t), isText_(isText), ddl_(ddl) {}
+  // `match` pairs every '(' of `t` with its ')' (PairParentheses).
+  Emitter(const std::vector<Token>& t, const std::vector<size_t>& match,
+          const std::function<bool(std::string_view)>& isText, bool ddl)
+      : t_(t), match_(match), isText_(isText), ddl_(ddl) {}
 
   std::string Emit(size_t b, size_t e) {
     std::string out;
@@ -315,20 +359,30 @@ class Emitter {
   }
 
  private:
+  size_t Close(size_t open) const { return match_[open]; }
+
   // Splits the arguments of the call whose '(' is at open; returns the ')' index.
-  size_t Args(size_t open, std::vector<std::string>& args) {
-    size_t close = MatchingParen(t_, open);
-    int depth = 0;
+  // Each argument is emitted once; `literals` (when given) receives, per argument, the
+  // index of its token when the argument is one text literal, else npos.
+  size_t Args(size_t open, std::vector<std::string>& args, std::vector<size_t>* literals = nullptr) {
+    const size_t close = Close(open);
     size_t start = open + 1;
+    auto add = [&](size_t end) {
+      args.push_back(Trim(Emit(start, end)));
+      if (!literals) return;
+      const size_t first = NextSig(t_, start);
+      const bool one = first < end && t_[first].type == Tok::String && NextSig(t_, first + 1) >= end;
+      literals->push_back(one ? first : std::string::npos);
+    };
     for (size_t k = open + 1; k < close; ++k) {
-      if (IsPunct(t_[k], "(")) ++depth;
-      else if (IsPunct(t_[k], ")")) --depth;
-      else if (depth == 0 && IsPunct(t_[k], ",")) {
-        args.push_back(Trim(Emit(start, k)));
+      if (IsPunct(t_[k], "(")) {
+        k = Close(k);  // nested parentheses hold no argument separator of this call
+      } else if (IsPunct(t_[k], ",")) {
+        add(k);
         start = k + 1;
       }
     }
-    if (close > open + 1 || !args.empty()) args.push_back(Trim(Emit(start, close)));
+    if (close > open + 1 || !args.empty()) add(close);
     return close;
   }
 
@@ -372,9 +426,9 @@ class Emitter {
       if (n < e && IsIdent(t_[n], "identity")) {
         k = n + 1;
         size_t p = NextSig(t_, k);
-        if (p < e && IsPunct(t_[p], "(")) k = MatchingParen(t_, p) + 1;
+        if (p < e && IsPunct(t_[p], "(")) k = Close(p) + 1;
       } else if (hasLength) {
-        k = MatchingParen(t_, n) + 1;
+        k = Close(n) + 1;
       }
       size_t p = NextSig(t_, k);
       if (p < e && IsIdent(t_[p], "primary")) {
@@ -389,7 +443,7 @@ class Emitter {
       size_t k = i;
       std::string type = t_[i].text;
       if (hasLength) {
-        size_t close = MatchingParen(t_, n);
+        size_t close = Close(n);
         type += Emit(n, close + 1);
         k = close;
       }
@@ -479,7 +533,7 @@ class Emitter {
     if (name == "now") {
       size_t k = i;
       if (call) {
-        size_t close = MatchingParen(t_, n);
+        size_t close = Close(n);
         k = close;
       }
       // now - N / now + N: whole (or fractional) days.
@@ -495,7 +549,7 @@ class Emitter {
       return k;
     }
     if (name == "date" && call) {
-      size_t close = MatchingParen(t_, n);
+      size_t close = Close(n);
       if (NextSig(t_, n + 1) == close) {
         out += "jet_today()";
         return close;
@@ -523,7 +577,7 @@ class Emitter {
     }
     if (name == "rnd") {
       out += "random()";
-      return MatchingParen(t_, n);
+      return Close(n);
     }
     std::vector<std::string> a;
     if (name == "instr") {
@@ -546,18 +600,19 @@ class Emitter {
         s = "lower(" + s + ")";
         sub = "lower(" + sub + ")";
       }
+      // Every argument is written once, so nested calls stay as long as they were.
       if (start == "1") {
         out += "instr(" + s + "," + sub + ")";
       } else {
-        std::string found = "instr(substr(" + s + ",(" + start + "))," + sub + ")";
-        out += "(CASE WHEN " + found + ">0 THEN " + found + "+(" + start + ")-1 ELSE 0 END)";
+        out += "jet_instr(" + start + "," + s + "," + sub + ")";
       }
       return close;
     }
     if (name == "format") {
-      size_t close = Args(n, a);
-      if (a.size() == 2 && a[1].size() >= 2 && a[1].front() == '\'') {
-        std::string fmt = a[1].substr(1, a[1].size() - 2);
+      std::vector<size_t> literals;
+      size_t close = Args(n, a, &literals);
+      if (a.size() == 2 && literals[1] != std::string::npos) {
+        const std::string fmt = LiteralContent(t_[literals[1]].text);
         out += "strftime(" + SingleQuoted(StrftimeFormat(fmt)) + "," + a[0] + ")";
       } else {
         out += a.empty() ? std::string("NULL") : a[0];
@@ -580,9 +635,7 @@ class Emitter {
         } else if (unit == "'s'") {
           out += "CAST(round((julianday(" + to + ")-julianday(" + from + "))*86400) AS INTEGER)";
         } else if (unit == "'m'") {
-          out += "((CAST(strftime('%Y'," + to + ") AS INTEGER)-CAST(strftime('%Y'," + from +
-                 ") AS INTEGER))*12+CAST(strftime('%m'," + to + ") AS INTEGER)-CAST(strftime('%m'," + from +
-                 ") AS INTEGER))";
+          out += "(jet_months(strftime('%Y%m'," + to + "))-jet_months(strftime('%Y%m'," + from + ")))";
         } else if (unit == "'yyyy'") {
           out += "(CAST(strftime('%Y'," + to + ") AS INTEGER)-CAST(strftime('%Y'," + from + ") AS INTEGER))";
         } else {
@@ -608,6 +661,7 @@ class Emitter {
   }
 
   const std::vector<Token>& t_;
+  const std::vector<size_t>& match_;
   const std::function<bool(std::string_view)>& isText_;
   bool ddl_;
 };
@@ -679,7 +733,19 @@ JetTranslation TranslateJet(std::string_view jet, const std::function<bool(std::
     }
   }
 
-  Emitter em(t, isTextColumn, ddl);
+  std::vector<size_t> match;
+  size_t depth = 0;
+  if (!PairParentheses(t, match, depth)) {
+    r.kind = JetTranslation::Kind::Refused;
+    r.error = "unbalanced parentheses";
+    return r;
+  }
+  if (depth > kMaxNesting) {
+    r.kind = JetTranslation::Kind::Refused;
+    r.error = "parentheses nested too deeply";
+    return r;
+  }
+  Emitter em(t, match, isTextColumn, ddl);
   r.sql = em.Emit(0, t.size());
   return r;
 }

@@ -1,5 +1,11 @@
 #include "common/text/byte_text.h"
 
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "common/text/markup.h"
+
 namespace bytetext {
 
 std::string ReplaceEvery(std::string_view text, std::string_view from, std::string_view to, Case mode) {
@@ -18,6 +24,50 @@ std::string ReplaceEvery(std::string_view text, std::string_view from, std::stri
     out.append(text.substr(i, n));
     i += n;
   }
+  return out;
+}
+
+std::string DeleteSpans(std::string_view text, std::string_view open, std::string_view close, long maxSpans,
+                        const std::function<void()>& beforeEach) {
+  if (open.empty() || close.empty() || maxSpans <= 0) return std::string(text);
+  // A gap buffer whose gap is the search position: buf[0, w) is the text before it,
+  // buf[r, end) the text from it on; a deletion only moves r. Bytes before a deletion
+  // stay as they were, so a new search from the start would walk the same places up
+  // to the deletion; only the places whose match would reach across the seam are
+  // walked again, and `path` remembers the places walked so far.
+  std::string buf(text);
+  size_t w = 0, r = 0;
+  std::vector<std::uint32_t> path;
+  long deleted = 0;
+  while (deleted < maxSpans) {
+    const std::string_view rest(buf.data() + r, buf.size() - r);
+    if (rest.size() < open.size()) break;
+    if (MatchesNoCaseAt(open, rest, 0)) {
+      const int b = PosNoCaseFrom(close, rest, 1);
+      if (b <= 0) break;
+      if (beforeEach) beforeEach();
+      r += static_cast<size_t>(b - 1) + close.size();
+      ++deleted;
+      const size_t seam = w;
+      while (!path.empty() && path.back() + open.size() > seam) {
+        const size_t p = path.back();
+        path.pop_back();
+        r -= w - p;
+        std::memmove(&buf[r], &buf[p], w - p);
+        w = p;
+      }
+      continue;
+    }
+    const size_t step = std::min<size_t>(IsLead(rest[0]) ? 2 : 1, rest.size());
+    path.push_back(static_cast<std::uint32_t>(w));
+    if (w != r) std::memmove(&buf[w], &buf[r], step);
+    w += step;
+    r += step;
+  }
+  std::string out;
+  out.reserve(w + buf.size() - r);
+  out.append(buf, 0, w);
+  out.append(buf, r, std::string::npos);
   return out;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Small byte-level tools shared by the markup and date helpers. Texts are GBK:
 // a byte of 128 or more starts a two-byte character.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,15 @@ enum class Case { Exact, Ignore };
 // the start so that a match never begins on the second byte of a character; the
 // replacement text is not searched again. An empty `from` changes nothing.
 std::string ReplaceEvery(std::string_view text, std::string_view from, std::string_view to, Case mode);
+
+// Repeatedly deletes the first span of the text that begins with `open` and runs
+// through the first `close` at or after it, until one of them is missing or
+// `maxSpans` spans are gone; `beforeEach` (when given) runs before each deletion.
+// Both markers are searched without case, stepping over whole characters from the
+// start of the text, as PosNoCaseFrom does. The result is the one a new search from
+// the start after every deletion gives, found in one pass over the text.
+std::string DeleteSpans(std::string_view text, std::string_view open, std::string_view close, long maxSpans,
+                        const std::function<void()>& beforeEach = {});
 
 // Removes bytes of 32 or less from both ends.
 std::string_view TrimBlanks(std::string_view text);

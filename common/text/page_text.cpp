@@ -1,5 +1,6 @@
 #include "common/text/page_text.h"
 
+#include "common/text/byte_text.h"
 #include "common/text/markup.h"
 
 std::string Trim(std::string_view text) {
@@ -39,14 +40,21 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
 
 std::string ReplaceAllNoCase(std::string_view text, std::string_view from, std::string_view to) {
   if (from.empty()) return std::string(text);
+  // Byte by byte, as PosNoCase searches; the search goes on after each replacement.
   std::string out;
-  std::string rest(text);
-  for (int p; (p = PosNoCase(from, rest)) > 0;) {
-    out.append(rest, 0, static_cast<std::size_t>(p - 1));
-    out.append(to);
-    rest.erase(0, static_cast<std::size_t>(p - 1) + from.size());
+  std::size_t start = 0;
+  for (std::size_t i = 0; i + from.size() <= text.size();) {
+    if (bytetext::MatchesNoCaseAt(from, text, i)) {
+      out.append(text.substr(start, i - start));
+      out.append(to);
+      i += from.size();
+      start = i;
+    } else {
+      ++i;
+    }
   }
-  return out + rest;
+  out.append(text.substr(start));
+  return out;
 }
 
 std::string ReplaceFirst(std::string_view text, std::string_view from, std::string_view to) {

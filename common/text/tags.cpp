@@ -1,6 +1,6 @@
 // Removing markup from fragments of pages.
 #include <algorithm>
-#include <vector>
+#include <limits>
 
 #include "common/platform/pacing.h"
 #include "common/text/byte_text.h"
@@ -10,6 +10,8 @@ using namespace bytetext;
 
 
 namespace {
+
+constexpr long kMaxAnchorDeletions = 1001;
 
 std::string StripLoose(std::string_view text) {
   // Equivalent to: while the text holds both a "<" and a ">", delete the first ">"
@@ -34,33 +36,6 @@ std::string StripLoose(std::string_view text) {
   return out;
 }
 
-std::string WithoutAnchors(std::string_view text) {
-  std::string s(text);
-  // The search for "<a " walks the characters from position 1. A deletion leaves
-  // the bytes before it alone, so the walk resumes at the first place on its path
-  // that the join can have changed (a match may straddle it), which finds what a
-  // new search from position 1 would find.
-  std::vector<size_t> path;  // the places the walk has visited, in order
-  size_t i = 0;
-  for (int deletions = 0; deletions < 1001; ++deletions) {
-    while (i + 3 <= s.size() && !MatchesNoCaseAt("<a ", s, i)) {
-      path.push_back(i);
-      i += IsLead(s[i]) ? 2 : 1;
-    }
-    if (i + 3 > s.size()) break;
-    int a = static_cast<int>(i + 1);
-    int b = PosNoCaseFrom("</a>", s, a);
-    if (b <= 0) break;
-    s.erase(i, static_cast<size_t>(b - a + 4));
-    const size_t seam = i;
-    while (!path.empty() && path.back() + 2 >= seam) {
-      i = path.back();
-      path.pop_back();
-    }
-  }
-  return s;
-}
-
 std::string HrefValue(std::string_view text) {
   int a = PosNoCaseFrom("href=", text, 1);
   int b = PosNoCaseFrom(">", text, a);
@@ -74,20 +49,9 @@ std::string HrefValue(std::string_view text) {
 }  // namespace
 
 std::string StripTags(std::string_view text) {
-  std::string s(text);
-  // Every removal leaves the bytes before the tag as they were, so the next "<" is
-  // searched from where the removed one stood (the same character steps as from 1).
-  int from = 1;
-  for (;;) {
-    int a = PosNoCaseFrom("<", s, from);
-    if (a <= 0) break;
-    int b = PosNoCaseFrom(">", s, a);
-    if (b <= 0) break;
-    Pause(1);
-    s.erase(static_cast<size_t>(a - 1), static_cast<size_t>(b - a + 1));
-    from = a;
-  }
-  return s;
+  // About 1 ms per removed tag, up to a bound for the whole text.
+  PauseBudget pauses(kPagePauseBudgetMs);
+  return DeleteSpans(text, "<", ">", std::numeric_limits<long>::max(), [&] { pauses.Pause(1); });
 }
 
 std::string StripTagsLoose(std::string_view text) {
@@ -108,7 +72,7 @@ std::string StripTagsNbsp(std::string_view text) {
 
 std::string RemoveAnchors(std::string_view text) {
   try {
-    return WithoutAnchors(text);
+    return DeleteSpans(text, "<a ", "</a>", kMaxAnchorDeletions);
   } catch (...) {
     return {};
   }

@@ -6,6 +6,8 @@
 #include <strings.h>
 #include <vector>
 
+#include "common/core/gbk.h"
+
 namespace {
 
 std::string Trim(const std::string& s) {
@@ -63,7 +65,7 @@ std::string ReadIniSetting(const std::string& folder, const std::string& section
     } else if (inSection && KeyValue(line, k, v) && Same(k, key)) {
       if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
         v = v.substr(1, v.size() - 2);
-      return v;
+      return RepairGbk(v);  // the file is edited by hand
     }
   }
   return {};

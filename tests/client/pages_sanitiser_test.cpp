@@ -67,6 +67,37 @@ TEST(CleanScrapedHtml, HarmlessMarkupStays) {
   for (const Case& c : cases) EXPECT_EQ(CleanScrapedHtml(c.in), c.out) << c.in;
 }
 
+std::string Repeat(std::string_view piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+// Pages of 20,000 elements, each of which once made the cleaner read the rest of the
+// text again: done in one pass, with the same output as element by element.
+TEST(CleanScrapedHtml, LargePagesInOnePass) {
+  EXPECT_EQ(CleanScrapedHtml(Repeat("<style>p{}</style>a", 20000)), std::string(20000, 'a'));
+  EXPECT_EQ(CleanScrapedHtml(Repeat("<SCRIPT>x()</script><b>b</b>", 20000)), Repeat("<b>b</b>", 20000));
+  // Every quote closes, but each '<' would read to the end to learn that its tag never does.
+  const std::string open = Repeat("<a x=\">\" ", 20000);
+  const std::string cleaned = CleanScrapedHtml(open);
+  ExpectInert(cleaned, "unfinished tags");
+  EXPECT_EQ(cleaned.find('<'), std::string::npos);
+}
+
+// Found by fuzzing: a second src after an allowed one was written unchecked.
+TEST(CleanScrapedHtml, OnlyTheFirstOfRepeatedAttributesIsKept) {
+  EXPECT_EQ(CleanScrapedHtml("<img src=a.png width=3 src=\"file:///etc/passwd\" width=9>"),
+            "<img src=\"a.png\" width=\"3\">");
+  EXPECT_EQ(CleanScrapedHtml("<a href=\"http://x/\" href=\"javascript:go()\">k</a>"), "<a href=\"http://x/\">k</a>");
+}
+
+TEST(CleanScrapedHtml, TheRestOfTheTextAfterAnUnfinishedTagIsText) {
+  EXPECT_EQ(CleanScrapedHtml("a<b"), "a&lt;b");
+  EXPECT_EQ(CleanScrapedHtml("x <a title='y <b>z</b>"), "x &lt;a title='y &lt;b&gt;z&lt;/b&gt;");
+  EXPECT_EQ(CleanScrapedHtml("<b>k</b><img src=\"http://x/a.png"), "<b>k</b>&lt;img src=\"http://x/a.png");
+}
+
 TEST(SafeHref, OnlyWebAddresses) {
   EXPECT_EQ(SafeHref("http://a.com/x?y=1&z=2"), "http://a.com/x?y=1&z=2");
   EXPECT_EQ(SafeHref("HTTPS://a.com/\"><script>"), "HTTPS://a.com/%22%3E%3Cscript%3E");

@@ -59,6 +59,30 @@ TEST_F(WorkbookTest, CellsComeBackUnchangedWhateverTheirText) {
   }
 }
 
+TEST_F(WorkbookTest, TextThatIsNoValidGbkIsRepairedBeforeItIsWritten) {
+  struct Case {
+    const char* what;
+    std::string text, expected;
+  };
+  const Case cases[] = {
+      {"one unpaired lead byte", "\xB0", "?"},
+      {"a NUL inside", std::string("ab\0cd", 5), "ab?cd"},
+      {"a title cut inside its last character", "标题"_gbk.substr(0, 3), "标?"_gbk},
+      {"0xFF and a pair without a character", "\xFFx\xAA\xA1", "?x?"},
+  };
+  TextTable table;
+  table.labels = {"what", "text"};
+  for (const Case& c : cases) table.rows.push_back({c.what, c.text});
+  const std::string path = File("repaired.xls");
+  WriteWorkbook(path, table);
+  const TextTable back = ReadWorksheetColumns(path, "Sheet1", {"text", "what"});
+  ASSERT_EQ(back.rows.size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    EXPECT_EQ(back.rows[i][0], cases[i].expected);
+  }
+}
+
 TEST_F(WorkbookTest, ColumnsAreFoundByTheirLabelsAndMissingOnesRefused) {
   TextTable table{{"网址"_gbk, " 网站名 "_gbk}, {{"http://a.cn", "甲"_gbk}}};
   const std::string path = File("labels.xls");

@@ -28,10 +28,12 @@ class StoreTranslation : public ::testing::Test {
   void TearDown() override { ClearFixedNow(); }
 
   void Run(const std::string& utf8) { db->Execute(Utf8ToGbk(utf8)); }
+  // The literal Q makes of a text written here in UTF-8, back in UTF-8 for Run.
+  static std::string QU(const std::string& utf8) { return GbkToUtf8(Q(Utf8ToGbk(utf8))); }
   void Item(int id, const char* kw, const char* title, const char* when, const char* type, int zt, const char* src) {
     Run("insert into newstab(id,keyword,title,bt,dtime,url,source,newstype,zt,userdefine) values(" +
-        std::to_string(id) + "," + Q(kw) + "," + Q(title) + "," + Q(title) + ",#" + when + "#," +
-        Q("http://site/" + std::to_string(id)) + "," + Q(src) + "," + Q(type) + "," + std::to_string(zt) + ",false)");
+        std::to_string(id) + "," + QU(kw) + "," + QU(title) + "," + QU(title) + ",#" + when + "#," +
+        QU("http://site/" + std::to_string(id)) + "," + QU(src) + "," + QU(type) + "," + std::to_string(zt) + ",false)");
   }
   // First field of the first row as text (UTF-8), "<none>" without a row.
   std::string First(const std::string& utf8) {
@@ -160,9 +162,9 @@ TEST_F(StoreTranslation, WritesWithDatesNowAndCounts) {
   EXPECT_EQ(db->Execute("update newstab set zt=1 where zt=0 and newstype='微博'"_gbk), 1);
   EXPECT_EQ(First("select count(1) as tot from newstab"), "4");
   // A text with a quote goes through Q and comes back whole.
-  Run("insert into weblink(webname,website) values(" + Q("O'Brien's \"站\"") + ",'http://x')");
+  Run("insert into weblink(webname,website) values(" + QU("O'Brien's \"站\"") + ",'http://x')");
   EXPECT_EQ(First("select webname from weblink where website='http://x'"), "O'Brien's \"站\"");
-  EXPECT_EQ(First("select count(1) from weblink where webname=" + Q("O'Brien's \"站\"")), "1");
+  EXPECT_EQ(First("select count(1) from weblink where webname=" + QU("O'Brien's \"站\"")), "1");
 }
 
 TEST_F(StoreTranslation, ViewsOfSubscriptionsAndFavourites) {
