@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
 
   std::printf("rows %d, file %.1f MB\n", rows, fs::file_size(xls) / 1048576.0);
   std::printf("write workbook      %7.3f s\n", write);
-  std::printf("read back (freexl)  %7.3f s (%zu rows)\n", readBack, read);
+  std::printf("read back (ours)   %7.3f s (%zu rows)\n", readBack, read);
   std::printf("import keywords     %7.3f s (%d added)\n", import, first.added);
   std::printf("import again        %7.3f s (%zu skipped)\n", reimport, second.skipped.size());
   std::printf("export keywords     %7.3f s\n", exportTime);

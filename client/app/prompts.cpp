@@ -5,6 +5,8 @@
 #include <QInputDialog>
 #include <QMessageBox>
 
+#include <algorithm>
+
 #include "common/qt/gbk_qt.h"
 
 namespace {
@@ -50,12 +52,15 @@ PromptReply Ask(const PromptRequest& request) {
     }
     case PromptKind::OpenFile:
     case PromptKind::SaveFile: {
+      const QString filters = QtFilter(request.filter);
+      QString chosen;
       const QString path = request.kind == PromptKind::OpenFile
-                               ? QFileDialog::getOpenFileName(Parent(), caption, FromGbk(request.value),
-                                                              QtFilter(request.filter))
-                               : QFileDialog::getSaveFileName(Parent(), caption, FromGbk(request.value),
-                                                              QtFilter(request.filter));
+                               ? QFileDialog::getOpenFileName(Parent(), caption, FromGbk(request.value), filters,
+                                                              &chosen)
+                               : QFileDialog::getSaveFileName(Parent(), caption, FromGbk(request.value), filters,
+                                                              &chosen);
       reply.accepted = !path.isEmpty();
+      reply.filterIndex = std::max(0, static_cast<int>(filters.split(";;").indexOf(chosen)));
       reply.value = path.toStdString();  // file paths stay UTF-8, as the file system has them
       break;
     }
@@ -89,7 +94,9 @@ std::string ChooseOpenFile(const std::string& caption, const std::string& filter
   return reply.accepted ? reply.value : std::string();
 }
 
-std::string ChooseSaveFile(const std::string& caption, const std::string& filter, const std::string& presetName) {
+std::string ChooseSaveFile(const std::string& caption, const std::string& filter, const std::string& presetName,
+                           int* chosenFilter) {
   auto reply = Ask({PromptKind::SaveFile, "", caption, presetName, filter});
+  if (chosenFilter) *chosenFilter = reply.accepted ? reply.filterIndex : 0;
   return reply.accepted ? reply.value : std::string();
 }

@@ -95,14 +95,15 @@ const std::map<ListKind, std::vector<std::string>> kTables = {
     {ListKind::Favourites, {"favorpage", "favorcls"}},
 };
 
-TEST_F(ListsTest, EveryListRoundTripsAndASecondImportSkipsEveryRow) {
+TEST_F(ListsTest, EveryListRoundTripsThroughEachFileTypeAndASecondImportSkipsEveryRow) {
   Seed(*db_);
+  for (const char* type : {".xls", ".xlsx", ".csv"})
   for (const auto& [kind, tables] : kTables) {
-    SCOPED_TRACE(static_cast<int>(kind));
+    SCOPED_TRACE(type + std::to_string(static_cast<int>(kind)));
     const ListDefinition& def = DefinitionOf(kind);
     const TextTable before = QueryTable(*db_, def.exportQuery);
     ASSERT_FALSE(before.rows.empty());
-    const std::string path = File("list.xls");
+    const std::string path = File(std::string("list") + type);
     ExportListToFile(*db_, kind, path);
     EXPECT_EQ(ReadWorksheetColumns(path, "Sheet1", before.labels).rows, before.rows);
 
@@ -122,15 +123,30 @@ TEST_F(ListsTest, EveryListRoundTripsAndASecondImportSkipsEveryRow) {
   }
 }
 
-TEST_F(ListsTest, FilesWithoutTheListsLabelsAreRefusedAndNothingIsStored) {
+const std::string kReal = NEWSDESK_SOURCE_DIR "/../shared/fixtures/real/";
+
+TEST_F(ListsTest, RefusedFilesStoreNothingAndTheMessageSaysWhy) {
   const std::string others = Sheet("others.xls", {{"甲"_gbk, "乙"_gbk}, {{"1", "2"}}});
-  for (const std::string& path : {std::string("/work/shared/fixtures/real/calc-written.xls"),
-                                  std::string("/work/shared/fixtures/real/excel-unicode-sheet1.xls"), others}) {
+  const std::string text = File("notes.xls");
+  { std::ofstream(text) << "plain text"; }
+  struct Case {
+    std::string path;
+    std::string reason;   // what follows the list's message for an unreadable file
+  };
+  std::vector<Case> cases = {{others, "找不到列"_gbk}, {text, NotASpreadsheetText()}};
+  if (fs::exists(kReal)) {
+    cases.push_back({kReal + "calc-written.xls", "找不到列"_gbk});
+    cases.push_back({kReal + "excel-unicode-sheet1.xls", "找不到列"_gbk});
+    cases.push_back({kReal + "xls/x07-poi-35897-type4-cryptoapi-pwd.xls", PasswordProtectedText()});
+    cases.push_back({kReal + "xls/x08-xlrd-corrupted-error.xls", DamagedFileText()});
+  }
+  for (const Case& c : cases) {
     for (const auto& [kind, tables] : kTables) {
-      SCOPED_TRACE(path + " " + std::to_string(static_cast<int>(kind)));
-      const ImportOutcome outcome = ImportListFromFile(*db_, kind, path);
+      SCOPED_TRACE(c.path + " " + std::to_string(static_cast<int>(kind)));
+      const ImportOutcome outcome = ImportListFromFile(*db_, kind, c.path);
       EXPECT_FALSE(outcome.opened);
-      EXPECT_EQ(ImportMessage(kind, outcome).rfind(DefinitionOf(kind).unreadable, 0), 0u);
+      EXPECT_EQ(ImportMessage(kind, outcome).rfind(DefinitionOf(kind).unreadable + c.reason, 0), 0u)
+          << GbkToUtf8(ImportMessage(kind, outcome));
       for (const auto& t : tables) EXPECT_EQ(Count(*db_, t), 0) << t;
     }
   }
