@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string name = size > 0 && data[0] % 2 ? "list.csv" : "list.xls";
   try {
     const SheetCells sheet = ReadSheetBytes(bytes, name, "Sheet1");
-    SheetColumns(sheet, {"网站名", "网址"});
+    // ASCII labels that mutated seeds can carry, so the rows are walked too.
+    SheetColumns(sheet, {"a", "b"});
   } catch (const WorkbookError&) {
   }
   return 0;

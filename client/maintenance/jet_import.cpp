@@ -124,7 +124,6 @@ void CopyTable(MdbCatalogEntry* entry, sqlite3* out, JetConversion& result) {
   sqlite3_finalize(stmt);
   mdb_free_tabledef(table);
 }
-}  // namespace
 
 // Opens the file; Jet 3 text is taken as GBK (the code page of the Chinese
 // Windows that wrote the product's old files) instead of mdbtools' default

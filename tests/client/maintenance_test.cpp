@@ -183,9 +183,11 @@ TEST(JetImport, ADateNoCalendarHoldsIsStoredEmptyAndCounted) {
 TEST_F(MaintenanceTest, ADatabaseOfAnotherProductIsRefusedBeforeAnythingIsWritten) {
   const std::string other = folder.Path() + "other.mdb";
   {
-    Connection db(other);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(other.c_str(), &db), SQLITE_OK);
     for (const char* t : {"clstab", "keystrings", "newstab", "blogstab", "sysset"})
-      db.Execute(std::string("create table ") + t + "(id int)");
+      sqlite3_exec(db, (std::string("create table ") + t + "(id int)").c_str(), nullptr, nullptr, nullptr);
+    sqlite3_close(db);
   }
   const std::string text = folder.Path() + "notes.mdb";
   std::ofstream(text) << "not a database";
