@@ -8,8 +8,8 @@
 
 enum class SheetFileType { Xls, Xlsx, Csv };
 
-// The type named by the file name's extension (ASCII case ignored); std::nullopt-like
-// `known` = false when the extension is none of the three.
+// The type named by the file name's extension (ASCII case ignored), Xls for
+// any other; `known`, when given, says whether the extension was one of the three.
 SheetFileType SheetFileTypeOf(const std::string& path, bool* known = nullptr);
 // The extension the dialogs add for a type: ".XLS", ".XLSX", ".CSV".
 const char* SheetFileExtension(SheetFileType type);

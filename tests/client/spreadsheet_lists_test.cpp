@@ -282,6 +282,16 @@ TEST_F(ListsTest, LibreOfficeReadsOurExportAndWritesWhatWeImport) {
   const std::string text((std::istreambuf_iterator<char>(csv)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text, "网站名,网址\n新浪,http://www.sina.com.cn\n例子,http://example.com/\n");
 
+  // Our .xlsx, opened by Calc, holds the same cells.
+  fs::create_directories(File("x"));
+  ExportListToFile(*db_, ListKind::Links, File("x/links.xlsx"));
+  const std::string fromXlsx = "cd " + folder_.Path() + "x && HOME=" + folder_.Path() +
+                               " soffice --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' links.xlsx"
+                               " >/dev/null 2>&1";
+  ASSERT_EQ(std::system(fromXlsx.c_str()), 0);
+  std::ifstream xlsxCsv(File("x/links.csv"));
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(xlsxCsv)), std::istreambuf_iterator<char>()), text);
+
   // As Calc sees the formatting: the sheet's name, bold labels, 13-point text, medium black borders.
   const std::string flat = "cd " + folder_.Path() + " && HOME=" + folder_.Path() +
                            " soffice --headless --convert-to fods links.xls >/dev/null 2>&1";
