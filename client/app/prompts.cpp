@@ -58,7 +58,10 @@ PromptReply Ask(const PromptRequest& request) {
                                ? QFileDialog::getOpenFileName(Parent(), caption, FromGbk(request.value), filters,
                                                               &chosen)
                                : QFileDialog::getSaveFileName(Parent(), caption, FromGbk(request.value), filters,
-                                                              &chosen);
+                                                              &chosen,
+                                                              request.confirmOverwrite
+                                                                  ? QFileDialog::Options()
+                                                                  : QFileDialog::DontConfirmOverwrite);
       reply.accepted = !path.isEmpty();
       reply.filterIndex = std::max(0, static_cast<int>(filters.split(";;").indexOf(chosen)));
       reply.value = path.toStdString();  // file paths stay UTF-8, as the file system has them
@@ -95,8 +98,8 @@ std::string ChooseOpenFile(const std::string& caption, const std::string& filter
 }
 
 std::string ChooseSaveFile(const std::string& caption, const std::string& filter, const std::string& presetName,
-                           int* chosenFilter) {
-  auto reply = Ask({PromptKind::SaveFile, "", caption, presetName, filter});
+                           int* chosenFilter, bool confirmOverwrite) {
+  auto reply = Ask({PromptKind::SaveFile, "", caption, presetName, filter, confirmOverwrite});
   if (chosenFilter) *chosenFilter = reply.accepted ? reply.filterIndex : 0;
   return reply.accepted ? reply.value : std::string();
 }

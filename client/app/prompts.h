@@ -13,6 +13,7 @@ struct PromptRequest {
   std::string caption;   // window title
   std::string value;     // input default, or file dialog preset name
   std::string filter;    // file dialogs: "description|*.ext"
+  bool confirmOverwrite = true;   // save dialog: the dialog itself asks before replacing a file
 };
 
 struct PromptReply {
@@ -34,9 +35,11 @@ bool InputText(const std::string& caption, const std::string& label, std::string
 std::string ChooseOpenFile(const std::string& caption, const std::string& filter,
                            const std::string& presetName = "");
 // `chosenFilter`, when given, receives the entry of the filter the user chose
-// (0 = the first), for dialogs that offer several file types.
+// (0 = the first), for dialogs that offer several file types. A caller that
+// asks its own question before replacing a file passes confirmOverwrite false.
 std::string ChooseSaveFile(const std::string& caption, const std::string& filter,
-                           const std::string& presetName = "", int* chosenFilter = nullptr);
+                           const std::string& presetName = "", int* chosenFilter = nullptr,
+                           bool confirmOverwrite = true);
 
 // Tests: every prompt goes to the responder instead of a window. Pass an empty
 // function to restore the real dialogs.

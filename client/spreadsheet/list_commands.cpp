@@ -37,7 +37,8 @@ std::string WithExtension(const std::string& path, int chosenFilter) {
 void ExportList(QWidget*, Connection& db, ListKind kind) {
   const ListDefinition& def = DefinitionOf(kind);
   int chosenFilter = 0;
-  std::string path = ChooseSaveFile(def.exportTitle, Filter(), "", &chosenFilter);
+  // The list asks "该文件已经存在，要覆盖吗？" itself; the dialog does not ask first.
+  std::string path = ChooseSaveFile(def.exportTitle, Filter(), "", &chosenFilter, false);
   if (path.empty()) return;
   path = WithExtension(path, chosenFilter);
   try {

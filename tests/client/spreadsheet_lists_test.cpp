@@ -255,6 +255,7 @@ TEST_F(ListsTest, ExportingOverAnExistingFileAsksFirst) {
   ExportList(nullptr, *db_, ListKind::Links);
   ASSERT_EQ(asked.size(), 2u);
   EXPECT_EQ(asked[0].caption, "导出常用网址保存为..."_gbk);
+  EXPECT_FALSE(asked[0].confirmOverwrite);   // one question about replacing, the list's own
   EXPECT_EQ(asked[1].text, "该文件已经存在，要覆盖吗？"_gbk);
   EXPECT_EQ(asked[1].caption, "询问"_gbk);
   EXPECT_EQ(fs::file_size(path), 7u);
@@ -313,6 +314,16 @@ TEST_F(ListsTest, LibreOfficeReadsOurExportAndWritesWhatWeImport) {
   EXPECT_EQ(outcome.added, 1);
   EXPECT_EQ(ImportMessage(ListKind::Links, outcome),
             "导入常用网站完成，以下网站名它们的网址已存在，放弃导入:新浪"_gbk);
+
+  // The same sheet written by Calc as .xlsx: both links are known by now.
+  const std::string toXlsx = "cd " + folder_.Path() + "calc && HOME=" + folder_.Path() +
+                             " soffice --headless --infilter='CSV:44,34,76,1' --convert-to 'xlsx:Calc MS Excel 2007 XML'"
+                             " Sheet1.csv >/dev/null 2>&1";
+  ASSERT_EQ(std::system(toXlsx.c_str()), 0);
+  const ImportOutcome again = ImportListFromFile(*db_, ListKind::Links, File("calc/Sheet1.xlsx"));
+  EXPECT_EQ(again.added, 0);
+  EXPECT_EQ(ImportMessage(ListKind::Links, again),
+            "导入常用网站完成，以下网站名它们的网址已存在，放弃导入:人民网,新浪"_gbk);
 }
 
 }  // namespace
