@@ -92,6 +92,56 @@ std::string Wide(const std::string& ascii) {
 // An XF record using number format `format`.
 std::string Xf(std::uint16_t format) { return U16(0) + U16(format) + std::string(16, '\0'); }
 
+// A compound file whose workbook stream is shorter than 4096 bytes and so
+// lives, as Excel stores small workbooks, in the small-stream container:
+// 64-byte sectors chained by the mini FAT. `loop` makes the chain's first
+// sector point back at itself.
+std::string SmallCompoundFile(std::string stream, bool loop = false) {
+  const std::uint32_t size = static_cast<std::uint32_t>(stream.size());
+  stream.resize((stream.size() + 63) / 64 * 64, '\0');
+  const std::uint32_t mini = static_cast<std::uint32_t>(stream.size() / 64);
+  stream.resize((stream.size() + 511) / 512 * 512, '\0');
+  const std::uint32_t sectors = static_cast<std::uint32_t>(stream.size() / 512);
+  constexpr std::uint32_t kEnd = 0xFFFFFFFE, kFree = 0xFFFFFFFF;
+  ByteWriter out;
+  for (std::uint8_t b : {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1}) out.U8(b);
+  out.Zeros(16);
+  out.U16(0x3E); out.U16(3); out.U16(0xFFFE); out.U16(9); out.U16(6);
+  out.Zeros(6);
+  out.U32(0); out.U32(1);        // directory sectors (none in version 3), FAT sectors
+  out.U32(1); out.U32(0);        // directory at sector 1, transaction
+  out.U32(4096); out.U32(2); out.U32(1);   // cut-off, mini FAT at sector 2, one sector of it
+  out.U32(kEnd); out.U32(0);     // no DIFAT sectors
+  out.U32(0);
+  for (int i = 1; i < 109; ++i) out.U32(kFree);
+  // Sector 0: the FAT. 1: directory. 2: mini FAT. 3 on: the small-stream container.
+  for (std::uint32_t i = 0; i < 128; ++i) {
+    if (i == 0) out.U32(0xFFFFFFFD);
+    else if (i == 1 || i == 2) out.U32(kEnd);
+    else if (i >= 3 && i < 3 + sectors) out.U32(i + 1 < 3 + sectors ? i + 1 : kEnd);
+    else out.U32(kFree);
+  }
+  auto entry = [&](const std::string& name, std::uint8_t type, std::uint32_t child, std::uint32_t start,
+                   std::uint32_t bytes) {
+    for (char c : name) out.U16(static_cast<std::uint8_t>(c));
+    out.U16(0);
+    out.Zeros(64 - 2 * (name.size() + 1));
+    out.U16(static_cast<std::uint16_t>(name.empty() ? 0 : 2 * (name.size() + 1)));
+    out.U8(type); out.U8(1);
+    out.U32(kFree); out.U32(kFree); out.U32(child);
+    out.Zeros(16 + 4 + 16);
+    out.U32(start); out.U32(bytes); out.U32(0);
+  };
+  entry("Root Entry", 5, 1, 3, mini * 64);
+  entry("Workbook", 2, kFree, 0, size);
+  entry("", 0, kFree, 0, 0);
+  entry("", 0, kFree, 0, 0);
+  for (std::uint32_t i = 0; i < 128; ++i)
+    out.U32(loop && i == 0 ? 0 : i + 1 < mini ? i + 1 : i + 1 == mini ? kEnd : kFree);
+  out.Raw(stream);
+  return std::move(out.Bytes());
+}
+
 std::map<std::pair<unsigned, unsigned>, std::string> Cells(const SheetCells& s) {
   std::map<std::pair<unsigned, unsigned>, std::string> out;
   for (const auto& c : s.cells) out[{c.row, c.column}] = s.TextOf(c);
@@ -207,6 +257,19 @@ TEST(XlsReader, Biff5TextInTheWorkbooksCodePage) {
     ASSERT_EQ(s.cells.size(), 1u);
     EXPECT_EQ(s.TextOf(s.cells[0]), "关键词") << codePageRecord;
   }
+}
+
+TEST(XlsReader, ASmallWorkbookInTheSmallStreamContainerIsRead) {
+  Biff b;
+  b.Bof(5).Sheet("Sheet1").Eof();
+  b.BeginSheet();
+  for (std::uint16_t r = 0; r < 20; ++r) b.Rec(0x0204, Cell(r, 0, 0) + Narrow("row" + std::to_string(r)));
+  b.Eof();
+  ASSERT_LT(b.Stream().size(), 4096u);
+  const SheetCells sheet = ReadXlsSheet(SmallCompoundFile(b.Stream()), "Sheet1");
+  ASSERT_EQ(sheet.cells.size(), 20u);
+  EXPECT_EQ(sheet.TextOf(sheet.cells.back()), "row19");
+  EXPECT_EQ(Refusal(SmallCompoundFile(b.Stream(), true)), DamagedFileText());
 }
 
 TEST(XlsReader, RefusalsSayWhy) {
