@@ -53,13 +53,18 @@ std::string CutToBody(std::string_view text) {
 }
 
 std::optional<SourcePage> FetchSourcePage(const std::string& url) {
-  SourcePage page{"", url};
-  std::string text;
+  std::string first;
   try {
-    text = Utf8OrRaw(XmlHttpGetBytes(url));
+    first = XmlHttpGetBytes(url);
   } catch (...) {
-    text.clear();
+    first.clear();
   }
+  return FetchSourcePageFrom(url, first);
+}
+
+std::optional<SourcePage> FetchSourcePageFrom(const std::string& url, std::string_view firstAnswer) {
+  SourcePage page{"", url};
+  std::string text = Utf8OrRaw(firstAnswer);
   if (!text.empty() && text.size() < 1500) {
     if (ContainsNoCase(text, "location=")) {
       const std::string value = RedirectTarget(text);

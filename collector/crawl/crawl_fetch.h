@@ -14,5 +14,8 @@ struct SourcePage {
 // socket client. nullopt when the redirect target or both fallback requests fail: the
 // caller then drops the page.
 std::optional<SourcePage> FetchSourcePage(const std::string& url);
+// The same, with the answer of its first request already in hand (its lines joined
+// with CR LF as XmlHttpGetBytes gives them; "" when that request failed).
+std::optional<SourcePage> FetchSourcePageFrom(const std::string& url, std::string_view firstAnswer);
 // The text from the earliest "<body", "<div" or "<table" on, when it has a "<body".
 std::string CutToBody(std::string_view text);

@@ -10,6 +10,8 @@
 #include "collector/crawl/crawl_fetch.h"
 #include "collector/crawl/crawl_item_time.h"
 #include "collector/crawl/crawl_links.h"
+#include "collector/app/server_log.h"
+#include "collector/feeds/feed_reader.h"
 #include "common/text/display_width.h"
 #include "common/text/page_text.h"
 #include "common/core/gbk.h"
@@ -47,15 +49,44 @@ void SubscriptionCrawl::Crawl(const SubscribedPage& page) {
   visited_.Clear();
   mode_ = page.cjfs;
   try {
-    CrawlSubscribedPage(page.website, page.webname, false, 0, page.id);
+    if (page.website.empty()) return;
+    const StartAnswer first = FetchStartAnswer(page.website);
+    if (first.feed) {
+      ReadSubscriptionFeed(first, page);
+      return;
+    }
+    const std::string text = first.PageText();
+    CrawlSubscribedPage(page.website, page.webname, false, 0, page.id, &text);
   } catch (const std::exception&) {
   }
 }
 
+void SubscriptionCrawl::ReadSubscriptionFeed(const StartAnswer& answer, const SubscribedPage& page) {
+  visited_.Add(answer.finalUrl);
+  const std::optional<std::vector<FeedEntry>> entries = ReadFeed(answer.body, answer.contentType, answer.finalUrl);
+  if (!entries) {
+    ServerLog("订阅网页"_gbk + page.webname + "的RSS订阅源无法读取："_gbk + page.website + "  ");
+    return;
+  }
+  for (const FeedEntry& entry : *entries) {
+    Pause(1);
+    if (halted_ && halted_()) break;
+    if (progress_)
+      progress_("开始处理订阅网页："_gbk + page.webname + ";文章标题："_gbk + entry.title + " " + TimeNow());
+    if (!entry.published) continue;  // a subscription item needs its date
+    try {
+      AdmitSubscriptionItem(Trim(entry.title), entry.link, FormatDateTimeFull(*entry.published), page.id,
+                            page.webname);
+    } catch (const std::exception&) {
+      // this entry only
+    }
+  }
+}
+
 void SubscriptionCrawl::CrawlSubscribedPage(const std::string& url, const std::string& pageName, bool isFrame,
-                                            int level, int pageId) {
+                                            int level, int pageId, const std::string* firstAnswer) {
   if (url.empty()) return;
-  const std::optional<SourcePage> page = FetchSourcePage(url);
+  const std::optional<SourcePage> page = firstAnswer ? FetchSourcePageFrom(url, *firstAnswer) : FetchSourcePage(url);
   if (!page) return;
   visited_.Add(page->finalUrl);
   if (page->body.empty()) return;

@@ -9,6 +9,7 @@
 #include "collector/admission/collector_settings.h"
 #include "collector/crawl/crawl_visited.h"
 #include "collector/lines/line_thread.h"
+#include "collector/lines/start_answer.h"
 
 class Connection;
 
@@ -27,10 +28,13 @@ class SubscriptionCrawl {
 
   SubscriptionCrawl(Connection& db, const CollectorSettings& settings, Halted halted, Progress progress);
 
-  // Empties the visited list, takes the page's mode and reads the page.
+  // Empties the visited list, takes the page's mode and reads the page: a feed's dated
+  // entries are offered as they are, any other page is crawled for its links.
   void Crawl(const SubscribedPage& page);
   // Reads one subscribed page (or one of its frames, `isFrame`) and offers its links.
-  void CrawlSubscribedPage(const std::string& url, const std::string& pageName, bool isFrame, int level, int pageId);
+  // `firstAnswer`, when given, is the answer of the page's first request, already made.
+  void CrawlSubscribedPage(const std::string& url, const std::string& pageName, bool isFrame, int level, int pageId,
+                           const std::string* firstAnswer = nullptr);
   // True when no blogstab row has this address.
   bool NotInSubscriptionItems(const std::string& link);
   // Stores the item unless filtered, undated, too old or already stored (same title or address).
@@ -41,6 +45,8 @@ class SubscriptionCrawl {
 
  private:
   void HandleLink(const std::string& link, const std::string& title, const std::string& pageName, int pageId);
+  // Offers the entries of a feed the page's address answered with; undated ones are not stored.
+  void ReadSubscriptionFeed(const StartAnswer& answer, const SubscribedPage& page);
 
   Connection& db_;
   const CollectorSettings& settings_;

@@ -10,6 +10,9 @@
 #include "collector/crawl/crawl_item_time.h"
 #include "collector/crawl/crawl_links.h"
 #include "collector/crawl/crawl_text.h"
+#include "collector/app/server_log.h"
+#include "collector/feeds/entry_admission.h"
+#include "collector/feeds/feed_reader.h"
 #include "common/text/display_width.h"
 #include "common/core/gbk.h"
 #include "common/platform/clock.h"
@@ -22,33 +25,6 @@ namespace {
 constexpr int kMaxPageRequests = 1200;  // the counter may reach 1200 before the last request
 
 std::string TimeNow() { return FormatTime(Now()); }
-
-// The keyword occurs in the text: any of its words, or every word in "精准匹配".
-// The test is exact (case-sensitive); an empty word is never found.
-bool KeywordOccurs(const std::string& keyword, const std::string& matchMode, const std::string& text) {
-  const bool every = matchMode == "精准匹配"_gbk;
-  bool any = false;
-  for (const std::string& word : SplitDelimited(keyword, ' ')) {
-    const bool found = !word.empty() && text.find(word) != std::string::npos;
-    if (every && !found) return false;
-    any = any || found;
-  }
-  return any;
-}
-
-// The per-keyword duplicate test of the source line.
-std::string SourceDuplicateStatement(const std::string& multiKey, const std::string& keyword, const std::string& url,
-                                     const std::string& marked) {
-  if (multiKey != "只采集一次"_gbk)
-    return "select id   from newstab where newstype<>'微博'"_gbk + " and  keyword=" + Q(keyword) + " and (url= " +
-           Q(url) + " or title=" + Q(marked) + ")";
-  return "select id   from newstab where   (url= " + Q(url) + " or title=" + Q(marked) + ")";
-}
-
-// The source line's similar-title scan: the newest 5,000 items but microblog posts
-// (of the keyword unless items are stored once), a similarity above simnum drops.
-const AdmissionVariant kSourceVariant{DuplicateRule::None, RecentTitlesRule::S3, RecentForm::ByPolicy,
-                                      Comparator::GreaterOrEqual, 0, false};
 
 }  // namespace
 
@@ -73,6 +49,7 @@ std::vector<WebSource> EnabledSources(Connection& db) {
       s.newstype = rs["newstype"].AsString();
       s.idepth = rs["idepth"].AsInt();
       s.groupname = rs["groupname"].AsString();
+      s.isfeed = rs.HasField("isfeed") && rs["isfeed"].AsBool();
       rows.push_back(std::move(s));
     }
   } catch (const std::exception&) {
@@ -99,10 +76,50 @@ void SourceCrawl::Begin(const WebSource& source) {
 
 void SourceCrawl::CrawlStart() {
   try {
-    CrawlPage(source_.website, false, 0);
+    const std::string& start = source_.website;
+    if (start.empty() || !IsPageLink(start)) {
+      CrawlPage(start, false, 0);  // refused before any request, as every page is
+      return;
+    }
+    const StartAnswer first = FetchStartAnswer(start);
+    if (first.reached) NoteFeed(first.feed);
+    if (first.feed) {
+      ReadSourceFeed(first);
+      return;
+    }
+    const std::string text = first.PageText();
+    CrawlPage(start, false, 0, false, &text);
   } catch (const std::exception&) {
     // the source's crawl ends; the pass goes on
   }
+}
+
+void SourceCrawl::NoteFeed(bool feed) {
+  if (feed == source_.isfeed) return;
+  source_.isfeed = feed;
+  try {
+    db_.Execute(std::string("update websource set isfeed=") + (feed ? "true" : "false") +
+                " where id=" + std::to_string(source_.id));
+  } catch (const std::exception&) {
+  }
+}
+
+void SourceCrawl::ReadSourceFeed(const StartAnswer& answer) {
+  const std::string p = Prefix();
+  Log(p + ":读取RSS订阅源"_gbk + answer.finalUrl + " " + TimeNow());
+  visited_.Add(answer.finalUrl);
+  ++pageCounter_;
+  const std::optional<std::vector<FeedEntry>> entries = ReadFeed(answer.body, answer.contentType, answer.finalUrl);
+  if (!entries) {
+    ServerLog("信息源"_gbk + source_.webname + "的RSS订阅源无法读取："_gbk + source_.website + "  ");
+    Log(p + ":RSS订阅源无法读取"_gbk + " " + TimeNow());
+    return;
+  }
+  WriteHeartbeat(db_);
+  const EntryAdmission admitted =
+      AdmitSourceEntries(db_, settings_, {source_.webname, source_.newstype, source_.groupname}, *entries);
+  Log(p + ":RSS订阅源条目数:"_gbk + std::to_string(entries->size()) + ",新增:"_gbk +
+      std::to_string(admitted.stored) + " " + TimeNow());
 }
 
 void SourceCrawl::Crawl(const WebSource& source) {
@@ -110,7 +127,8 @@ void SourceCrawl::Crawl(const WebSource& source) {
   CrawlStart();
 }
 
-void SourceCrawl::CrawlPage(const std::string& url, bool isFrame, int level, bool examined) {
+void SourceCrawl::CrawlPage(const std::string& url, bool isFrame, int level, bool examined,
+                            const std::string* firstAnswer) {
   const int depth = source_.idepth;
   if (depth > 0 && level > depth - 1) return;
   if ((!examined && visited_.Contains(url)) || pageCounter_ > kMaxPageRequests || url.empty() || !IsPageLink(url) ||
@@ -119,7 +137,7 @@ void SourceCrawl::CrawlPage(const std::string& url, bool isFrame, int level, boo
   const std::string p = Prefix();
   Log(p + ":开始获取页面"_gbk + url + " " + TimeNow());
 
-  const std::optional<SourcePage> page = FetchSourcePage(url);
+  const std::optional<SourcePage> page = firstAnswer ? FetchSourcePageFrom(url, *firstAnswer) : FetchSourcePage(url);
   if (!page) return;  // dropped: neither counted nor visited
   if (page->body.empty()) Log(p + ":" + url + "获取页面失败"_gbk + " " + TimeNow());
   visited_.Add(page->finalUrl);
@@ -184,39 +202,13 @@ void SourceCrawl::AdmitSourceItem(const std::string& title, const std::string& l
 
   std::vector<KeywordRow> keywords;
   try {
-    Recordset rs = db_.Open(
-        "select id,keyword,clsid,isvalid,source from keystrings where isvalid=true and instr(','+source+','," +
-        Q(source_.groupname) + ")>0 order by id desc");
-    for (; !rs.Eof(); rs.Next()) keywords.push_back({rs["id"].AsInt(), rs["keyword"].AsString()});
+    keywords = GroupKeywords(db_, source_.groupname);
   } catch (const std::exception&) {
     return;
   }
   WriteHeartbeat(db_);
-
-  const bool titleOnly = settings_.matchScope == "标题匹配"_gbk;
-  for (const KeywordRow& keyword : keywords) {
-    try {
-      if (!KeywordOccurs(keyword.keyword, settings_.matchMode, titleOnly ? title : title + body)) continue;
-      const std::string marked = MarkWords(title, keyword.keyword);
-      if (AnyRow(db_, SourceDuplicateStatement(settings_.multiKey, keyword.keyword, link, marked))) continue;
-      if (HasSimilarTitle(db_, settings_, kSourceVariant, keyword.keyword, marked)) continue;
-      Recordset rs = db_.Open(EmptyItemSet());
-      rs.Append();
-      rs.Set("keyword", keyword.keyword);
-      rs.Set("keyid", keyword.id);
-      rs.Set("newstype", source_.newstype);
-      rs.Set("title", marked);
-      rs.Set("bt", BareTitle(marked));
-      rs.Set("dtime", *when);
-      rs.Set("userdefine", true);
-      rs.Set("url", link);
-      rs.Set("source", source_.webname);
-      rs.Set("cjdate", Now().DateOnly());
-      rs.Post();
-    } catch (const std::exception&) {
-      // a failed test or post drops the item for this keyword only
-    }
-  }
+  AdmitForKeywords(db_, settings_, {source_.webname, source_.newstype, source_.groupname}, keywords,
+                   {title, link, body, "", *when});
 }
 
 TWebThread::TWebThread() : LineThread("webthread", Pane::Web) {}

@@ -10,6 +10,7 @@
 #include "collector/admission/collector_settings.h"
 #include "collector/crawl/crawl_visited.h"
 #include "collector/lines/line_thread.h"
+#include "collector/lines/start_answer.h"
 
 class Connection;
 
@@ -21,6 +22,7 @@ struct WebSource {
   std::string newstype;   // stored as the item's newstype
   int idepth = 0;         // 0 极速采集, 1 快速采集, 2 深度采集
   std::string groupname;
+  bool isfeed = false;    // the start address was a feed when last read
 };
 
 // The crawl of the sources of one run. Per source it keeps the domain key, the page
@@ -35,14 +37,17 @@ class SourceCrawl {
   // Takes the source: resets the page counter and visited list, sets the domain key,
   // depth and label.
   void Begin(const WebSource& source);
-  // Crawls the current source from its start address (errors end the crawl of the source).
+  // Reads the current source from its start address (errors end the reading of the
+  // source): a feed's entries are admitted as they are, any other page is crawled.
   void CrawlStart();
   // Begin, then CrawlStart. Does not stamp cjdt.
   void Crawl(const WebSource& source);
   // Reads one list page and handles its links; `level` counts list-page levels already
   // entered. `examined` is set when the caller has just put the address on the visited
-  // list while examining it as a link.
-  void CrawlPage(const std::string& url, bool isFrame, int level, bool examined = false);
+  // list while examining it as a link. `firstAnswer`, when given, is the answer of the
+  // page's first request, already made.
+  void CrawlPage(const std::string& url, bool isFrame, int level, bool examined = false,
+                 const std::string* firstAnswer = nullptr);
   // The keyword tests and storage of one article (or, at depth 0, one link).
   void AdmitSourceItem(const std::string& title, const std::string& link, const std::string& content,
                        const std::string& date);
@@ -54,6 +59,10 @@ class SourceCrawl {
 
  private:
   void HandleLink(const std::string& link, const std::string& title, int level);
+  // Reads a feed the start address answered with and admits its entries.
+  void ReadSourceFeed(const StartAnswer& answer);
+  // Records in websource whether the start address is a feed, when that changed.
+  void NoteFeed(bool feed);
   void Log(const std::string& line) const;
   std::string Prefix() const { return source_.webname + label_; }
 

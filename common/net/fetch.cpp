@@ -43,6 +43,8 @@ std::string XmlHttpGetText(const std::string& url) {
 
 std::string XmlHttpGetBytes(const std::string& url) { return LinesJoinedCrLf(XmlHttpGet(url).body); }
 
+HttpGetResult XmlHttpGetAnswer(const std::string& url) { return XmlHttpGet(url); }
+
 std::string SocketHttpGet(const std::string& url, int readTimeoutMs, bool useProxy, bool followRedirects) {
   HttpGetOptions options;
   // The socket client has no connection bound of its own; the read time-out bounds it too.

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/net/http_get.h"
+
 // The proxy of the settings snapshot; set once at start, before any fetch.
 struct ProxySettings {
   bool enabled = false;
@@ -23,6 +25,9 @@ std::string UrlEncode(std::string_view bytes);
 // These throw std::runtime_error on network errors, time-outs and error statuses.
 std::string XmlHttpGetText(const std::string& url);
 std::string XmlHttpGetBytes(const std::string& url);
+// The XML-HTTP request's whole answer: status, Content-Type, the body's raw bytes
+// and the address it finally came from. Throws as XmlHttpGetBytes does.
+HttpGetResult XmlHttpGetAnswer(const std::string& url);
 // Without `followRedirects` a redirect answer also throws, as the socket client did;
 // callers fall back to their other fetch then.
 std::string SocketHttpGet(const std::string& url, int readTimeoutMs, bool useProxy, bool followRedirects);

@@ -57,6 +57,8 @@ HttpGetResult HttpGet(const std::string& url, const HttpGetOptions& options) {
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &result.status);
   char* type = nullptr;
   if (curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type) result.contentType = type;
+  char* effective = nullptr;
+  result.finalUrl = curl_easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective ? effective : url;
   if (result.status >= 400) throw std::runtime_error(url + ": HTTP status " + std::to_string(result.status));
   if (!options.followRedirects && result.status >= 300) {
     char* target = nullptr;

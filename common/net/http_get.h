@@ -13,6 +13,7 @@ struct HttpGetOptions {
 struct HttpGetResult {
   long status = 0;
   std::string contentType;  // the Content-Type header of the final answer
+  std::string finalUrl;     // the address the final answer came from, after redirects
   std::string body;         // raw bytes
 };
 

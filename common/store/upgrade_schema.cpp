@@ -285,6 +285,8 @@ class Upgrade {
       Must("create table filterstring(id int identity(1,1) primary key ,filter nvarchar(250),isvalid bit )");
       Must("insert into filterstring(filter,isvalid) values('代开 发票',true)");
     }
+    // Whether a source's address answered with a feed when the collector last read it.
+    if (!Has(db_.ColumnNames("websource"), "isfeed")) Must("alter table websource add COLUMN isfeed bit");
     // Our indexes for speed, with the planner's statistics for them.
     auto indexes = db_.IndexNames();
     for (const char* retired : kRetiredIndexes)
