@@ -270,7 +270,7 @@ void TfrmMain::ConnectCommands() {
     pMenu->popup(pane_->mapToGlobal(p));
   });
   connect(pane_, &WebView::newWindowRequested, this,
-          [this](const QUrl& url) { nav_->NewWindowRequested(WebView::AddressText(url)); });
+          [this](const QUrl& url) { nav_->NewWindowRequested(WebView::AddressText(url), pane_->ShowsPageFolder()); });
   connect(pane_, &WebView::refreshRequested, this, [this] { nav_->Refresh(); });
   connect(pane_, &WebView::statusTextChanged, this,
           [this](const QString& text) { hoveredLink_ = HoveredLink(text.toStdString()); });

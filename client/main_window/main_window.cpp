@@ -22,6 +22,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QWebEnginePage>
 
 #include "client/app/app_context.h"
 #include "client/app/client_settings.h"
@@ -105,6 +106,9 @@ void TfrmMain::BuildLayout() {
   pane_ = Named(new WebView(right), "EmbeddedWB1");
   LayoutSearchPanel(0);
   pane_->SetInterceptRefresh(true);
+  // The generated pages' own background (base.css): between two pages, and until a
+  // page paints, the pane shows that colour instead of a white flash.
+  pane_->page()->setBackgroundColor(QColor(0xf4, 0xf5, 0xf7));
   rl->addWidget(pane_, 1);
   navigate = static_cast<QFrame*>(BuildPagingPanel(right));
   Panel13 = static_cast<QFrame*>(BuildZoomPanel(right));

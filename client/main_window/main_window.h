@@ -112,6 +112,7 @@ class TfrmMain : public QMainWindow, public NavigationHost {
   void OpenInBrowser(const std::string& address) override;
   void OpenInDefaultBrowser(const std::string& address) override;
   void OpenInChosenBrowser(const std::string& address) override;
+  void OpenManagementWindow(const std::string& name) override;
 
   // Main-menu entries whose windows belong to other parts of the client: each
   // action exists with its objectName and caption; the owner connects

@@ -1,5 +1,6 @@
 // TfrmMain: showing the pages Navigator chooses, the hooks other windows call,
 // the search panel's buttons, the watchdog, the exit and the tray.
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -28,6 +29,7 @@
 #include "client/app/prompts.h"
 #include "client/main_window/search_panel.h"
 #include "client/startup/window_layout.h"
+#include "client/webview/engine_profile.h"
 #include "client/webview/web_view.h"
 #include "common/core/gbk.h"
 #include "common/platform/clock.h"
@@ -106,7 +108,7 @@ void TfrmMain::HistoryNodeDoubleClicked(QTreeWidgetItem* item) {
   nav_->ShowSnapshot(path + "?" + FormatDateTime(Now()));
 }
 
-void TfrmMain::ReloadPane() { pane_->reload(); }
+void TfrmMain::ReloadPane() { pane_->LoadAgain(); }
 
 void TfrmMain::ShowAddress(const std::string& address) {
   pane_->Navigate(QString::fromStdString(GbkToUtf8(address)));
@@ -149,6 +151,16 @@ void TfrmMain::OpenInDefaultBrowser(const std::string& address) {
 
 void TfrmMain::OpenInChosenBrowser(const std::string& address) {
   if (!Settings().explorer.empty()) StartDetached(GbkToUtf8(Settings().explorer), {GbkToUtf8(address)});
+}
+
+void TfrmMain::OpenManagementWindow(const std::string& name) {
+  static const std::pair<const char*, const char*> kWindows[] = {
+      {"categories", "N29"}, {"keywords", "N28"}, {"sources", "N32"}, {"subscriptions", "N107"}};
+  for (const auto& [window, action] : kWindows)
+    if (name == window) {
+      if (QAction* a = Action(action)) a->trigger();
+      return;
+    }
 }
 
 // Hooks.
@@ -242,6 +254,8 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 // The tray.
 void TfrmMain::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
+  // A minimised client lets go of what the web engine keeps only for speed.
+  if (event->type() == QEvent::WindowStateChange && isMinimized()) ReleaseEngineCaches();
   if (event->type() == QEvent::WindowStateChange && isMinimized() && Settings().bicon) MinimiseToTray();
 }
 

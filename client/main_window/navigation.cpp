@@ -207,8 +207,9 @@ void Navigator::TabShown(int index) {
   host_.KindBoxChanged();
 }
 
-void Navigator::NewWindowRequested(const std::string& address) {
+void Navigator::NewWindowRequested(const std::string& address, bool fromOwnPage) {
   const PseudoLink link = ParsePseudoLink(address);
+  if (link.kind != PseudoLinkKind::None && !fromOwnPage) return;
   switch (link.kind) {
     case PseudoLinkKind::Class:
       state_.page = 1;
@@ -236,6 +237,8 @@ void Navigator::NewWindowRequested(const std::string& address) {
       return NextPage();
     case PseudoLinkKind::Last:
       return LastPage();
+    case PseudoLinkKind::Window:
+      return host_.OpenManagementWindow(link.name);
     case PseudoLinkKind::None:
       return OpenLink(address);
   }

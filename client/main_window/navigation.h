@@ -31,6 +31,9 @@ class NavigationHost {
   virtual void OpenInBrowser(const std::string& address) = 0;
   virtual void OpenInDefaultBrowser(const std::string& address) = 0;
   virtual void OpenInChosenBrowser(const std::string& address) = 0;
+  // A management window named by a "WINDOW:" link ("categories", "keywords",
+  // "sources", "subscriptions"); other names open nothing.
+  virtual void OpenManagementWindow(const std::string& name) = 0;
 };
 
 // "第" page "/" count "页"
@@ -72,8 +75,10 @@ class Navigator {
   void Search(const std::string& filter);
   void CancelSearch();
 
-  // A new-window request of the pane: pseudo-link rules, else OpenLink.
-  void NewWindowRequested(const std::string& address);
+  // A new-window request of the pane: pseudo-link rules, else OpenLink. Pseudo-links
+  // count only on the client's own pages (`fromOwnPage`); a page from elsewhere
+  // shown in the pane cannot drive the window with them.
+  void NewWindowRequested(const std::string& address, bool fromOwnPage = true);
   // An ordinary link by the setting pageopenstyle.
   void OpenLink(const std::string& address);
 

@@ -1,5 +1,6 @@
 // The list pages: the forum-style news list (ansxx.htm) and the subscription pages
 // (order.htm), one row per item under a shared frame.
+#include "client/pages/first_start_guide.h"
 #include "client/pages/html_sanitiser.h"
 #include "client/pages/item_rows.h"
 #include "client/pages/page_frame.h"
@@ -16,14 +17,16 @@ std::string Num(int n) { return std::to_string(n); }
 
 const char* const kCountPrefix = "select count(1) as tot";
 
+// `guideFrom`: the overview's database, for the first-start guide above the list.
 void WriteListTop(PageText& page, const PageSettings& s, bool subscription, const std::string& caption, int count,
-                  const std::string& titleCell) {
+                  const std::string& titleCell, Connection* guideFrom = nullptr) {
   WriteListHead(page, s, subscription);
   WriteBanner(page, s);
   WriteTitleStrip(page);
   WriteCountLine(page, s, caption, count, 630);
-  page << "</DIV></DIV> <br>"
-       << "<DIV class=container align=center> <DIV style=\"MARGIN-TOP: 2px !important\" class=\"allPosts allPosts2\">"
+  page << "</DIV></DIV> <br>";
+  if (guideFrom) WriteFirstStartGuide(page, *guideFrom);
+  page << "<DIV class=container align=center> <DIV style=\"MARGIN-TOP: 2px !important\" class=\"allPosts allPosts2\">"
        << "<DIV class=posts_tit>" << "<P class=cel_01>&nbsp;</P>" << titleCell << "<P class=cel_04>&nbsp;</P> "
        << "<P class=cel_03>&nbsp;</P>" << "<P class=cel_09>&nbsp; </P>" << " </DIV><DIV class=posts_list>";
 }
@@ -177,7 +180,8 @@ PageResult BuildForumStylePage(Connection& db, PageState& state, const PageSetti
   } catch (const StoreError&) {
   }
   PageText page;
-  WriteListTop(page, s, false, ForumCaption(state), count, ForumSwitchRow(state.forumContent));
+  WriteListTop(page, s, false, ForumCaption(state), count, ForumSwitchRow(state.forumContent),
+               state.kind == PageKind::kOverview ? &db : nullptr);
   for (const ItemRow& item : rows) {
     DrawForumRow(page, item);
     if (item.isNew) MarkSeen(db, item.id);

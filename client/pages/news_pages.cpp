@@ -1,6 +1,7 @@
 // The news pages (news.htm): the overview of all categories, one category and one keyword.
 #include <algorithm>
 
+#include "client/pages/first_start_guide.h"
 #include "client/pages/news_blocks.h"
 #include "client/pages/page_state.h"
 #include "client/pages/paging.h"
@@ -67,6 +68,7 @@ PageResult BuildOverviewPage(Connection& db, PageState& state, const PageSetting
   PageText page;
   const int count = CountOrZero(db, "select count(1) as tot from newstab where newstype<>'微博'"_gbk);
   WritePortalTop(page, s, HeadStyle::kNews, "我的新闻当前信息数："_gbk, count, 630);
+  WriteFirstStartGuide(page, db);
   const std::string D = Num(s.days), F = state.filter, T = EnabledTypes(s);
   // A failing query ends the list of blocks; the page is still completed and shown.
   try {

@@ -8,6 +8,7 @@
 #include "client/app/prompts.h"
 #include "client/startup/client_application.h"
 #include "client/startup/splash.h"
+#include "client/webview/engine_profile.h"
 #include "client/webview/url_schemes.h"
 #include "common/core/gbk.h"
 #include "common/platform/pacing.h"
@@ -15,7 +16,8 @@
 
 void PrepareWebEngine() {
   setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
-  RegisterPseudoLinkSchemes();
+  PrepareEngineProcesses();
+  RegisterUrlSchemes();
 }
 
 int RunClient(int argc, char** argv) {
@@ -27,7 +29,7 @@ int RunClient(int argc, char** argv) {
     return 0;
   }
   QApplication::setApplicationName(QString::fromUtf8("Vesko新闻定制"));
-  InstallPseudoLinkHandler();
+  InstallUrlSchemeHandlers();
 
   auto* splash = new TflashFrm;
   splash->Start();

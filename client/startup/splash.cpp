@@ -15,7 +15,9 @@
 #include "common/util/ini.h"
 #include "common/util/system.h"
 
-TflashFrm::TflashFrm() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+// Not kept on top: while it fades out, the main window showing the first page
+// comes up above it.
+TflashFrm::TflashFrm() : QWidget(nullptr, Qt::FramelessWindowHint) {
   setObjectName("flashFrm");
   setFixedSize(958, 281);
   setStyleSheet("QWidget#flashFrm { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, stop:0 #fdf6e3, stop:1 #f4c7a1); }");

@@ -25,7 +25,7 @@ PseudoLink ParsePseudoLink(const std::string& address) {
       {"BBS:ALL", PseudoLinkKind::BbsAll, false}, {"BBS:NEW", PseudoLinkKind::BbsNew, false},
       {"BBS:WEB", PseudoLinkKind::BbsWeb, false}, {"FIRST", PseudoLinkKind::First, false},
       {"NEXT", PseudoLinkKind::Next, false},      {"PRIOR", PseudoLinkKind::Prior, false},
-      {"LAST", PseudoLinkKind::Last, false},
+      {"LAST", PseudoLinkKind::Last, false},      {"WINDOW:", PseudoLinkKind::Window, true},
   };
   for (const auto& rule : rules) {
     if (!StartsNoCase(address, rule.prefix)) continue;
@@ -37,6 +37,6 @@ PseudoLink ParsePseudoLink(const std::string& address) {
 }
 
 const std::vector<std::string>& PseudoLinkSchemes() {
-  static const std::vector<std::string> schemes = {"class", "keyword", "bbs", "first", "prior", "next", "last"};
+  static const std::vector<std::string> schemes = {"class", "keyword", "bbs", "first", "prior", "next", "last", "window"};
   return schemes;
 }

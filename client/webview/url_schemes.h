@@ -1,8 +1,14 @@
 #pragma once
-// Must run before the QApplication exists: registers the pseudo-link words as
-// URL schemes, so that generated pages' links such as "KEYWORD:name" reach the
-// web view's new-window handling instead of being dropped by the engine.
-void RegisterPseudoLinkSchemes();
-// Installs the handler of those schemes on the default profile (after the
-// QApplication exists); the handler answers every request with "not found".
-void InstallPseudoLinkHandler();
+// The URL schemes of the client's web views.
+// - The pseudo-link words of the generated pages ("KEYWORD:name", "NEXT:1", ...):
+//   their new-window requests reach the view's owner; the handler answers every
+//   request with "not found", so nothing of them is ever shown.
+// - The page folder, "newsdesk://pages/<file>": the generated pages and their
+//   style sheets, scripts and pictures, read from the page folder (page_folder.h)
+//   and from nowhere else. Only the client itself and pages of the folder may
+//   read it; a remote page is refused.
+
+// Before the QApplication exists.
+void RegisterUrlSchemes();
+// After the QApplication exists: the handlers, on the profile every view uses.
+void InstallUrlSchemeHandlers();

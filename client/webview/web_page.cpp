@@ -2,9 +2,10 @@
 
 #include <QTimer>
 
+#include "client/webview/engine_profile.h"
 #include "client/webview/web_view.h"
 
-WebPage::WebPage(WebView* view) : QWebEnginePage(view), view_(view) {}
+WebPage::WebPage(WebView* view) : QWebEnginePage(ClientProfile(), view), view_(view) {}
 
 QWebEnginePage* WebPage::createWindow(WebWindowType) { return new CatcherPage(profile(), view_); }
 

@@ -7,10 +7,14 @@
 #include <QNetworkProxy>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QTimer>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineSettings>
 #include <QWheelEvent>
 
 #include "client/app/prompts.h"
+#include "client/webview/load_error_page.h"
+#include "client/webview/page_folder.h"
 #include "client/webview/web_page.h"
 #include "common/core/gbk.h"
 
@@ -35,6 +39,14 @@ WebView::WebView(QWidget* parent) : QWebEngineView(parent), page_(new WebPage(th
     emit progressChanged(100, 100);
     emit downloadComplete();
   });
+  connect(page_, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+    // The error text itself is loaded as a data: address.
+    if (info.url().scheme() == "data") return;
+    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) failedUrl_.clear();
+    if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus || IsAbortedLoad(info)) return;
+    // After the engine has finished with the failed load.
+    QTimer::singleShot(0, this, [this, url = info.url(), reason = LoadErrorReason(info)] { ShowLoadError(url, reason); });
+  });
   for (QObject* child : children()) WatchChild(child);
 }
 
@@ -56,12 +68,34 @@ void WebView::Navigate(const QString& target) {
   }
   // A file path, maybe with "?" and a date-time behind it so no cached copy shows.
   const int question = target.indexOf('?');
-  QUrl url = QUrl::fromLocalFile(question < 0 ? target : target.left(question));
+  const QString file = question < 0 ? target : target.left(question);
+  QUrl url;
+  if (const auto path = PageFolderPath(PageFolder(), file.toStdString())) {
+    url.setScheme(kPageScheme);
+    url.setHost(kPageHost);
+    url.setPath(QString::fromStdString(*path));
+  } else {
+    url = QUrl::fromLocalFile(file);
+  }
   if (question >= 0) url.setQuery(target.mid(question + 1));
   load(url);
 }
 
-void WebView::Refresh() { page_->triggerAction(QWebEnginePage::Reload); }
+void WebView::ShowLoadError(const QUrl& url, const QString& reason) {
+  failedUrl_ = url;
+  page_->setHtml(LoadErrorPage(url.toString(), reason), url);
+}
+
+// After a failed load, refreshing tries the address again.
+void WebView::Refresh() {
+  if (!failedUrl_.isEmpty())
+    load(failedUrl_);
+  else
+    page_->triggerAction(QWebEnginePage::Reload);
+}
+
+void WebView::LoadAgain() { load(failedUrl_.isEmpty() ? url() : failedUrl_); }
+
 void WebView::Back() { QWebEngineView::back(); }
 void WebView::Forward() { QWebEngineView::forward(); }
 
@@ -75,8 +109,12 @@ void WebView::SetZoom(int percent) {
 
 QString WebView::CurrentAddress() const {
   const QUrl u = url();
+  if (u.scheme() == QLatin1String(kPageScheme))
+    return QString::fromStdString(PageFolder()) + u.path(QUrl::FullyDecoded).mid(1);
   return u.isLocalFile() ? u.toLocalFile() : u.toString();
 }
+
+bool WebView::ShowsPageFolder() const { return url().scheme() == QLatin1String(kPageScheme); }
 
 QString WebView::CurrentTitle() const { return title(); }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The embedded HTML view every window of the client uses (the result pane
 // EmbeddedWB1, the built-in browser, the quote tabs), over Qt WebEngine.
-// New-window requests, reload requests and navigation errors never show
-// anything by themselves: they come out as signals for the owner to decide.
+// New-window requests and reload requests never show anything by themselves:
+// they come out as signals for the owner to decide. A page that fails to load
+// is replaced by a short error text with its address and a retry link.
 #include <QWebEngineView>
 #include <QSet>
 #include <string>
@@ -14,14 +15,21 @@ class WebView : public QWebEngineView {
  public:
   explicit WebView(QWidget* parent = nullptr);
 
-  // A file path (optionally with "?" and a date-time behind it), an address, or "about:blank".
+  // A file path (optionally with "?" and a date-time behind it), an address, or
+  // "about:blank". Files of the page folder are loaded through its own scheme.
   void Navigate(const QString& target);
   void Refresh();
+  // Loads what the view shows (or failed to show) again; not a refresh request.
+  void LoadAgain();
   void Back();
   void Forward();
   int Zoom() const;              // percent
   void SetZoom(int percent);
+  // The file path of a page of the page folder; otherwise the address (also of a
+  // page that failed to load).
   QString CurrentAddress() const;
+  // True while the view shows a page of the page folder.
+  bool ShowsPageFolder() const;
   QString CurrentTitle() const;
   void SelectAll();
   void Copy();
@@ -55,7 +63,9 @@ class WebView : public QWebEngineView {
  private:
   friend class WebPage;
   void WatchChild(QObject* child);
+  void ShowLoadError(const QUrl& url, const QString& reason);
   WebPage* page_;
+  QUrl failedUrl_;  // the address whose error text is showing
   QSet<int> heldKeys_;
   bool interceptRefresh_ = false;
 };

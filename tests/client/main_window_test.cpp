@@ -36,7 +36,7 @@ namespace fs = std::filesystem;
 namespace {
 BeforeApplicationHook webEngine([] {
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  RegisterPseudoLinkSchemes();
+  RegisterUrlSchemes();
 });
 
 std::vector<std::string> LogLabels() {

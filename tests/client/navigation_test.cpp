@@ -13,7 +13,7 @@ struct RecordingHost : NavigationHost {
   PageState* state = nullptr;
   int pagesOfNextBuild = 1;
   std::vector<std::pair<PageBuilder, std::string>> builds;
-  std::vector<std::string> shown, opened;
+  std::vector<std::string> shown, opened, windows;
   std::string label, opener;
   int reloads = 0;
   bool pagingVisible = false;
@@ -35,6 +35,7 @@ struct RecordingHost : NavigationHost {
   void OpenInBrowser(const std::string& a) override { opener = "internal", opened.push_back(a); }
   void OpenInDefaultBrowser(const std::string& a) override { opener = "default", opened.push_back(a); }
   void OpenInChosenBrowser(const std::string& a) override { opener = "chosen", opened.push_back(a); }
+  void OpenManagementWindow(const std::string& name) override { windows.push_back(name); }
 };
 
 struct NavigationTest : ::testing::Test {
@@ -136,6 +137,28 @@ TEST_F(NavigationTest, OrdinaryLinksOpenByTheSetting) {
     nav.NewWindowRequested("https://example.com/a");
     EXPECT_EQ(host.opener, opener) << style;
   }
+}
+
+TEST_F(NavigationTest, GuideLinksOpenTheirWindows) {
+  nav.NewWindowRequested("WINDOW:keywords");
+  nav.NewWindowRequested("window:sources");
+  EXPECT_EQ(host.windows, (std::vector<std::string>{"keywords", "sources"}));
+  EXPECT_TRUE(host.builds.empty());
+  EXPECT_TRUE(host.opened.empty());
+}
+
+// A page from elsewhere shown in the pane (a common link) may carry the same words:
+// they drive nothing, while its ordinary links still open.
+TEST_F(NavigationTest, PseudoLinksOfForeignPagesAreIgnored) {
+  OnKeywordPage(2, 3);
+  for (const std::string& address : {"KEYWORD:"_gbk + "新闻"_gbk, std::string("NEXT:1"), std::string("BBS:WEB"),
+                                     std::string("WINDOW:keywords")})
+    nav.NewWindowRequested(address, false);
+  EXPECT_TRUE(host.builds.empty());
+  EXPECT_TRUE(host.windows.empty());
+  EXPECT_EQ(state.page, 2);
+  nav.NewWindowRequested("https://example.com/a", false);
+  EXPECT_EQ(host.opened, (std::vector<std::string>{"https://example.com/a"}));
 }
 
 TEST_F(NavigationTest, HistoryKeepsTwentyAndWalksBackAndForward) {

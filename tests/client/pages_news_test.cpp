@@ -178,6 +178,26 @@ TEST_F(NewsPages, ForumStyleReplacesTheNewsPages) {
   EXPECT_FALSE(Exists("news.htm"));
 }
 
+// While there is no keyword, the overview (in either style) shows how to begin, with
+// links to the windows where categories, keywords, sources and subscriptions are made.
+TEST_F(NewsPages, OverviewGuidesTheFirstStartUntilAKeywordExists) {
+  const int cls = AddCategory("甲类");
+  for (bool forum : {false, true}) {
+    settings.forumStyle = forum;
+    const PageResult r = BuildOverviewPage(*db, state, settings);
+    ASSERT_TRUE(r.written);
+    const std::string page = GbkToUtf8(r.html);
+    for (const char* link : {"WINDOW:categories", "WINDOW:keywords", "WINDOW:sources", "WINDOW:subscriptions"})
+      EXPECT_NE(page.find(std::string("href=\"") + link + "\" target=_blank"), std::string::npos) << link << forum;
+    EXPECT_NE(page.find("开始使用"), std::string::npos);
+  }
+  AddKeyword("alpha", cls, false);  // a keyword, even a disabled one, ends the guide
+  for (bool forum : {false, true}) {
+    settings.forumStyle = forum;
+    EXPECT_EQ(GbkToUtf8(BuildOverviewPage(*db, state, settings).html).find("WINDOW:"), std::string::npos) << forum;
+  }
+}
+
 TEST_F(NewsPages, FailingQueriesAbandonCategoryPagesButNotTheOverview) {
   settings.classByKey = false;
   AddKeyword("alpha", AddCategory("甲类"));

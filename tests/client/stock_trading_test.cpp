@@ -1,6 +1,8 @@
 // The stock window's tabs and rotation, and the trading program keys.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QTabWidget>
 #include <QTimer>
 #include <unistd.h>
@@ -13,6 +15,7 @@
 #include "client/stock/quote_sites.h"
 #include "client/stock/stock_window.h"
 #include "client/stock/trading_program.h"
+#include "client/webview/web_view.h"
 #include "common/core/gbk.h"
 #include "common/platform/processes.h"
 #include "common/store/connection.h"
@@ -128,6 +131,19 @@ TEST_F(StockWindowTest, QuoteSitesComeFromStockviewWithABuiltInDefault) {
   EXPECT_EQ(QuoteAddressFor(db_, "没有"_gbk), DefaultQuoteAddress());
   EXPECT_TRUE(DefaultQuoteAddress().ends_with("/test/flashHQ.html"));
   EXPECT_EQ(QuoteSiteNames(db_).size(), 4u);
+}
+
+// The quote window's web views exist only while it is open.
+TEST_F(StockWindowTest, TheQuoteWindowAndItsViewsGoWhenItCloses) {
+  OpenStockWindow(nullptr);
+  TfrmStock* window = OpenStockWindowInstance();
+  ASSERT_TRUE(window);
+  QPointer<WebView> view = window->findChild<WebView*>();
+  ASSERT_TRUE(view);
+  window->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(OpenStockWindowInstance(), nullptr);
+  EXPECT_TRUE(view.isNull());
 }
 
 TEST_F(StockWindowTest, TabsRotateRoundAndTheLastTabStays) {

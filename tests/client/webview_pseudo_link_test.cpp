@@ -11,7 +11,8 @@ TEST(PseudoLink, WordsAreRecognisedIgnoringCase) {
       {"CLASS:x", PseudoLinkKind::Class},   {"keyword:x", PseudoLinkKind::Keyword}, {"bbs:all", PseudoLinkKind::BbsAll},
       {"BBS:New", PseudoLinkKind::BbsNew},  {"BBS:WEB", PseudoLinkKind::BbsWeb},    {"FIRST:1", PseudoLinkKind::First},
       {"prior:1", PseudoLinkKind::Prior},   {"NEXT:1", PseudoLinkKind::Next},       {"Last:1", PseudoLinkKind::Last},
-      {"http://a/b", PseudoLinkKind::None}, {"https://a", PseudoLinkKind::None},
+      {"WINDOW:keywords", PseudoLinkKind::Window}, {"http://a/b", PseudoLinkKind::None},
+      {"https://a", PseudoLinkKind::None},
   };
   for (auto [address, kind] : cases) EXPECT_EQ(ParsePseudoLink(address).kind, kind) << address;
   EXPECT_EQ(ParsePseudoLink("Keyword:"_gbk + "新闻"_gbk).name, "新闻"_gbk);

@@ -25,7 +25,7 @@
 namespace {
 BeforeApplicationHook webEngine([] {
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  RegisterPseudoLinkSchemes();
+  RegisterUrlSchemes();
 });
 
 bool WaitFor(const std::function<bool()>& done, int ms = 15000) {
@@ -39,7 +39,7 @@ TEST(ResultPaneEndToEnd, PseudoLinksInAGeneratedPageDriveTheNavigation) {
   TempProgramFolder folder;
   const std::string collector = PlaceStandInCollector(folder.Path());
   SetPromptResponder([](const PromptRequest&) { return PromptReply{true, ""}; });
-  InstallPseudoLinkHandler();
+  InstallUrlSchemeHandlers();
   Settings() = ClientSettings();
   {
     TfrmMain window;

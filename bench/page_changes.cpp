@@ -1,0 +1,283 @@
+// Page changes in the running client: starts the client (the main window with its
+// result pane and the collector, as the program does) on a virtual display with the
+// 1,000,000-item database, drives ten page changes (overview, categories, keywords,
+// next page) and reports, for each, the time from the command to the new page
+// painted (loaded, then two animation frames of the page), with the median and the
+// worst; and the memory (PSS and RSS) of the client, each of its web engine
+// processes and the collector, 30 seconds after start and after the ten changes.
+//
+//   bench_page_changes <dist folder> [database]
+// database: default /tmp/newsdesk-bench-1m.mdb (bench_store_bench makes it); "shipped"
+// uses the dist folder's own (empty) news.mdb. Without DISPLAY an Xvfb display is
+// started (needs the xvfb package). Runs the collector: take the test lock.
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTreeWidget>
+#include <QWebEnginePage>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "client/app/app_context.h"
+#include "client/app/collector_control.h"
+#include "client/main_window/main_window.h"
+#include "client/startup/client_application.h"
+#include "client/startup/database_probe.h"
+#include "client/startup/program_entry.h"
+#include "client/webview/url_schemes.h"
+#include "client/webview/web_view.h"
+#include "common/platform/processes.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+struct Memory {
+  long pss = 0, rss = 0;
+};
+
+Memory MemoryOf(long pid) {
+  Memory m;
+  std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("Pss:", 0) == 0) m.pss = std::stol(line.substr(4));
+    if (line.rfind("Rss:", 0) == 0) m.rss = std::stol(line.substr(4));
+  }
+  return m;
+}
+
+long ParentOf(long pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string all((std::istreambuf_iterator<char>(in)), {});
+  const auto close = all.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream rest(all.substr(close + 2));
+  std::string state;
+  long ppid = -1;
+  rest >> state >> ppid;
+  return ppid;
+}
+
+std::string CommandOf(long pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline");
+  std::string all((std::istreambuf_iterator<char>(in)), {});
+  std::string first = all.substr(0, all.find('\0'));
+  std::string type;
+  const auto at = all.find("--type=");
+  if (at != std::string::npos) type = " " + all.substr(at, all.find('\0', at) - at);
+  return fs::path(first).filename().string() + type;
+}
+
+// Renderers are forked from the engine's zygote and keep its command line.
+std::string LabelOf(long pid) {
+  const std::string own = CommandOf(pid);
+  if (own.find("--type=zygote") != std::string::npos && CommandOf(ParentOf(pid)).find("--type=zygote") != std::string::npos)
+    return "QtWebEngineProcess renderer";
+  return own;
+}
+
+std::vector<long> Descendants(long root) {
+  std::vector<long> all, found{root};
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (!name.empty() && std::all_of(name.begin(), name.end(), ::isdigit)) all.push_back(std::stol(name));
+  }
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (long pid : all) {
+      if (std::find(found.begin(), found.end(), pid) != found.end()) continue;
+      if (std::find(found.begin(), found.end(), ParentOf(pid)) != found.end()) {
+        found.push_back(pid);
+        grew = true;
+      }
+    }
+  }
+  return found;
+}
+
+void ReportMemory(const char* when, const fs::path& home, long display) {
+  std::printf("\nmemory %s:\n", when);
+  Memory total;
+  int count = 0;
+  for (long pid : Descendants(getpid())) {
+    if (pid == display || CommandOf(pid).rfind("gleanery", 0) == 0) continue;
+    const Memory m = MemoryOf(pid);
+    std::printf("  %-7ld %-44s PSS %7.1f MB  RSS %7.1f MB\n", pid, LabelOf(pid).c_str(), m.pss / 1024.0,
+                m.rss / 1024.0);
+    total.pss += m.pss;
+    total.rss += m.rss;
+    ++count;
+  }
+  std::printf("  client with its web engine processes (%d): PSS %.1f MB  RSS %.1f MB\n", count, total.pss / 1024.0,
+              total.rss / 1024.0);
+  for (const auto& p : ListOwnProcesses()) {
+    if (p.name != "gleanery" || p.exePath != (home / "gleanery").string()) continue;
+    const Memory m = MemoryOf(p.pid);
+    std::printf("  collector %d: PSS %.1f MB  RSS %.1f MB\n", static_cast<int>(p.pid), m.pss / 1024.0,
+                m.rss / 1024.0);
+  }
+}
+
+bool WaitFor(const std::function<bool()>& done, int ms) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done() && timer.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 5);
+  return done();
+}
+
+void Idle(int ms) { WaitFor([] { return false; }, ms); }
+
+pid_t StartDisplay() {
+  if (getenv("DISPLAY")) return -1;
+  const int number = 100 + getpid() % 400;
+  const std::string display = ":" + std::to_string(number);
+  const pid_t xvfb = fork();
+  if (xvfb == 0) {
+    execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp", nullptr);
+    _exit(127);
+  }
+  const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+  for (int i = 0; i < 100 && !fs::exists(socket); ++i) usleep(50000);
+  setenv("DISPLAY", display.c_str(), 1);
+  return xvfb;
+}
+
+// The program folder: the dist files, the database, every service host on a closed port.
+fs::path MakeHome(const fs::path& dist, const std::string& database) {
+  const fs::path home = fs::temp_directory_path() / ("newsdesk_page_changes_" + std::to_string(getpid()));
+  fs::remove_all(home);
+  fs::copy(dist, home, fs::copy_options::recursive);
+  if (database != "shipped") {
+    fs::remove(home / "news.mdb");
+    CopyDatabaseFile(database, (home / "news.mdb").string());
+  }
+  std::ofstream ini(home / "news.ini", std::ios::app);
+  ini << "\n[hosts]\n";
+  for (const char* k : {"36NS", "BDNS", "PGNS", "SOBA", "SINABLOG", "SOGOUBLOG", "TYBBS", "BDTB", "ZOSO", "BINNS",
+                        "BDWB", "PGWB", "ZOSOWB", "TICKER", "STOCKTICKER", "HQ"})
+    ini << k << "=http://127.0.0.1:9\n";
+  return home;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s <dist folder> [database|shipped]\n", argv[0]);
+    return 2;
+  }
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  const fs::path dist = fs::absolute(argv[1]);
+  const std::string database = argc > 2 ? argv[2] : "/tmp/newsdesk-bench-1m.mdb";
+  if (database != "shipped" && !fs::exists(database)) {
+    std::fprintf(stderr, "%s is missing: run bench_store_bench first\n", database.c_str());
+    return 2;
+  }
+  const pid_t xvfb = StartDisplay();
+  const fs::path home = MakeHome(dist, database);
+  setenv("NEWSDESK_HOME", home.c_str(), 1);
+  setenv("NEWSDESK_PACE", "0", 0);
+  PrepareWebEngine();
+  ClientApplication app(argc, argv);
+  InstallUrlSchemeHandlers();
+
+  QElapsedTimer clock;
+  clock.start();
+  auto* window = new TfrmMain;
+  if (!window->InitializeClient()) {
+    std::fprintf(stderr, "the client did not start\n");
+    return 1;
+  }
+  window->StartTimers();
+  window->ShowPlaced();
+  WebView* pane = window->ResultPane();
+  int loads = 0;
+  QObject::connect(pane, &QWebEngineView::loadFinished, [&](bool) { ++loads; });
+  QString title;
+  QObject::connect(pane, &QWebEngineView::titleChanged, [&](const QString& t) { title = t; });
+  WaitFor([&] { return loads > 0; }, 120000);
+  std::printf("started, first page loaded after %.0f ms; pane %dx%d\n", double(clock.elapsed()), pane->width(),
+              pane->height());
+  Idle(30000 - std::min<qint64>(clock.elapsed(), 30000));
+  ReportMemory("30 s after start", home, xvfb);
+
+  // The changes, each as its command does it.
+  QTreeWidget* tree = window->TreeView1;
+  auto category = [&](int i) { return tree->topLevelItem(std::min(i, tree->topLevelItemCount() - 1)); };
+  auto keyword = [&](int c, int k) {
+    QTreeWidgetItem* top = category(c);
+    return top && top->childCount() ? top->child(std::min(k, top->childCount() - 1)) : top;
+  };
+  // A change whose tree node is missing (an empty database) is skipped.
+  struct Change {
+    const char* name;
+    std::function<bool()> run;
+  };
+  auto open = [&](QTreeWidgetItem* node) {
+    if (!node) return false;
+    window->KeywordTreeDoubleClicked(node);
+    return true;
+  };
+  const std::vector<Change> changes = {
+      {"overview", [&] { return window->Nav().MyNews(), true; }},
+      {"category 1", [&] { return open(category(0)); }},
+      {"keyword 1/1", [&] { return open(keyword(0, 0)); }},
+      {"next page", [&] { return window->Nav().NextPage(), true; }},
+      {"keyword 1/2", [&] { return open(keyword(0, 1)); }},
+      {"next page", [&] { return window->Nav().NextPage(), true; }},
+      {"category 2", [&] { return open(category(1)); }},
+      {"keyword 2/1", [&] { return open(keyword(1, 0)); }},
+      {"next page", [&] { return window->Nav().NextPage(), true; }},
+      {"overview", [&] { return window->Nav().MyNews(), true; }},
+  };
+  std::vector<double> times;
+  std::printf("\n");
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    Idle(500);
+    const int before = loads;
+    const QString mark = QString("painted %1").arg(i);
+    QElapsedTimer t;
+    t.start();
+    if (!changes[i].run()) {
+      std::printf("%2zu %-12s skipped (no such tree node)\n", i + 1, changes[i].name);
+      continue;
+    }
+    const qint64 builtAt = t.elapsed();  // the command returns once the page is written and sent to the pane
+    const bool loaded = WaitFor([&] { return loads > before; }, 60000);
+    const qint64 loadedAt = t.elapsed();
+    pane->page()->runJavaScript(
+        QString("requestAnimationFrame(function(){requestAnimationFrame(function(){document.title='%1';});});")
+            .arg(mark));
+    const bool painted = WaitFor([&] { return title == mark; }, 60000);
+    times.push_back(double(t.elapsed()));
+    std::printf("%2zu %-12s %7.0f ms (command returned at %lld ms, loaded at %lld ms)%s\n", i + 1, changes[i].name,
+                times.back(), static_cast<long long>(builtAt), static_cast<long long>(loadedAt),
+                loaded && painted ? "" : "  [timed out]");
+  }
+  std::vector<double> sorted = times;
+  std::sort(sorted.begin(), sorted.end());
+  const std::size_t n = sorted.size();
+  const double median = n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+  std::printf("command to page painted: median %.0f ms, worst %.0f ms\n", median, sorted.back());
+  Idle(2000);
+  ReportMemory("after the ten changes", home, xvfb);
+
+  StopCollector();
+  delete window;
+  CloseAllConnections();
+  if (xvfb > 0) {
+    kill(xvfb, SIGTERM);
+    waitpid(xvfb, nullptr, 0);
+  }
+  fs::remove_all(home);
+  return 0;
+}
