@@ -16,6 +16,7 @@
 #include "client/maintenance/jet_import.h"
 #include "client/app/prompts.h"
 #include "common/core/gbk.h"
+#include "tests/support/real_fixtures.h"
 #include "common/platform/clock.h"
 #include "common/platform/program_folder.h"
 #include "common/store/connection.h"
@@ -97,7 +98,7 @@ TEST_F(MaintenanceTest, ImportsAnOldSqliteDatabaseAndKeepsACopyOfTheCurrentOne) 
   EXPECT_TRUE(kept);
 }
 
-const std::string kReal = NEWSDESK_SOURCE_DIR "/../shared/fixtures/real/";
+const std::string kReal = RealFixturesDir();
 
 TEST(JetImport, ReadsARealJetFileIntoSqlite) {
   const std::string fixtures = kReal;

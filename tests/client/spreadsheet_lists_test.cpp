@@ -16,6 +16,7 @@
 #include "client/spreadsheet/workbook_reader.h"
 #include "client/spreadsheet/workbook_writer.h"
 #include "common/core/gbk.h"
+#include "tests/support/real_fixtures.h"
 #include "common/store/connection.h"
 #include "tests/support/temp_program_folder.h"
 
@@ -123,7 +124,7 @@ TEST_F(ListsTest, EveryListRoundTripsThroughEachFileTypeAndASecondImportSkipsEve
   }
 }
 
-const std::string kReal = NEWSDESK_SOURCE_DIR "/../shared/fixtures/real/";
+const std::string kReal = RealFixturesDir();
 
 TEST_F(ListsTest, RefusedFilesStoreNothingAndTheMessageSaysWhy) {
   const std::string others = Sheet("others.xls", {{"甲"_gbk, "乙"_gbk}, {{"1", "2"}}});

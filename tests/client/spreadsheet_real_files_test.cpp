@@ -10,12 +10,13 @@
 
 #include "client/spreadsheet/workbook_reader.h"
 #include "common/core/gbk.h"
+#include "tests/support/real_fixtures.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kReal = NEWSDESK_SOURCE_DIR "/../shared/fixtures/real/";
+const std::string kReal = RealFixturesDir();
 
 struct Expected {
   unsigned row, column;

@@ -9,6 +9,7 @@
 #include "client/spreadsheet/workbook_reader.h"
 #include "client/spreadsheet/workbook_writer.h"
 #include "common/core/gbk.h"
+#include "tests/support/real_fixtures.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ class WorkbookTest : public ::testing::Test {
   fs::path folder_;
 };
 
-const std::string kReal = NEWSDESK_SOURCE_DIR "/../shared/fixtures/real/";
+const std::string kReal = RealFixturesDir();
 
 TEST_F(WorkbookTest, CellsComeBackUnchangedWhateverTheirText) {
   struct Case {
