@@ -5,6 +5,8 @@
 #include <QInputDialog>
 #include <QMessageBox>
 
+#include <algorithm>
+
 #include "common/qt/gbk_qt.h"
 
 namespace {
@@ -52,12 +54,18 @@ PromptReply Ask(const PromptRequest& request) {
     }
     case PromptKind::OpenFile:
     case PromptKind::SaveFile: {
+      const QString filters = QtFilter(request.filter);
+      QString chosen;
       const QString path = request.kind == PromptKind::OpenFile
-                               ? QFileDialog::getOpenFileName(Parent(), caption, FromGbk(request.value),
-                                                              QtFilter(request.filter))
-                               : QFileDialog::getSaveFileName(Parent(), caption, FromGbk(request.value),
-                                                              QtFilter(request.filter));
+                               ? QFileDialog::getOpenFileName(Parent(), caption, FromGbk(request.value), filters,
+                                                              &chosen)
+                               : QFileDialog::getSaveFileName(Parent(), caption, FromGbk(request.value), filters,
+                                                              &chosen,
+                                                              request.confirmOverwrite
+                                                                  ? QFileDialog::Options()
+                                                                  : QFileDialog::DontConfirmOverwrite);
       reply.accepted = !path.isEmpty();
+      reply.filterIndex = std::max(0, static_cast<int>(filters.split(";;").indexOf(chosen)));
       reply.value = path.toStdString();  // file paths stay UTF-8, as the file system has them
       break;
     }
@@ -91,7 +99,9 @@ std::string ChooseOpenFile(const std::string& caption, const std::string& filter
   return reply.accepted ? reply.value : std::string();
 }
 
-std::string ChooseSaveFile(const std::string& caption, const std::string& filter, const std::string& presetName) {
-  auto reply = Ask({PromptKind::SaveFile, "", caption, presetName, filter});
+std::string ChooseSaveFile(const std::string& caption, const std::string& filter, const std::string& presetName,
+                           int* chosenFilter, bool confirmOverwrite) {
+  auto reply = Ask({PromptKind::SaveFile, "", caption, presetName, filter, confirmOverwrite});
+  if (chosenFilter) *chosenFilter = reply.accepted ? reply.filterIndex : 0;
   return reply.accepted ? reply.value : std::string();
 }

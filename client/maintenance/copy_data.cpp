@@ -9,10 +9,12 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
 #include "client/app/app_context.h"
 #include "client/app/collector_control.h"
 #include "client/maintenance/jet_import.h"
+#include "client/maintenance/product_tables.h"
 #include "client/app/prompts.h"
 #include "client/startup/database_probe.h"
 #include "common/core/gbk.h"
@@ -33,6 +35,16 @@ std::string Stamp(DateTime t) {
   return buf;
 }
 
+}  // namespace
+
+std::string OldDataImportedText(int emptiedDates) {
+  std::string text = "数据库引入成功,您需要重新启动本软件才能看到新数据!"_gbk;
+  if (emptiedDates > 0)
+    text += "\n旧数据库中有"_gbk + std::to_string(emptiedDates) + "个日期超出了可以识别的范围，已留空。"_gbk;
+  return text;
+}
+
+namespace {
 void ReopenConnections() {
   try {
     OpenMainConnection();
@@ -55,12 +67,25 @@ OldDataImport ImportOldDatabase(const std::string& path) {
   struct Restore {
     ~Restore() { QApplication::restoreOverrideCursor(); }
   } restore;
+  // A file that is no database of this product is refused before anything is
+  // written, naming the tables it lacks.
+  const bool jet = IsJetFile(path);
+  std::vector<std::string> tables;
+  try {
+    tables = jet ? JetTableNames(path) : SqliteTableNames(path);
+  } catch (const std::exception&) {
+  }
+  if (const auto missing = MissingProductTables(tables); !missing.empty()) {
+    ShowMessage("引入旧版数据库失败!"_gbk + NotOurDatabaseText(missing));
+    return OldDataImport::Refused;
+  }
   std::string candidate = path;
   std::string converted;
+  int emptiedDates = 0;
   try {
-    if (IsJetFile(path)) {
+    if (jet) {
       converted = ProgramFolder() + "news_import.tmp";
-      ConvertJetDatabase(path, converted);
+      emptiedDates = ConvertJetDatabase(path, converted).emptiedDates;
       candidate = converted;
     }
     bool upgraded = false;
@@ -81,7 +106,7 @@ OldDataImport ImportOldDatabase(const std::string& path) {
     CopyDatabaseFile(db, ProgramFolder() + "news_" + Stamp(Now()) + ".bak");
     CopyDatabaseFile(candidate, db);
     if (!converted.empty()) fs::remove(converted);
-    ShowMessage("数据库引入成功,您需要重新启动本软件才能看到新数据!"_gbk);
+    ShowMessage(OldDataImportedText(emptiedDates));
     return OldDataImport::Imported;
   } catch (const std::exception& e) {
     std::error_code ec;

@@ -3,6 +3,7 @@
 #include <mdbtools.h>
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -42,8 +43,17 @@ std::string SqlType(const MdbColumn* col) {
   }
 }
 
-// "yyyy-mm-dd hh:mm:ss" from mdbtools' text of a date column (its format is set below).
-std::string DateText(const char* value) { return value ? value : ""; }
+// mdbtools writes a date it cannot convert (before 1899-12-30 or far in the
+// future) from an empty time structure: "1900-01-00 00:00:00".
+bool IsRealDate(const char* text) {
+  int y, m, d, h, mi, s;
+  char tail;
+  if (std::sscanf(text, "%4d-%2d-%2d %2d:%2d:%2d%c", &y, &m, &d, &h, &mi, &s, &tail) != 6) return false;
+  static const int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  return y >= 1 && y <= 9999 && m >= 1 && m <= 12 && d >= 1 && d <= (m == 2 && !leap ? 28 : days[m - 1]) &&
+         h < 24 && mi < 60 && s < 60 && h >= 0 && mi >= 0 && s >= 0;
+}
 
 // The views of the current layout (Jet text, translated by the store).
 const char* const kViews[] = {
@@ -61,7 +71,7 @@ const char* const kViews[] = {
     "favorPage.pageurl FROM favorCls INNER JOIN favorPage ON favorCls.id = favorPage.clsid;",
 };
 
-void CopyTable(MdbHandle* mdb, MdbCatalogEntry* entry, sqlite3* out) {
+void CopyTable(MdbCatalogEntry* entry, sqlite3* out, JetConversion& result) {
   MdbTableDef* table = mdb_read_table(entry);
   if (!table) return;
   mdb_read_columns(table);
@@ -95,7 +105,12 @@ void CopyTable(MdbHandle* mdb, MdbCatalogEntry* entry, sqlite3* out) {
       } else if (lengths[i] == 0) {
         sqlite3_bind_null(stmt, at);
       } else if (col->col_type == MDB_DATETIME) {
-        sqlite3_bind_text(stmt, at, DateText(values[i].get()).c_str(), -1, SQLITE_TRANSIENT);
+        if (IsRealDate(values[i].get())) {
+          sqlite3_bind_text(stmt, at, values[i].get(), -1, SQLITE_TRANSIENT);
+        } else {
+          sqlite3_bind_null(stmt, at);
+          ++result.emptiedDates;
+        }
       } else {
         sqlite3_bind_text(stmt, at, values[i].get(), -1, SQLITE_TRANSIENT);
       }
@@ -109,6 +124,33 @@ void CopyTable(MdbHandle* mdb, MdbCatalogEntry* entry, sqlite3* out) {
   sqlite3_finalize(stmt);
   mdb_free_tabledef(table);
 }
+
+// Opens the file; Jet 3 text is taken as GBK (the code page of the Chinese
+// Windows that wrote the product's old files) instead of mdbtools' default
+// Windows-1252. Jet 4 text is Unicode and stays as mdbtools reads it.
+MdbHandle* OpenJet(const std::string& path) {
+  MdbHandle* mdb = mdb_open(path.c_str(), MDB_NOFLAGS);
+  if (!mdb) throw std::runtime_error("cannot read " + path);
+#if MDBTOOLS_H_HAVE_ICONV_H
+  if (IS_JET3(mdb)) {
+    const iconv_t in = iconv_open("UTF-8", "GBK"), out = iconv_open("GBK", "UTF-8");
+    if (in != reinterpret_cast<iconv_t>(-1) && out != reinterpret_cast<iconv_t>(-1)) {
+      mdb_iconv_close(mdb);
+      mdb->iconv_in = in;
+      mdb->iconv_out = out;
+    } else {
+      if (in != reinterpret_cast<iconv_t>(-1)) iconv_close(in);
+      if (out != reinterpret_cast<iconv_t>(-1)) iconv_close(out);
+    }
+  }
+#endif
+  return mdb;
+}
+
+struct MdbCloser {
+  void operator()(MdbHandle* mdb) const { mdb_close(mdb); }
+};
+
 }  // namespace
 
 bool IsJetFile(const std::string& path) {
@@ -118,35 +160,44 @@ bool IsJetFile(const std::string& path) {
   return std::memcmp(head + 4, "Standard Jet DB", 15) == 0 || std::memcmp(head + 4, "Standard ACE DB", 15) == 0;
 }
 
-void ConvertJetDatabase(const std::string& jetPath, const std::string& target) {
+std::vector<std::string> JetTableNames(const std::string& jetPath) {
+  std::unique_ptr<MdbHandle, MdbCloser> mdb(OpenJet(jetPath));
+  if (!mdb_read_catalog(mdb.get(), MDB_TABLE)) throw std::runtime_error("cannot read the catalogue of " + jetPath);
+  std::vector<std::string> names;
+  for (unsigned i = 0; i < mdb->num_catalog; ++i) {
+    auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
+    if (entry->object_type == MDB_TABLE && !mdb_is_system_table(entry)) names.push_back(entry->object_name);
+  }
+  return names;
+}
+
+JetConversion ConvertJetDatabase(const std::string& jetPath, const std::string& target) {
   std::error_code ec;
   std::filesystem::remove(target, ec);
   RemoveJournalFiles(target);
-  MdbHandle* mdb = mdb_open(jetPath.c_str(), MDB_NOFLAGS);
-  if (!mdb) throw std::runtime_error("cannot read " + jetPath);
-  mdb_set_date_fmt(mdb, "%Y-%m-%d %H:%M:%S");
+  JetConversion result;
+  std::unique_ptr<MdbHandle, MdbCloser> mdb(OpenJet(jetPath));
+  mdb_set_date_fmt(mdb.get(), "%Y-%m-%d %H:%M:%S");
   sqlite3* out = nullptr;
   try {
-    if (!mdb_read_catalog(mdb, MDB_TABLE)) throw std::runtime_error("cannot read the catalogue of " + jetPath);
+    if (!mdb_read_catalog(mdb.get(), MDB_TABLE)) throw std::runtime_error("cannot read the catalogue of " + jetPath);
     if (sqlite3_open_v2(target.c_str(), &out, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
       throw std::runtime_error("cannot create " + target);
     Exec(out, "begin");
     for (unsigned i = 0; i < mdb->num_catalog; ++i) {
       auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
       if (entry->object_type != MDB_TABLE || mdb_is_system_table(entry)) continue;
-      CopyTable(mdb, entry, out);
+      CopyTable(entry, out, result);
     }
     Exec(out, "commit");
     sqlite3_close(out);
     out = nullptr;
-    mdb_close(mdb);
-    mdb = nullptr;
   } catch (...) {
     if (out) sqlite3_close(out);
-    if (mdb) mdb_close(mdb);
     std::filesystem::remove(target, ec);
     throw;
   }
+  mdb.reset();
   Connection db(target);
   for (const char* view : kViews) {
     try {
@@ -154,4 +205,5 @@ void ConvertJetDatabase(const std::string& jetPath, const std::string& target) {
     } catch (const std::exception&) {
     }
   }
+  return result;
 }

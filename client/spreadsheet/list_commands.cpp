@@ -1,33 +1,46 @@
 // The export and import commands as the buttons and menus run them: file
-// dialogs, the overwrite question and the messages.
+// dialogs, the overwrite question and the messages. The dialogs offer the
+// .xls workbook first (the lists' default), then .xlsx and .csv.
 #include <QWidget>
 #include <exception>
 #include <filesystem>
+#include <iterator>
 
 #include "client/app/prompts.h"
 #include "client/spreadsheet/list_definitions.h"
 #include "client/spreadsheet/list_transfer.h"
+#include "client/spreadsheet/sheet_file_writer.h"
 #include "common/core/gbk.h"
 
 namespace {
 
+// The file types in the order of the dialogs' filter.
+constexpr SheetFileType kTypes[] = {SheetFileType::Xls, SheetFileType::Xlsx, SheetFileType::Csv};
+
 const std::string& Filter() {
-  static const std::string filter = "EXCEL文件|*.XLS"_gbk;
+  static const std::string filter = "EXCEL文件|*.XLS|EXCEL 2007文件|*.XLSX|CSV文件(逗号分隔)|*.CSV"_gbk;
   return filter;
 }
 
-// The dialogs' default extension: a name without one gets ".XLS".
-std::string WithExtension(const std::string& path) {
-  return std::filesystem::path(path).has_extension() ? path : path + ".XLS";
+// A name that ends in .xls, .xlsx or .csv keeps it and is written as such;
+// any other name gets the extension of the type chosen in the dialog.
+std::string WithExtension(const std::string& path, int chosenFilter) {
+  bool known = false;
+  SheetFileTypeOf(path, &known);
+  if (known) return path;
+  const int i = chosenFilter >= 0 && chosenFilter < static_cast<int>(std::size(kTypes)) ? chosenFilter : 0;
+  return path + SheetFileExtension(kTypes[i]);
 }
 
 }  // namespace
 
 void ExportList(QWidget*, Connection& db, ListKind kind) {
   const ListDefinition& def = DefinitionOf(kind);
-  std::string path = ChooseSaveFile(def.exportTitle, Filter());
+  int chosenFilter = 0;
+  // The list asks "该文件已经存在，要覆盖吗？" itself; the dialog does not ask first.
+  std::string path = ChooseSaveFile(def.exportTitle, Filter(), "", &chosenFilter, false);
   if (path.empty()) return;
-  path = WithExtension(path);
+  path = WithExtension(path, chosenFilter);
   try {
     std::error_code ec;
     if (std::filesystem::exists(path, ec)) {

@@ -1,7 +1,8 @@
-// Export of the lists: the list's query, its aliases as the labels of row 1.
+// Export of the lists: the list's query, its aliases as the labels of row 1,
+// written as the file's name asks (.xls, .xlsx or .csv).
 #include "client/spreadsheet/list_definitions.h"
 #include "client/spreadsheet/list_transfer.h"
-#include "client/spreadsheet/workbook_writer.h"
+#include "client/spreadsheet/sheet_file_writer.h"
 #include "common/store/connection.h"
 
 TextTable QueryTable(Connection& db, const std::string& sql) {
@@ -18,5 +19,5 @@ TextTable QueryTable(Connection& db, const std::string& sql) {
 }
 
 void ExportListToFile(Connection& db, ListKind kind, const std::string& path) {
-  WriteWorkbook(path, QueryTable(db, DefinitionOf(kind).exportQuery));
+  WriteSheetFile(path, QueryTable(db, DefinitionOf(kind).exportQuery));
 }

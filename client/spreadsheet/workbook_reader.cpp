@@ -1,111 +1,96 @@
 #include "client/spreadsheet/workbook_reader.h"
 
-#include <freexl.h>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
 
-#include <cstdio>
-#include <memory>
-
+#include "client/spreadsheet/compound_file_reader.h"
+#include "client/spreadsheet/csv_reader.h"
+#include "client/spreadsheet/xls_reader.h"
+#include "client/spreadsheet/xlsx_reader.h"
 #include "common/core/gbk.h"
+#include "common/text/byte_text.h"
 
 namespace {
 
-struct Closer {
-  void operator()(const void* handle) const { freexl_close(handle); }
-};
-using Handle = std::unique_ptr<const void, Closer>;
-
-bool SameNoCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x += 32;
-    if (y >= 'A' && y <= 'Z') y += 32;
-    if (x != y) return false;
-  }
-  return true;
+bool HasExtension(const std::string& name, const char* lowerExtension) {
+  const std::string ext = bytetext::LowerAsciiText(std::filesystem::path(name).extension().string());
+  return ext == lowerExtension;
 }
 
-std::string Trimmed(const std::string& s) {
-  const auto first = s.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  const auto last = s.find_last_not_of(" \t\r\n");
-  return s.substr(first, last - first + 1);
-}
+std::string Trimmed(std::string_view s) { return std::string(bytetext::TrimBlanks(s)); }
 
-std::string NumberText(double v) {
-  char buf[64];
-  for (int precision = 1; precision <= 17; ++precision) {
-    std::snprintf(buf, sizeof buf, "%.*g", precision, v);
-    double back = 0;
-    std::sscanf(buf, "%lf", &back);
-    if (back == v) break;
-  }
-  return buf;
-}
-
-// The cell as text (GBK); empty for an empty cell.
-std::string CellText(const void* handle, unsigned row, unsigned short col) {
-  FreeXL_CellValue cell;
-  if (freexl_get_cell_value(handle, row, col, &cell) != FREEXL_OK) return {};
-  switch (cell.type) {
-    case FREEXL_CELL_INT: return std::to_string(cell.value.int_value);
-    case FREEXL_CELL_DOUBLE: return NumberText(cell.value.double_value);
-    case FREEXL_CELL_TEXT:
-    case FREEXL_CELL_SST_TEXT:
-    case FREEXL_CELL_DATE:
-    case FREEXL_CELL_DATETIME:
-    case FREEXL_CELL_TIME:
-      return cell.value.text_value ? Utf8ToGbk(cell.value.text_value) : std::string();
-    default: return {};
-  }
-}
+// The most text a list read from a file may hold (GBK bytes).
+constexpr std::size_t kMaxListBytes = 64u << 20;
 
 }  // namespace
 
-TextTable ReadWorksheetColumns(const std::string& path, const std::string& sheet,
-                               const std::vector<std::string>& columns) {
-  const void* raw = nullptr;
-  const int opened = freexl_open(path.c_str(), &raw);
-  Handle handle(raw);
-  if (opened != FREEXL_OK || !raw)
-    throw WorkbookError("不是可以读取的Excel文件(错误码 "_gbk + std::to_string(opened) + ")");
+SheetCells ReadSheetBytes(std::string_view bytes, const std::string& name, const std::string& sheet) {
+  if (IsCompoundFile(bytes)) return ReadXlsSheet(bytes, sheet);
+  if (IsZipFile(bytes)) return ReadXlsxSheet(bytes, sheet);
+  if (HasExtension(name, ".csv") || HasExtension(name, ".txt")) return ReadCsvSheet(bytes);
+  throw WorkbookError(NotASpreadsheetText());
+}
 
-  unsigned int sheets = 0;
-  freexl_get_info(raw, FREEXL_BIFF_SHEET_COUNT, &sheets);
-  int found = -1;
-  for (unsigned int i = 0; i < sheets && found < 0; ++i) {
-    const char* name = nullptr;
-    if (freexl_get_worksheet_name(raw, static_cast<unsigned short>(i), &name) == FREEXL_OK && name &&
-        SameNoCase(Utf8ToGbk(name), sheet))
-      found = static_cast<int>(i);
-  }
-  if (found < 0) throw WorkbookError("找不到工作表"_gbk + sheet);
-  if (freexl_select_active_worksheet(raw, static_cast<unsigned short>(found)) != FREEXL_OK)
-    throw WorkbookError("无法读取工作表"_gbk + sheet);
+SheetCells ReadSheetFile(const std::string& path, const std::string& sheet) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw WorkbookError("无法打开文件"_gbk);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw WorkbookError("无法打开文件"_gbk);
+  return ReadSheetBytes(bytes, path, sheet);
+}
 
-  unsigned int rows = 0;
-  unsigned short cols = 0;
-  freexl_worksheet_dimensions(raw, &rows, &cols);
-
-  std::vector<unsigned short> at;
+TextTable SheetColumns(const SheetCells& sheet, const std::vector<std::string>& columns) {
+  std::vector<const SheetCell*> cells;
+  cells.reserve(sheet.cells.size());
+  for (const SheetCell& c : sheet.cells)
+    if (c.text < sheet.texts.size() && !sheet.TextOf(c).empty()) cells.push_back(&c);
+  std::stable_sort(cells.begin(), cells.end(), [](const SheetCell* a, const SheetCell* b) {
+    return a->row != b->row ? a->row < b->row : a->column < b->column;
+  });
+  // Each text converted once, however many cells show it.
+  std::vector<std::optional<std::string>> gbk(sheet.texts.size());
+  auto text = [&](const SheetCell* c) -> const std::string& {
+    if (!gbk[c->text]) gbk[c->text] = Utf8ToGbk(sheet.texts[c->text]);
+    return *gbk[c->text];
+  };
+  std::vector<std::uint32_t> at;
   for (const std::string& wanted : columns) {
-    int match = -1;
-    for (unsigned short c = 0; c < cols && match < 0 && rows > 0; ++c)
-      if (SameNoCase(Trimmed(CellText(raw, 0, c)), wanted)) match = c;
-    if (match < 0) throw WorkbookError("找不到列"_gbk + wanted);
-    at.push_back(static_cast<unsigned short>(match));
+    bool found = false;
+    for (std::size_t i = 0; i < cells.size() && cells[i]->row == cells[0]->row && !found; ++i)
+      if (SameTextNoCase(Trimmed(text(cells[i])), wanted)) {
+        at.push_back(cells[i]->column);
+        found = true;
+      }
+    if (!found) throw WorkbookError("找不到列"_gbk + wanted);
   }
-
   TextTable table;
   table.labels = columns;
-  for (unsigned int r = 1; r < rows; ++r) {
-    std::vector<std::string> row;
+  std::size_t bytes = 0;
+  std::size_t i = 0;
+  while (i < cells.size() && cells[i]->row == cells[0]->row) ++i;
+  while (i < cells.size()) {
+    const std::uint32_t row = cells[i]->row;
+    std::vector<std::string> values(at.size());
     bool any = false;
-    for (unsigned short c : at) {
-      row.push_back(CellText(raw, r, c));
-      any = any || !row.back().empty();
-    }
-    if (any) table.rows.push_back(std::move(row));
+    for (; i < cells.size() && cells[i]->row == row; ++i)
+      for (std::size_t k = 0; k < at.size(); ++k)
+        if (cells[i]->column == at[k]) {
+          // Many cells showing one long shared string would make the list far
+          // larger than its file; no list of the product comes near this.
+          bytes += text(cells[i]).size();
+          if (bytes > kMaxListBytes) throw WorkbookError("文件中的文字过多，不能作为列表导入"_gbk);
+          values[k] = text(cells[i]);   // a later cell at the same place wins
+          any = true;
+        }
+    if (any) table.rows.push_back(std::move(values));
   }
   return table;
+}
+
+TextTable ReadWorksheetColumns(const std::string& path, const std::string& sheet,
+                               const std::vector<std::string>& columns) {
+  return SheetColumns(ReadSheetFile(path, sheet), columns);
 }

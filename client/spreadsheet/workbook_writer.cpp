@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "client/spreadsheet/byte_writer.h"
+#include "client/spreadsheet/column_widths.h"
 #include "client/spreadsheet/compound_file.h"
 #include "common/core/gbk.h"
 
@@ -26,7 +27,6 @@ constexpr std::uint16_t kFontHeight = 13 * 20;   // twips
 constexpr std::uint16_t kBoldFontIndex = 5;      // font index 4 does not exist in BIFF
 constexpr std::uint16_t kCellXf = 16;            // bordered cell
 constexpr std::uint16_t kLabelXf = 17;           // bordered cell, bold
-constexpr int kMaxColumnChars = 80;
 
 using Utf16 = std::u16string;
 
@@ -137,11 +137,6 @@ struct SheetPart {
   std::size_t rowCount;
 };
 
-int DisplayChars(const std::string& gbk) {
-  // GBK: a Chinese character is two bytes and about two digits wide.
-  return static_cast<int>(gbk.size());
-}
-
 }  // namespace
 
 std::string BuildWorkbook(const TextTable& table, const std::string& sheetName) {
@@ -173,11 +168,7 @@ std::string BuildWorkbook(const TextTable& table, const std::string& sheetName) 
     sheets.push_back({name, first, std::min(perSheet, table.rows.size() - first)});
   }
 
-  // Column widths fitted to the longest text, in 1/256 of a character.
-  std::vector<int> width(columns, 0);
-  for (std::size_t c = 0; c < columns; ++c) width[c] = DisplayChars(table.labels[c]) + 1;
-  for (const auto& row : table.rows)
-    for (std::size_t c = 0; c < row.size(); ++c) width[c] = std::max(width[c], DisplayChars(row[c]));
+  const std::vector<int> width = FittedColumnWidths(table);
 
   // Cells of every sheet (built first so the string table is complete).
   std::vector<ByteWriter> cells(sheets.size());
@@ -262,7 +253,7 @@ std::string BuildWorkbook(const TextTable& table, const std::string& sheetName) 
       ByteWriter d;
       d.U16(static_cast<std::uint16_t>(c));
       d.U16(static_cast<std::uint16_t>(c));
-      d.U16(static_cast<std::uint16_t>(std::min(width[c] + 2, kMaxColumnChars) * 256));
+      d.U16(static_cast<std::uint16_t>(width[c] * 256));
       d.U16(15);
       d.U16(0);
       d.U16(0);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 
 #include <sqlite3.h>
 
@@ -14,6 +16,7 @@
 #include "client/maintenance/jet_import.h"
 #include "client/app/prompts.h"
 #include "common/core/gbk.h"
+#include "tests/support/real_fixtures.h"
 #include "common/platform/clock.h"
 #include "common/platform/program_folder.h"
 #include "common/store/connection.h"
@@ -95,8 +98,10 @@ TEST_F(MaintenanceTest, ImportsAnOldSqliteDatabaseAndKeepsACopyOfTheCurrentOne) 
   EXPECT_TRUE(kept);
 }
 
+const std::string kReal = RealFixturesDir();
+
 TEST(JetImport, ReadsARealJetFileIntoSqlite) {
-  const std::string fixtures = "/work/shared/fixtures/real/";
+  const std::string fixtures = kReal;
   if (!fs::exists(fixtures + "jet4-memo-dates.mdb")) GTEST_SKIP() << "no Jet fixture";
   TempProgramFolder folder;
   for (const char* name : {"jet4-memo-dates.mdb", "jet3-types.mdb", "jet4-unicode.mdb"}) {
@@ -115,5 +120,95 @@ TEST(JetImport, ReadsARealJetFileIntoSqlite) {
     EXPECT_GT(rows, 0) << name;
   }
   EXPECT_FALSE(IsJetFile(folder.DbPath()));
+}
+
+// One text value of the converted file, as stored (UTF-8).
+std::string StoredText(const std::string& file, const std::string& sql) {
+  Connection db(file);
+  sqlite3_stmt* st = nullptr;
+  std::string out = "(no row)";
+  if (sqlite3_prepare_v2(db.Handle(), sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+    out = sqlite3_column_type(st, 0) == SQLITE_NULL ? "(null)" : reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+  sqlite3_finalize(st);
+  return out;
+}
+
+TEST(JetImport, Jet3TextIsReadAsGbkAndJet4TextAsItIs) {
+  if (!fs::exists(kReal + "jet/ucanaccess-charsetGBK.mdb")) GTEST_SKIP() << "no Jet fixture in " << kReal;
+  TempProgramFolder folder;
+  const std::string target = folder.Path() + "converted.mdb";
+  ConvertJetDatabase(kReal + "jet/ucanaccess-charsetGBK.mdb", target);
+  EXPECT_EQ(StoredText(target, "select field1 from table1"), "GBK编码");
+  ConvertJetDatabase(kReal + "jet/j02-jackcess-test2V2003-jet4.mdb", target);
+  EXPECT_EQ(StoredText(target, "select PROJ_OPT_CURRENCY_SYMBOL from MSP_PROJECTS"), "£");
+  EXPECT_EQ(StoredText(target, "select PROJ_PROP_TITLE from MSP_PROJECTS"), "Project1");
+}
+
+TEST(JetImport, ADateNoCalendarHoldsIsStoredEmptyAndCounted) {
+  const std::string source = kReal + "jet/j04-ucanaccess-functionsV2000-jet4.mdb";
+  if (!fs::exists(source)) GTEST_SKIP() << "no Jet fixture in " << kReal;
+  TempProgramFolder folder;
+  const std::string target = folder.Path() + "converted.mdb";
+  EXPECT_EQ(ConvertJetDatabase(source, target).emptiedDates, 0);
+  EXPECT_EQ(StoredText(target, "select date0 from t_funcs"), "2003-11-22 22:42:58");
+
+  // The same file with the stored day number of that date made negative, a
+  // date before any that mdbtools can convert.
+  std::string bytes;
+  {
+    std::ifstream in(source, std::ios::binary);
+    bytes.assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  const double serial = 37947 + (22 * 3600 + 42 * 60 + 58) / 86400.0;
+  int patched = 0;
+  for (std::size_t at = 0; at + 8 <= bytes.size(); ++at) {
+    double v;
+    std::memcpy(&v, bytes.data() + at, sizeof v);
+    if (v > serial - 1e-6 && v < serial + 1e-6) {
+      const double impossible = -700000;
+      std::memcpy(bytes.data() + at, &impossible, sizeof impossible);
+      ++patched;
+    }
+  }
+  ASSERT_EQ(patched, 1);
+  const std::string broken = folder.Path() + "broken.mdb";
+  std::ofstream(broken, std::ios::binary) << bytes;
+  EXPECT_EQ(ConvertJetDatabase(broken, target).emptiedDates, 1);
+  EXPECT_EQ(StoredText(target, "select date0 from t_funcs"), "(null)");
+  EXPECT_EQ(StoredText(target, "select descr from t_funcs"), "Show must go off");
+  EXPECT_EQ(OldDataImportedText(1),
+            "数据库引入成功,您需要重新启动本软件才能看到新数据!\n旧数据库中有1个日期超出了可以识别的范围，已留空。"_gbk);
+  EXPECT_EQ(OldDataImportedText(0), "数据库引入成功,您需要重新启动本软件才能看到新数据!"_gbk);
+}
+
+TEST_F(MaintenanceTest, ADatabaseOfAnotherProductIsRefusedBeforeAnythingIsWritten) {
+  const std::string other = folder.Path() + "other.mdb";
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(other.c_str(), &db), SQLITE_OK);
+    for (const char* t : {"clstab", "keystrings", "newstab", "blogstab", "sysset"})
+      sqlite3_exec(db, (std::string("create table ") + t + "(id int)").c_str(), nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+  }
+  const std::string text = folder.Path() + "notes.mdb";
+  std::ofstream(text) << "not a database";
+  struct Case {
+    std::string path;
+    std::string missing;
+  };
+  std::vector<Case> cases = {{other, "weblink、stockview"}, {text, "clstab、keystrings、newstab、blogstab、sysset、weblink、stockview"}};
+  if (fs::exists(kReal + "jet/j04-ucanaccess-functionsV2000-jet4.mdb"))
+    cases.push_back({kReal + "jet/j04-ucanaccess-functionsV2000-jet4.mdb",
+                     "clstab、keystrings、newstab、blogstab、sysset、weblink、stockview"});
+  const auto before = fs::last_write_time(folder.DbPath());
+  for (const Case& c : cases) {
+    const auto otherBefore = fs::exists(c.path) ? fs::file_size(c.path) : 0;
+    EXPECT_EQ(ImportOldDatabase(c.path), OldDataImport::Refused) << c.path;
+    EXPECT_EQ(GbkToUtf8(prompts.back().text), "引入旧版数据库失败!所选文件不是本软件的数据库，缺少数据表：" + c.missing);
+    EXPECT_EQ(fs::file_size(c.path), otherBefore);
+  }
+  EXPECT_EQ(fs::last_write_time(folder.DbPath()), before);
+  for (const auto& e : fs::directory_iterator(folder.Path()))
+    EXPECT_FALSE(e.path().extension() == ".bak" || e.path().extension() == ".tmp") << e.path();
 }
 }  // namespace

@@ -16,6 +16,7 @@
 #include "client/spreadsheet/workbook_reader.h"
 #include "client/spreadsheet/workbook_writer.h"
 #include "common/core/gbk.h"
+#include "tests/support/real_fixtures.h"
 #include "common/store/connection.h"
 #include "tests/support/temp_program_folder.h"
 
@@ -95,14 +96,15 @@ const std::map<ListKind, std::vector<std::string>> kTables = {
     {ListKind::Favourites, {"favorpage", "favorcls"}},
 };
 
-TEST_F(ListsTest, EveryListRoundTripsAndASecondImportSkipsEveryRow) {
+TEST_F(ListsTest, EveryListRoundTripsThroughEachFileTypeAndASecondImportSkipsEveryRow) {
   Seed(*db_);
+  for (const char* type : {".xls", ".xlsx", ".csv"})
   for (const auto& [kind, tables] : kTables) {
-    SCOPED_TRACE(static_cast<int>(kind));
+    SCOPED_TRACE(type + std::to_string(static_cast<int>(kind)));
     const ListDefinition& def = DefinitionOf(kind);
     const TextTable before = QueryTable(*db_, def.exportQuery);
     ASSERT_FALSE(before.rows.empty());
-    const std::string path = File("list.xls");
+    const std::string path = File(std::string("list") + type);
     ExportListToFile(*db_, kind, path);
     EXPECT_EQ(ReadWorksheetColumns(path, "Sheet1", before.labels).rows, before.rows);
 
@@ -122,15 +124,30 @@ TEST_F(ListsTest, EveryListRoundTripsAndASecondImportSkipsEveryRow) {
   }
 }
 
-TEST_F(ListsTest, FilesWithoutTheListsLabelsAreRefusedAndNothingIsStored) {
+const std::string kReal = RealFixturesDir();
+
+TEST_F(ListsTest, RefusedFilesStoreNothingAndTheMessageSaysWhy) {
   const std::string others = Sheet("others.xls", {{"甲"_gbk, "乙"_gbk}, {{"1", "2"}}});
-  for (const std::string& path : {std::string("/work/shared/fixtures/real/calc-written.xls"),
-                                  std::string("/work/shared/fixtures/real/excel-unicode-sheet1.xls"), others}) {
+  const std::string text = File("notes.xls");
+  { std::ofstream(text) << "plain text"; }
+  struct Case {
+    std::string path;
+    std::string reason;   // what follows the list's message for an unreadable file
+  };
+  std::vector<Case> cases = {{others, "找不到列"_gbk}, {text, NotASpreadsheetText()}};
+  if (fs::exists(kReal)) {
+    cases.push_back({kReal + "calc-written.xls", "找不到列"_gbk});
+    cases.push_back({kReal + "excel-unicode-sheet1.xls", "找不到列"_gbk});
+    cases.push_back({kReal + "xls/x07-poi-35897-type4-cryptoapi-pwd.xls", PasswordProtectedText()});
+    cases.push_back({kReal + "xls/x08-xlrd-corrupted-error.xls", DamagedFileText()});
+  }
+  for (const Case& c : cases) {
     for (const auto& [kind, tables] : kTables) {
-      SCOPED_TRACE(path + " " + std::to_string(static_cast<int>(kind)));
-      const ImportOutcome outcome = ImportListFromFile(*db_, kind, path);
+      SCOPED_TRACE(c.path + " " + std::to_string(static_cast<int>(kind)));
+      const ImportOutcome outcome = ImportListFromFile(*db_, kind, c.path);
       EXPECT_FALSE(outcome.opened);
-      EXPECT_EQ(ImportMessage(kind, outcome).rfind(DefinitionOf(kind).unreadable, 0), 0u);
+      EXPECT_EQ(ImportMessage(kind, outcome).rfind(DefinitionOf(kind).unreadable + c.reason, 0), 0u)
+          << GbkToUtf8(ImportMessage(kind, outcome));
       for (const auto& t : tables) EXPECT_EQ(Count(*db_, t), 0) << t;
     }
   }
@@ -239,6 +256,7 @@ TEST_F(ListsTest, ExportingOverAnExistingFileAsksFirst) {
   ExportList(nullptr, *db_, ListKind::Links);
   ASSERT_EQ(asked.size(), 2u);
   EXPECT_EQ(asked[0].caption, "导出常用网址保存为..."_gbk);
+  EXPECT_FALSE(asked[0].confirmOverwrite);   // one question about replacing, the list's own
   EXPECT_EQ(asked[1].text, "该文件已经存在，要覆盖吗？"_gbk);
   EXPECT_EQ(asked[1].caption, "询问"_gbk);
   EXPECT_EQ(fs::file_size(path), 7u);
@@ -266,6 +284,16 @@ TEST_F(ListsTest, LibreOfficeReadsOurExportAndWritesWhatWeImport) {
   const std::string text((std::istreambuf_iterator<char>(csv)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text, "网站名,网址\n新浪,http://www.sina.com.cn\n例子,http://example.com/\n");
 
+  // Our .xlsx, opened by Calc, holds the same cells.
+  fs::create_directories(File("x"));
+  ExportListToFile(*db_, ListKind::Links, File("x/links.xlsx"));
+  const std::string fromXlsx = "cd " + folder_.Path() + "x && HOME=" + folder_.Path() +
+                               " soffice --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' links.xlsx"
+                               " >/dev/null 2>&1";
+  ASSERT_EQ(std::system(fromXlsx.c_str()), 0);
+  std::ifstream xlsxCsv(File("x/links.csv"));
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(xlsxCsv)), std::istreambuf_iterator<char>()), text);
+
   // As Calc sees the formatting: the sheet's name, bold labels, 13-point text, medium black borders.
   const std::string flat = "cd " + folder_.Path() + " && HOME=" + folder_.Path() +
                            " soffice --headless --convert-to fods links.xls >/dev/null 2>&1";
@@ -287,6 +315,16 @@ TEST_F(ListsTest, LibreOfficeReadsOurExportAndWritesWhatWeImport) {
   EXPECT_EQ(outcome.added, 1);
   EXPECT_EQ(ImportMessage(ListKind::Links, outcome),
             "导入常用网站完成，以下网站名它们的网址已存在，放弃导入:新浪"_gbk);
+
+  // The same sheet written by Calc as .xlsx: both links are known by now.
+  const std::string toXlsx = "cd " + folder_.Path() + "calc && HOME=" + folder_.Path() +
+                             " soffice --headless --infilter='CSV:44,34,76,1' --convert-to 'xlsx:Calc MS Excel 2007 XML'"
+                             " Sheet1.csv >/dev/null 2>&1";
+  ASSERT_EQ(std::system(toXlsx.c_str()), 0);
+  const ImportOutcome again = ImportListFromFile(*db_, ListKind::Links, File("calc/Sheet1.xlsx"));
+  EXPECT_EQ(again.added, 0);
+  EXPECT_EQ(ImportMessage(ListKind::Links, again),
+            "导入常用网站完成，以下网站名它们的网址已存在，放弃导入:人民网,新浪"_gbk);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Our BIFF8 writer read back by libfreexl, and real workbooks written by others.
+// Our BIFF8 writer read back by our reader, and real workbooks written by others.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +9,7 @@
 #include "client/spreadsheet/workbook_reader.h"
 #include "client/spreadsheet/workbook_writer.h"
 #include "common/core/gbk.h"
+#include "tests/support/real_fixtures.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ class WorkbookTest : public ::testing::Test {
   fs::path folder_;
 };
 
-const std::string kReal = "/work/shared/fixtures/real/";
+const std::string kReal = RealFixturesDir();
 
 TEST_F(WorkbookTest, CellsComeBackUnchangedWhateverTheirText) {
   struct Case {
@@ -39,8 +40,7 @@ TEST_F(WorkbookTest, CellsComeBackUnchangedWhateverTheirText) {
       {"address", "http://news.example.com/a/b.html?x=1&y=2"},
       {"mixed", "Vesko新闻浏览器---2026"_gbk},
       {"empty", ""},
-      // Longer than one record of the string table; libfreexl misreads a single
-      // text that spans three records (over about 8,000 characters), Calc does not.
+      // Longer than one record of the string table: it goes on in a CONTINUE record.
       {"long text crossing a record boundary", std::string(5000, 'x') + "尾"_gbk},
   };
   TextTable table;
@@ -92,7 +92,9 @@ TEST_F(WorkbookTest, ColumnsAreFoundByTheirLabelsAndMissingOnesRefused) {
   EXPECT_EQ(back.rows[0][0], "甲"_gbk);
   EXPECT_EQ(back.rows[0][1], "http://a.cn");
   EXPECT_THROW(ReadWorksheetColumns(path, "Sheet1", {"关键词"_gbk}), WorkbookError);
-  EXPECT_THROW(ReadWorksheetColumns(path, "Sheet9", {"网址"_gbk}), WorkbookError);
+  // No sheet of that name: the first sheet is read.
+  EXPECT_EQ(ReadWorksheetColumns(path, "Sheet9", {"网址"_gbk}).rows,
+            (std::vector<std::vector<std::string>>{{"http://a.cn"}}));
 }
 
 TEST_F(WorkbookTest, RowsBeyondTheSheetLimitGoOnToFurtherSheets) {
@@ -123,14 +125,17 @@ TEST_F(WorkbookTest, AnEmptyListStillMakesAReadableSheet) {
 }
 
 TEST_F(WorkbookTest, WorkbooksSavedByExcelAndCalcAreRead) {
-  const TextTable excel = ReadWorksheetColumns(kReal + "excel-unicode-sheet1.xls", "Sheet1", {"col1", "col2"});
-  EXPECT_FALSE(excel.rows.empty());
-  // Calc's workbook has no sheet named Sheet1.
-  EXPECT_THROW(ReadWorksheetColumns(kReal + "calc-written.xls", "Sheet1", {"col1"}), WorkbookError);
   // Not a workbook at all.
   const std::string text = File("not.xls");
   { std::ofstream(text) << "plain text"; }
   EXPECT_THROW(ReadWorksheetColumns(text, "Sheet1", {"col1"}), WorkbookError);
+  if (!fs::exists(kReal)) GTEST_SKIP() << "the real files are not beside the source folder: " << kReal;
+  const TextTable excel = ReadWorksheetColumns(kReal + "excel-unicode-sheet1.xls", "Sheet1", {"col1", "col2"});
+  EXPECT_FALSE(excel.rows.empty());
+  // Calc's workbook has no sheet named Sheet1: its first sheet is read.
+  const TextTable calc = ReadWorksheetColumns(kReal + "calc-written.xls", "Sheet1", {"column a"});
+  ASSERT_FALSE(calc.rows.empty());
+  EXPECT_EQ(calc.rows[0][0], "2");
 }
 
 }  // namespace

@@ -1,0 +1,11 @@
+#pragma once
+// Writing a list as comma-separated text: UTF-8 with a byte-order mark, so
+// that spreadsheet programs read the Chinese right; CRLF line ends; fields
+// quoted where they hold a comma, a quote, a line break or edge blanks.
+#include <string>
+
+#include "client/spreadsheet/text_table.h"
+
+std::string CsvText(const TextTable& table);
+// Writes the file at `path` (UTF-8, replaced). Throws std::runtime_error (GBK).
+void WriteCsvFile(const std::string& path, const TextTable& table);
