@@ -1,8 +1,10 @@
 #include "client/dialogs/about_dialog.h"
 
 #include <curl/curl.h>
-#include <freexl.h>
+#include <libxml/xmlversion.h>
 #include <sqlite3.h>
+#include <xlsxwriter.h>
+#include <zip.h>
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -37,7 +39,9 @@ QString LibraryTable() {
        "GNU LGPL 第 3 版；其中的 Chromium 采用 BSD 式许可及其所含各组件的许可"},
       {"SQLite", QString::fromLatin1(sqlite3_libversion()), "公有领域，无须许可"},
       {"libcurl", QString::fromLatin1(curl_version_info(CURLVERSION_NOW)->version), "curl 许可（MIT/X 式许可）"},
-      {"FreeXL", QString::fromLatin1(freexl_version()), "MPL 1.1、GNU GPL 第 2 版及以上、GNU LGPL 第 2.1 版及以上三者任选"},
+      {"libxml2", QString::fromLatin1(LIBXML_DOTTED_VERSION), "MIT 许可"},
+      {"libzip", QString::fromLatin1(zip_libzip_version()), "BSD 三条款许可"},
+      {"libxlsxwriter", QString::fromLatin1(LXW_VERSION), "BSD 二条款许可"},
       {"mdbtools (libmdb)", QString(), "GNU LGPL 第 2 版及以上"},
       {"GNU C 库（iconv 字符集转换）", QString(), "GNU LGPL 第 2.1 版及以上"},
   };
