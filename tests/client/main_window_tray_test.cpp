@@ -104,7 +104,7 @@ TEST_F(TrayTest, AboutShowsVersionFoldersAndLibraries) {
   EXPECT_TRUE(product.endsWith("V" + QString::fromStdString(ProgramVersion())));
   EXPECT_EQ(programFolder.toStdString(), ProgramFolder());
   EXPECT_EQ(database.toStdString(), DatabasePath());
-  for (const char* library : {"Qt", "SQLite", "libcurl", "FreeXL", "mdbtools"})
+  for (const char* library : {"Qt", "SQLite", "libcurl", "libxml2", "libzip", "libxlsxwriter", "mdbtools"})
     EXPECT_TRUE(libraries.contains(library)) << library;
 }
 
