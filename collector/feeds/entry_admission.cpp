@@ -105,6 +105,12 @@ EntryAdmission AdmitSourceEntries(Connection& db, const CollectorSettings& setti
   } catch (const std::exception&) {
     return result;
   }
+  return AdmitEntriesForKeywords(db, settings, source, keywords, entries);
+}
+
+EntryAdmission AdmitEntriesForKeywords(Connection& db, const CollectorSettings& settings, const UserSource& source,
+                                       const std::vector<KeywordRow>& keywords, const std::vector<FeedEntry>& entries) {
+  EntryAdmission result;
   if (keywords.empty()) return result;
   for (const FeedEntry& entry : entries) {
     if (IsFiltered(settings.filterList, entry.title, entry.link)) continue;
