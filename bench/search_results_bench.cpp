@@ -27,12 +27,17 @@ namespace {
 
 constexpr int kResults = 50;
 
-// A title different for every round and result, so each one goes the whole way to the insert.
+// A title different for every round and result, and unlike the others (words drawn
+// from a pool by a hash), so each one goes the whole way to the insert.
 std::string Title(int round, int i) {
-  static const char* const words[] = {"山川", "河流", "天空", "海洋", "森林", "草原", "沙漠", "雪山", "湖泊", "星辰"};
+  static const char* const words[] = {"山川", "河流", "天空", "海洋", "森林", "草原", "沙漠", "雪山", "湖泊", "星辰",
+                                      "城市", "乡村", "工厂", "学校", "医院", "银行", "市场", "港口", "机场", "车站",
+                                      "电影", "音乐", "书籍", "绘画", "体育", "足球", "篮球", "网球", "游泳", "跑步",
+                                      "经济", "金融", "股票", "债券", "汇率", "利率", "通胀", "就业", "贸易", "投资"};
+  const unsigned n = static_cast<unsigned>(round * kResults + i);
   std::string t = "苹果";
-  for (int k = round * kResults + i, n = 0; n < 6; ++n, k /= 10) t += words[k % 10];
-  return t + "的最新消息" + std::to_string(round * kResults + i);
+  for (unsigned k = 0; k < 8; ++k) t += words[(n * 2654435761u + k * 40503u + (n >> 3) * k * 97u) % 40];
+  return t + std::to_string(n);
 }
 
 std::string HtmlPage(int round) {

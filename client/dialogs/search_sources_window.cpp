@@ -55,7 +55,7 @@ SearchSourcesWindow::SearchSourcesWindow(Connection& conn, QWidget* parent) : QD
   setObjectName("frmSearchSource");
   setWindowTitle(FromGbk("管理搜索源"_gbk));
   auto* note = NamedLabel(this, "Label5",
-                          "搜索源按关键词的轮换逐个搜索采集来源含[系统内置]的启用关键词，结果按过滤和匹配设置入库"_gbk);
+                          "搜索源将逐个搜索采集来源中含[系统内置]的启用关键词，搜索结果按过滤词和匹配方式的设置入库"_gbk);
   note->setStyleSheet("color: red; font-weight: bold");
   note->setWordWrap(true);
   auto* tickAll = NamedButton(this, "btnTickAll", "全部选中"_gbk);
