@@ -34,13 +34,15 @@ SearchTestWindow::SearchTestWindow(const std::string& sourceName, const SearchPr
     const std::string cells[] = {row.title, row.link, row.date, row.verdict};
     for (int c = 0; c < 4; ++c) {
       auto* item = new QTableWidgetItem(FromGbk(cells[c]));
+      item->setToolTip(item->text());
       if (!row.wouldStore) item->setForeground(Qt::gray);
       table->setItem(r, c, item);
     }
   }
   table->setColumnWidth(0, 300);
-  table->setColumnWidth(1, 260);
-  table->setColumnWidth(2, 130);
+  table->setColumnWidth(1, 250);
+  table->setColumnWidth(2, 150);
+  table->setWordWrap(false);
   table->horizontalHeader()->setStretchLastSection(true);
 
   auto* close = NamedButton(this, "btnClose", "关  闭"_gbk);
