@@ -1,6 +1,7 @@
 #include "client/list_rules/search_source_rules.h"
 
 #include "common/core/gbk.h"
+#include "common/text/byte_text.h"
 #include "common/store/connection.h"
 
 std::vector<std::string> KeywordEncodings() { return {"UTF-8", "GBK"}; }
@@ -17,16 +18,8 @@ std::string SearchEntryProblem(const std::string& name, const std::string& searc
 }
 
 std::string NormaliseSearchUrl(std::string_view searchurl) {
-  auto startsNoCase = [&](std::string_view prefix) {
-    if (searchurl.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-      char c = searchurl[i];
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      if (c != prefix[i]) return false;
-    }
-    return true;
-  };
-  if (startsNoCase("http://") || startsNoCase("https://")) return std::string(searchurl);
+  if (bytetext::StartsNoCase(searchurl, "http://") || bytetext::StartsNoCase(searchurl, "https://"))
+    return std::string(searchurl);
   return "http://" + std::string(searchurl);
 }
 

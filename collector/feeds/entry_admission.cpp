@@ -40,18 +40,6 @@ std::string SourceDuplicateStatement(const std::string& multiKey, const std::str
 const AdmissionVariant kSourceVariant{DuplicateRule::None, RecentTitlesRule::S3, RecentForm::ByPolicy,
                                       Comparator::GreaterOrEqual, 0, false};
 
-// At most `limit` bytes, never ending inside a two-byte character.
-std::string CutGbk(const std::string& text, std::size_t limit) {
-  if (text.size() <= limit) return text;
-  std::size_t end = 0;
-  while (end < text.size()) {
-    const std::size_t next = end + bytetext::CharLength(text, end);
-    if (next > limit) break;
-    end = next;
-  }
-  return text.substr(0, end);
-}
-
 }  // namespace
 
 std::vector<KeywordRow> GroupKeywords(Connection& db, const std::string& group) {
@@ -121,7 +109,7 @@ EntryAdmission AdmitEntriesForKeywords(Connection& db, const CollectorSettings& 
     if (IsTooOld(settings, time)) continue;
     if (time > now) time = now;
     ++result.offered;
-    const std::string summary = CutGbk(entry.summary, kMaxSummaryBytes);
+    const std::string summary = bytetext::CutWhole(entry.summary, kMaxSummaryBytes);
     result.stored += AdmitForKeywords(db, settings, source, keywords, {title, entry.link, entry.summary, summary, time});
   }
   return result;

@@ -10,6 +10,7 @@
 #include "collector/crawl/crawl_text.h"
 #include "collector/lines/age_text.h"
 #include "common/core/gbk.h"
+#include "common/text/byte_text.h"
 #include "common/text/display_width.h"
 #include "common/text/markup.h"
 #include "common/text/page_text.h"
@@ -55,17 +56,6 @@ std::string PlainText(std::string_view markup) {
     }
   }
   return Trim(out);
-}
-
-// The first `n` bytes without cutting a double-byte character in two.
-std::string CutWhole(std::string_view text, std::size_t n) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const std::size_t step = static_cast<unsigned char>(text[i]) >= 0x80 ? 2 : 1;
-    if (i + step > n) break;
-    i += step;
-  }
-  return std::string(text.substr(0, std::min(i, text.size())));
 }
 
 // An age next to a result: the number right before the first unit word the engines read.
@@ -137,7 +127,7 @@ std::vector<FeedEntry> ReadResultList(std::string_view body, std::string_view pa
     e.title = PlainText(std::string_view(page).substr(r.begin, r.end - r.begin));
     if (DisplayWidth(e.title) <= kTitleWidth) e.title = r.title;  // the title attribute read wider
     e.link = r.link;
-    e.summary = CutWhole(next, kSummaryBytes);
+    e.summary = bytetext::CutWhole(next, kSummaryBytes);
     e.published = DateNextToResult(next);
     entries.push_back(std::move(e));
   }

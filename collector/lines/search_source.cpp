@@ -6,6 +6,7 @@
 #include "common/core/datetime.h"
 #include "common/platform/clock.h"
 #include "common/store/connection.h"
+#include "common/text/byte_text.h"
 #include "common/text/page_text.h"
 
 namespace {
@@ -14,9 +15,8 @@ constexpr std::string_view kKeyword = "{keyword}";
 constexpr std::string_view kPage = "{page}";
 
 bool IsGbk(const std::string& code) {
-  std::string c;
-  for (char ch : code) c += static_cast<char>(ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch);
-  return c == "GBK" || c == "GB2312" || c == "GB18030";
+  const std::string c = bytetext::LowerAsciiText(code);
+  return c == "gbk" || c == "gb2312" || c == "gb18030";
 }
 
 }  // namespace
