@@ -8,9 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "bench/support/timing.h"
 #include "collector/admission/admission.h"
 #include "common/core/gbk.h"
 #include "common/platform/program_folder.h"
@@ -21,13 +23,25 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A title of about 40 bytes, different for every n, so the walk compares every row.
-std::string Title(const char* stem, int n, bool candidate = false) {
-  static const char* const stored[] = {"市场", "发布", "消息", "价格", "政策", "企业", "城市", "科技", "新闻", "报道"};
-  static const char* const fresh[] = {"山川", "河流", "天空", "海洋", "森林", "草原", "沙漠", "雪山", "湖泊", "星辰"};
-  const char* const* words = candidate ? fresh : stored;
+// A stored title of about 40 bytes, different for every n.
+std::string Title(const char* stem, int n) {
+  static const char* const words[] = {"市场", "发布", "消息", "价格", "政策", "企业", "城市", "科技", "新闻", "报道"};
   std::string t = stem;
   for (int k = n, i = 0; i < 6; ++i, k /= 10) t += words[k % 10];
+  return t + std::to_string(n);
+}
+
+// A candidate's title: eight words drawn at random from a list of its own, so that
+// no candidate is like a stored title or like an earlier candidate, and each walks
+// all 5,000 recent titles (the costly case: an item that is new).
+std::string CandidateTitle(int n) {
+  static const char* const words[] = {"山川", "河流", "天空", "海洋", "森林", "草原", "沙漠", "雪山", "湖泊", "星辰",
+                                      "春风", "夏雨", "秋月", "冬雪", "朝霞", "晚霞", "云海", "瀑布", "峡谷", "平原",
+                                      "岛屿", "半岛", "海湾", "港口", "灯塔", "桥梁", "隧道", "铁路", "公路", "机场",
+                                      "花园", "果园", "茶园", "竹林", "松树", "柳树", "梅花", "兰花", "菊花", "荷花"};
+  std::mt19937 pick(static_cast<unsigned>(n));
+  std::string t = "候选";
+  for (int i = 0; i < 8; ++i) t += words[pick() % 40];
   return t + std::to_string(n);
 }
 
@@ -84,17 +98,21 @@ int main(int argc, char** argv) {
 
   // Where the time goes: each step alone, 20 times.
   auto timed = [](const char* what, auto&& step) {
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < 20; ++i) step();
-    std::printf("  %-34s %.1f ms each\n", what,
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / 20);
+    const bench::Took t = bench::Time([&] {
+      for (int i = 0; i < 20; ++i) step();
+    });
+    std::printf("  %-34s %.2f ms each (cpu %.2f)\n", what, t.wallMs / 20, t.cpuMs / 20);
   };
-  const std::string probe = Utf8ToGbk(Title("候选", 123456, true));
+  const std::string probe = Utf8ToGbk(CandidateTitle(123456));
   timed("duplicate statement D1", [&] {
     AnyRow(db, DuplicateStatement(DuplicateRule::D1, settings.multiKey, keyword.keyword, "http://x.example/1", probe, probe));
   });
   timed("open the 5,000 recent titles S1", [&] {
     db.Open(RecentTitlesStatement(RecentTitlesRule::S1, RecentForm::ByPolicy, settings.multiKey, keyword.keyword));
+  });
+  timed("the same, walked forward-only", [&] {
+    Recordset rs = db.OpenForward(RecentTitlesStatement(RecentTitlesRule::S1, RecentForm::ByPolicy, settings.multiKey, keyword.keyword));
+    for (; !rs.Eof(); rs.Next()) rs["title"].AsString();
   });
   timed("the same, title column only", [&] {
     db.Open("select top 5000 title from newstab where newstype='"_gbk + "新闻"_gbk + "' and keyword=" + Q(keyword.keyword) +
@@ -110,21 +128,22 @@ int main(int argc, char** argv) {
   }
 
   int stored = 0;
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < candidates; ++i) {
-    NewItem item;
-    item.title = Utf8ToGbk(Title("候选", 900000 + i, true));
-    item.bt = BareTitle(item.title);
-    item.dtime = DateTime::FromParts(2026, 12, 12, 10, 0, 0);
-    item.url = "http://candidate.example/" + std::to_string(i);
-    item.source = "s";
-    item.newstype = "新闻"_gbk;
-    item.writeCjdate = true;
-    if (AdmitCandidate(db, settings, variant, keyword, item) == Admission::Stored) ++stored;
-  }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("%d candidates (%d stored) in %.2f s: %.1f candidates per second\n", candidates, stored, seconds,
-              candidates / seconds);
+  const bench::Took took = bench::Time([&] {
+    for (int i = 0; i < candidates; ++i) {
+      NewItem item;
+      item.title = Utf8ToGbk(CandidateTitle(i));
+      item.bt = BareTitle(item.title);
+      item.dtime = DateTime::FromParts(2026, 12, 12, 10, 0, 0);
+      item.url = "http://candidate.example/" + std::to_string(i);
+      item.source = "s";
+      item.newstype = "新闻"_gbk;
+      item.writeCjdate = true;
+      if (AdmitCandidate(db, settings, variant, keyword, item) == Admission::Stored) ++stored;
+    }
+  });
+  std::printf("%d candidates (%d stored) in %.2f s: %.1f candidates per second (by CPU time %.2f s: %.1f per second)\n",
+              candidates, stored, took.wallMs / 1000, candidates / (took.wallMs / 1000), took.cpuMs / 1000,
+              candidates / (took.cpuMs / 1000));
   fs::remove_all(folder);
   return 0;
 }

@@ -1,12 +1,13 @@
 // Building and writing the result pages on the 1,000,000-item database of the store
-// benchmark (bench_store_bench fills /tmp/newsdesk-bench-1m.mdb once): the overview
-// of 20 categories, a keyword page's first and last page, a mixed category page and
-// a forum-style overview; the microblog overview and keyword page besides. Medians of several runs; the first run also marks the
-// drawn items seen, so it is reported apart.
+// benchmark (filled once into /tmp/newsdesk-bench-1m.mdb): the overview of 20
+// categories, a keyword page's first and last page, a mixed category page and a
+// forum-style overview; the microblog overview and keyword page besides. Every page
+// is measured with each state of the planner's statistics (bench/support/bench_database.h).
+// Medians of several runs; the first run also marks the drawn items seen, so it is
+// reported apart.
 //
 //   bench_pages_bench [filled news.mdb]
-// Works on a copy of the filled file (made once in /tmp), so the store benchmark's
-// cache keeps its unread items.
+// Works on a fresh copy of the filled file in /tmp, so the cache keeps its unread items.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -15,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_database.h"
+#include "bench/support/timing.h"
 #include "client/pages/page_state.h"
 #include "common/core/gbk.h"
 #include "common/platform/clock.h"
@@ -24,101 +27,98 @@
 namespace {
 constexpr int kRuns = 9;
 
-double TimeMs(const std::function<void()>& f) {
-  const auto a = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count();
-}
-
 void Measure(const char* name, const std::function<PageResult()>& build) {
-  std::vector<double> times;
+  std::vector<bench::Took> times;
   PageResult last;
-  double first = 0;
-  for (int r = 0; r < kRuns; ++r) {
-    const double t = TimeMs([&] { last = build(); });
+  bench::Took first;
+  for (int r = 0, runs = kRuns; r < runs; ++r) {
+    const bench::Took t = bench::Time([&] { last = build(); });
     if (r == 0) {
       first = t;
+      if (t.wallMs > 1000) runs = 4;  // a slow plan: three more runs tell enough
     } else {
       times.push_back(t);
     }
   }
-  std::sort(times.begin(), times.end());
-  std::printf("%-40s median %8.2f ms   first run %8.2f ms   %s, %zu bytes%s\n", name, times[times.size() / 2], first,
-              last.file.substr(last.file.find_last_of('/') + 1).c_str(), last.html.size(),
+  const bench::Took m = bench::Median(times);
+  std::printf("%-40s median %8.2f ms (cpu %8.2f)   first run %8.2f ms   %s, %zu bytes%s\n", name, m.wallMs, m.cpuMs,
+              first.wallMs, last.file.substr(last.file.find_last_of('/') + 1).c_str(), last.html.size(),
               last.written ? "" : "  (NOT WRITTEN)");
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string filled = argc > 1 ? argv[1] : "/tmp/newsdesk-bench-1m.mdb";
+  const std::string shipped = bench::ShippedDatabase();
+  const std::string filled = argc > 1 ? argv[1] : bench::FilledDatabase();
   const std::string copy = "/tmp/newsdesk-pages-bench.mdb";
-  if (!std::filesystem::exists(filled)) {
-    std::fprintf(stderr, "%s is missing: run bench_store_bench first\n", filled.c_str());
-    return 1;
-  }
-  if (!std::filesystem::exists(copy)) std::filesystem::copy_file(filled, copy);
+  bench::EnsureFilled(shipped, filled);
+  bench::CopyDatabase(filled, copy);
   const std::string home = "/tmp/newsdesk-pages-bench/";
   std::filesystem::create_directories(home + "image");
   SetProgramFolder(home);
-  SetFixedNow(DateTime::FromParts(2026, 12, 1, 12, 0, 0));
+  SetFixedNow(bench::FillNow());
 
-  Connection db(copy);
   PageSettings settings;
   settings.productName = "Vesko新闻定制"_gbk;
   settings.useProxy = true;
-  const std::string keyword = "关键词3_4"_gbk;
-  const std::string category = "分类3"_gbk;
-
-  // Where an overview's time goes: its count line, and the item queries of one category.
+  const std::string keyword = Utf8ToGbk(bench::Keyword(3, 4));
+  const std::string category = Utf8ToGbk(bench::Category(3));
   const std::string L = "keyword,userdefine,title,bt,id,dtime,nrzy,url,source,nr,zt,clsid,newstype";
-  Measure("  overview count line only", [&] {
-    db.Open("select count(1) as tot from newstab where newstype<>'微博'"_gbk);
-    return PageResult{};
-  });
-  Measure("  overview items of one category only", [&] {
-    db.Open("select top 10 " + L + " from clsnewstab where newstype='新闻' and dtime>now()-15 and clsid=3"_gbk +
-            "     order by dtime  desc,id desc");
-    db.Open("select top 10 " + L + " from clsnewstab where newstype in (" + EnabledTypes(settings) +
-            ") and newstype<>'新闻'  and dtime>now()-15  and clsid=3   order by dtime  desc,id desc"_gbk);
-    return PageResult{};
-  });
-  Measure("overview page (20 categories)", [&] {
-    PageState s;
-    return BuildOverviewPage(db, s, settings);
-  });
-  PageState probe;
-  BuildKeywordPage(db, probe, settings, keyword);
-  const int lastPage = probe.pageCount;
-  Measure("keyword page, page 1", [&] {
-    PageState s;
-    return BuildKeywordPage(db, s, settings, keyword);
-  });
-  Measure(("keyword page, last page (" + std::to_string(lastPage) + ")").c_str(), [&] {
-    PageState s;
-    s.page = lastPage;
-    return BuildKeywordPage(db, s, settings, keyword);
-  });
-  PageSettings mixed = settings;
-  mixed.classByKey = false;
-  Measure("mixed category page, page 1", [&] {
-    PageState s;
-    return BuildCategoryPage(db, s, mixed, category);
-  });
-  PageSettings forum = settings;
-  forum.forumStyle = true;
-  Measure("forum-style overview, page 1", [&] {
-    PageState s;
-    return BuildOverviewPage(db, s, forum);
-  });
-  Measure("microblog overview", [&] {
-    PageState s;
-    s.weibo = true;
-    return BuildWeiboOverviewPage(db, s, settings);
-  });
-  Measure("microblog keyword page, page 1", [&] {
-    PageState s;
-    s.weibo = true;
-    return BuildWeiboKeywordPage(db, s, settings, keyword);
-  });
+
+  for (bench::Statistics stats : bench::AllStatistics()) {
+    bench::SetStatistics(copy, shipped, stats);
+    std::printf("-- %s\n", bench::StatisticsName(stats));
+    Connection db(copy);
+    // Where an overview's time goes: its count line, and the item queries of one category.
+    Measure("  overview count line only", [&] {
+      db.Open("select count(1) as tot from newstab where newstype<>'微博'"_gbk);
+      return PageResult{};
+    });
+    Measure("  overview items of one category only", [&] {
+      db.Open("select top 10 " + L + " from clsnewstab where newstype='新闻' and dtime>now()-15 and clsid=3"_gbk +
+              "     order by dtime  desc,id desc");
+      db.Open("select top 10 " + L + " from clsnewstab where newstype in (" + EnabledTypes(settings) +
+              ") and newstype<>'新闻'  and dtime>now()-15  and clsid=3   order by dtime  desc,id desc"_gbk);
+      return PageResult{};
+    });
+    Measure("overview page (20 categories)", [&] {
+      PageState s;
+      return BuildOverviewPage(db, s, settings);
+    });
+    PageState probe;
+    BuildKeywordPage(db, probe, settings, keyword);
+    const int lastPage = probe.pageCount;
+    Measure("keyword page, page 1", [&] {
+      PageState s;
+      return BuildKeywordPage(db, s, settings, keyword);
+    });
+    Measure(("keyword page, last page (" + std::to_string(lastPage) + ")").c_str(), [&] {
+      PageState s;
+      s.page = lastPage;
+      return BuildKeywordPage(db, s, settings, keyword);
+    });
+    PageSettings mixed = settings;
+    mixed.classByKey = false;
+    Measure("mixed category page, page 1", [&] {
+      PageState s;
+      return BuildCategoryPage(db, s, mixed, category);
+    });
+    PageSettings forum = settings;
+    forum.forumStyle = true;
+    Measure("forum-style overview, page 1", [&] {
+      PageState s;
+      return BuildOverviewPage(db, s, forum);
+    });
+    Measure("microblog overview", [&] {
+      PageState s;
+      s.weibo = true;
+      return BuildWeiboOverviewPage(db, s, settings);
+    });
+    Measure("microblog keyword page, page 1", [&] {
+      PageState s;
+      s.weibo = true;
+      return BuildWeiboKeywordPage(db, s, settings, keyword);
+    });
+  }
   return 0;
 }

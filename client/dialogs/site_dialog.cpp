@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "client/dialogs/feed_finder.h"
 #include "client/links/links_panel.h"
 #include "client/list_rules/address_rules.h"
 #include "client/list_rules/source_rules.h"
@@ -43,6 +44,8 @@ Tfrmaddweb::Tfrmaddweb(QWidget* parent) : QDialog(parent) {
   grid->addWidget(nameEdit_, 0, 1);
   grid->addWidget(addressLabel, 1, 0);
   grid->addWidget(addressEdit_, 1, 1);
+  feedFinder_ = FeedFinderButton(this, addressEdit_);
+  grid->addWidget(feedFinder_, 1, 2);
   grid->addWidget(listLabel_, 2, 0);
   grid->addWidget(list_, 2, 1);
   grid->addWidget(modeLabel_, 3, 0);
@@ -55,7 +58,8 @@ Tfrmaddweb::Tfrmaddweb(QWidget* parent) : QDialog(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(grid);
   layout->addLayout(buttons);
-  for (QWidget* w : std::initializer_list<QWidget*>{listLabel_, list_, modeLabel_, mode_, enabled_}) w->hide();
+  for (QWidget* w : std::initializer_list<QWidget*>{listLabel_, list_, modeLabel_, mode_, enabled_, feedFinder_})
+    w->hide();
   setMinimumWidth(400);
 
   for (QWidget* w : std::initializer_list<QWidget*>{nameEdit_, addressEdit_, list_, mode_, enabled_}) EnterMovesOn(w);
@@ -72,6 +76,8 @@ void Tfrmaddweb::SetEntry(const std::string& name, const std::string& address) {
 void Tfrmaddweb::SetCaption(const std::string& caption) { setWindowTitle(FromGbk(caption)); }
 void Tfrmaddweb::SetNameLabel(const std::string& label) { nameLabel_->setText(FromGbk(label)); }
 void Tfrmaddweb::SetListLabel(const std::string& label) { listLabel_->setText(FromGbk(label)); }
+
+void Tfrmaddweb::ShowFeedFinder() { feedFinder_->show(); }
 
 void Tfrmaddweb::ShowExtraRows() {
   for (QWidget* w : std::initializer_list<QWidget*>{listLabel_, list_, modeLabel_, mode_, enabled_}) w->show();

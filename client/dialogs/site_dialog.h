@@ -12,6 +12,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 struct SiteEntry;
 
 class Tfrmaddweb : public QDialog {
@@ -25,6 +26,8 @@ class Tfrmaddweb : public QDialog {
   void SetNameLabel(const std::string& label);
   // Shows the list, mode and "启用" rows (hidden unless asked for).
   void ShowExtraRows();
+  // Shows "发现RSS订阅源…" beside the address (subscriptions).
+  void ShowFeedFinder();
   void SetListLabel(const std::string& label);
   void SetListItems(const std::vector<std::string>& items, const std::string& select);
   void SetModeItems(const std::vector<std::string>& items, const std::string& select);
@@ -49,6 +52,7 @@ class Tfrmaddweb : public QDialog {
   QComboBox* list_;
   QComboBox* mode_;
   QCheckBox* enabled_;
+  QPushButton* feedFinder_;
 };
 
 // The site dialog as the common links use it: name and address only; nullopt when cancelled.

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "client/dialogs/feed_finder.h"
 #include "client/list_rules/address_rules.h"
 #include "client/app/prompts.h"
 #include "client/widgets/enter_moves_on.h"
@@ -38,7 +39,10 @@ Tfrmaddsource::Tfrmaddsource(Connection& conn, QWidget* parent) : QDialog(parent
 
   auto* form = new QFormLayout;
   form->addRow(FromGbk("网 站 名："_gbk), name_);
-  form->addRow(FromGbk("网     址："_gbk), address_);
+  auto* addressRow = new QHBoxLayout;
+  addressRow->addWidget(address_, 1);
+  addressRow->addWidget(FeedFinderButton(this, address_));
+  form->addRow(FromGbk("网     址："_gbk), addressRow);
   auto* groupRow = new QHBoxLayout;
   groupRow->addWidget(group_, 1);
   groupRow->addWidget(newGroup);

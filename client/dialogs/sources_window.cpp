@@ -9,6 +9,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
 
 #include "client/app/collector_control.h"
 #include "client/app/cust_log.h"
@@ -18,6 +21,7 @@
 #include "client/dialogs/enabled_state_picker.h"
 #include "client/dialogs/source_groups_window.h"
 #include "client/list_rules/name_rules.h"
+#include "client/list_rules/opml_sources.h"
 #include "client/list_rules/source_rules.h"
 #include "client/app/prompts.h"
 #include "client/spreadsheet/list_transfer.h"
@@ -42,6 +46,7 @@ std::vector<GridColumn> SourceColumns() {
       {"groupname", "分组名"_gbk, 70},
       {"cjfs", "采集方式"_gbk, 65},
       {"isvalid", "启用"_gbk, 40, K::Check},
+      {"isfeed", "RSS源"_gbk, 45, K::Check},
       {"cjdt", "采集时间"_gbk, 120},
   };
 }
@@ -75,6 +80,8 @@ TfrmWebSource::TfrmWebSource(Connection& conn, QWidget* parent) : QDialog(parent
   auto* tickNone = NamedButton(this, "btnTickNone", "取消选中"_gbk);
   auto* exportButton = NamedButton(this, "btnExport", "批量导出"_gbk);
   auto* importButton = NamedButton(this, "btnImport", "批量导入"_gbk);
+  auto* exportOpml = NamedButton(this, "btnExportOpml", "导出OPML"_gbk);
+  auto* importOpml = NamedButton(this, "btnImportOpml", "导入OPML"_gbk);
   grid_ = new SelectGrid(SourceColumns(), this);
   grid_->setObjectName("DBGridEh1");
   grid_->SetCalculated("cjfs", [](const GridRow& row) {
@@ -104,7 +111,7 @@ TfrmWebSource::TfrmWebSource(Connection& conn, QWidget* parent) : QDialog(parent
   boxRow->addWidget(state_);
   boxRow->addWidget(find);
   auto* tickRow = new QHBoxLayout;
-  for (QPushButton* b : {tickAll, tickNone, exportButton, importButton}) tickRow->addWidget(b);
+  for (QPushButton* b : {tickAll, tickNone, exportButton, importButton, exportOpml, importOpml}) tickRow->addWidget(b);
   tickRow->addStretch();
   auto* commands = new QGridLayout;
   commands->addWidget(add, 0, 0);
@@ -131,6 +138,8 @@ TfrmWebSource::TfrmWebSource(Connection& conn, QWidget* parent) : QDialog(parent
   connect(tickNone, &QPushButton::clicked, this, [this] { grid_->TickAll(false); });
   connect(exportButton, &QPushButton::clicked, this, &TfrmWebSource::ExportClick);
   connect(importButton, &QPushButton::clicked, this, &TfrmWebSource::ImportClick);
+  connect(exportOpml, &QPushButton::clicked, this, &TfrmWebSource::ExportOpmlClick);
+  connect(importOpml, &QPushButton::clicked, this, &TfrmWebSource::ImportOpmlClick);
   connect(grid_, &SelectGrid::rowDoubleClicked, this, [this] { EditClick(); });
   connect(add, &QPushButton::clicked, this, &TfrmWebSource::AddClick);
   connect(edit, &QPushButton::clicked, this, &TfrmWebSource::EditClick);
@@ -275,6 +284,48 @@ void TfrmWebSource::ImportClick() {
   if (!ImportList(this, conn_, ListKind::Sources, &added)) return;
   grid_->Load(conn_, grid_->LastSql());
   if (added > 0) changed_ = true;
+}
+
+void TfrmWebSource::ExportOpmlClick() {
+  std::string path = ChooseSaveFile("导出OPML保存为..."_gbk, "OPML文件|*.opml"_gbk);
+  if (path.empty()) return;
+  if (!path.ends_with(".opml") && !path.ends_with(".OPML") && !path.ends_with(".xml")) path += ".opml";
+  try {
+    const std::string text = SourcesAsOpml(conn_);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    if (!out) throw std::runtime_error(path);
+    ShowMessage("导出OPML完成，保存在文件:"_gbk + Utf8ToGbk(path));
+  } catch (const std::exception& e) {
+    ShowMessage("导出OPML出错："_gbk + e.what());
+  }
+}
+
+void TfrmWebSource::ImportOpmlClick() {
+  const std::string path = ChooseOpenFile("请选择OPML文件..."_gbk, "OPML文件|*.opml;*.xml"_gbk);
+  if (path.empty()) return;
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  OpmlImport result;
+  try {
+    result = ImportOpmlSources(conn_, bytes.str());
+  } catch (const std::exception& e) {
+    ShowMessage("导入OPML出错:"_gbk + e.what());
+    return;
+  }
+  if (!result.readable) {
+    ShowMessage("导入OPML出错，请确认是否有效的OPML文件，未导入任何信息源!"_gbk);
+    return;
+  }
+  if (result.added > 0) {
+    changed_ = true;
+    grid_->Load(conn_, grid_->LastSql());
+    FillGroupList(ListText(groupFilter_));
+  }
+  ShowMessage("导入OPML完成，新增信息源"_gbk + std::to_string(result.added) + "个，"_gbk +
+              std::to_string(result.skipped) + "个网址已存在而跳过。"_gbk);
 }
 
 void TfrmWebSource::OkClick() {

@@ -32,6 +32,9 @@ class TfrmWebSource : public QDialog {
   void GroupsClick();
   void ExportClick();
   void ImportClick();
+  // The sources as an outline file for feed readers, and such a file read in.
+  void ExportOpmlClick();
+  void ImportOpmlClick();
   void OkClick();
 
  private:

@@ -149,6 +149,7 @@ void TfrmOrderPage::PrepareSiteDialog(Tfrmaddweb& dialog, const std::string& cap
   dialog.SetCaption(caption);
   dialog.SetNameLabel("网页名；"_gbk);
   dialog.ShowExtraRows();
+  dialog.ShowFeedFinder();
   dialog.SetListLabel("栏  目："_gbk);
   dialog.SetListItems(ColumnNames(conn_), column);
   dialog.SetModeItems(PageModeNames(), mode);

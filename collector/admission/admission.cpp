@@ -174,7 +174,9 @@ bool AnyRow(Connection& db, const std::string& sql) { return !db.Open(sql).Eof()
 bool HasSimilarTitle(Connection& db, const CollectorSettings& settings, const AdmissionVariant& variant,
                      const std::string& keyword, const std::string& title) {
   if (variant.recent == RecentTitlesRule::None || settings.simnum > 97) return false;
-  Recordset rs = db.Open(RecentTitlesStatement(variant.recent, variant.recentForm, settings.multiKey, keyword));
+  // Walked once, newest first, reading only the title of each row as it goes: the
+  // set is up to 5,000 rows of every column, and the walk often stops early.
+  Recordset rs = db.OpenForward(RecentTitlesStatement(variant.recent, variant.recentForm, settings.multiKey, keyword));
   const double simnum = settings.simnum;
   for (; !rs.Eof(); rs.Next()) {
     if (variant.pauseMsPerRow > 0) Pause(variant.pauseMsPerRow);

@@ -40,7 +40,28 @@ std::string SourceDuplicateStatement(const std::string& multiKey, const std::str
 const AdmissionVariant kSourceVariant{DuplicateRule::None, RecentTitlesRule::S3, RecentForm::ByPolicy,
                                       Comparator::GreaterOrEqual, 0, false};
 
+// True when the title is more similar than simnum to one of the titles.
+bool SimilarToAny(const std::vector<std::string>& titles, const std::string& title, int simnum) {
+  for (const std::string& stored : titles)
+    if (100.0 * TitleSimilarity(title, stored) > simnum) return true;
+  return false;
+}
+
 }  // namespace
+
+const std::vector<std::string>& RecentTitles::Of(Connection& db, const std::string& statement) {
+  auto found = sets_.find(statement);
+  if (found != sets_.end()) return found->second;
+  std::vector<std::string> titles;
+  Recordset rs = db.Open(statement);
+  for (; !rs.Eof(); rs.Next()) titles.push_back(rs["title"].AsString());
+  return sets_.emplace(statement, std::move(titles)).first->second;
+}
+
+void RecentTitles::Add(const std::string& statement, const std::string& title) {
+  auto found = sets_.find(statement);
+  if (found != sets_.end()) found->second.push_back(title);
+}
 
 std::vector<KeywordRow> GroupKeywords(Connection& db, const std::string& group) {
   std::vector<KeywordRow> keywords;
@@ -52,7 +73,7 @@ std::vector<KeywordRow> GroupKeywords(Connection& db, const std::string& group) 
 }
 
 int AdmitForKeywords(Connection& db, const CollectorSettings& settings, const UserSource& source,
-                     const std::vector<KeywordRow>& keywords, const SourceItem& item) {
+                     const std::vector<KeywordRow>& keywords, const SourceItem& item, RecentTitles* recent) {
   const bool titleOnly = settings.matchScope == "标题匹配"_gbk;
   int stored = 0;
   for (const KeywordRow& keyword : keywords) {
@@ -61,7 +82,11 @@ int AdmitForKeywords(Connection& db, const CollectorSettings& settings, const Us
         continue;
       const std::string marked = MarkWords(item.title, keyword.keyword);
       if (AnyRow(db, SourceDuplicateStatement(settings.multiKey, keyword.keyword, item.link, marked))) continue;
-      if (HasSimilarTitle(db, settings, kSourceVariant, keyword.keyword, marked)) continue;
+      const std::string recentSql = RecentTitlesStatement(kSourceVariant.recent, kSourceVariant.recentForm,
+                                                          settings.multiKey, keyword.keyword);
+      if (recent == nullptr ? HasSimilarTitle(db, settings, kSourceVariant, keyword.keyword, marked)
+                            : settings.simnum <= 97 && SimilarToAny(recent->Of(db, recentSql), marked, settings.simnum))
+        continue;
       Recordset rs = db.Open(EmptyItemSet());
       rs.Append();
       rs.Set("keyword", keyword.keyword);
@@ -77,6 +102,7 @@ int AdmitForKeywords(Connection& db, const CollectorSettings& settings, const Us
       rs.Set("cjdate", Now().DateOnly());
       rs.Post();
       ++stored;
+      if (recent != nullptr) recent->Add(recentSql, marked);
     } catch (const std::exception&) {
       // a failed test or post drops the item for this keyword only
     }
@@ -100,6 +126,7 @@ EntryAdmission AdmitEntriesForKeywords(Connection& db, const CollectorSettings& 
                                        const std::vector<KeywordRow>& keywords, const std::vector<FeedEntry>& entries) {
   EntryAdmission result;
   if (keywords.empty()) return result;
+  RecentTitles recent;
   for (const FeedEntry& entry : entries) {
     if (IsFiltered(settings.filterList, entry.title, entry.link)) continue;
     const std::string title = Trim(entry.title);
@@ -110,7 +137,8 @@ EntryAdmission AdmitEntriesForKeywords(Connection& db, const CollectorSettings& 
     if (time > now) time = now;
     ++result.offered;
     const std::string summary = bytetext::CutWhole(entry.summary, kMaxSummaryBytes);
-    result.stored += AdmitForKeywords(db, settings, source, keywords, {title, entry.link, entry.summary, summary, time});
+    result.stored +=
+        AdmitForKeywords(db, settings, source, keywords, {title, entry.link, entry.summary, summary, time}, &recent);
   }
   return result;
 }

@@ -7,6 +7,7 @@
 // title, the similar-title test and the age limit (days). An admitted item is stored
 // in newstab once per matching keyword, with the source's name and type and
 // userdefine set.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -37,11 +38,25 @@ struct SourceItem {
   DateTime time;
 };
 
+// The stored titles the similar-title test compares with, read once per statement for
+// a whole list of items instead of once per item; titles stored meanwhile are added.
+class RecentTitles {
+ public:
+  // The titles of the statement's rows; throws StoreError when it fails.
+  const std::vector<std::string>& Of(Connection& db, const std::string& statement);
+  void Add(const std::string& statement, const std::string& title);
+
+ private:
+  std::map<std::string, std::vector<std::string>> sets_;
+};
+
 // Keyword test, duplicate and similar-title tests and the stored row, for each
 // keyword in turn. Returns how many rows were stored. Database errors drop the item
-// for that keyword only.
+// for that keyword only. With `recent`, the similar-title test reads the stored titles
+// from it (one reading for a list of items) instead of querying them for every item.
 int AdmitForKeywords(Connection& db, const CollectorSettings& settings, const UserSource& source,
-                     const std::vector<KeywordRow>& keywords, const SourceItem& item);
+                     const std::vector<KeywordRow>& keywords, const SourceItem& item,
+                     RecentTitles* recent = nullptr);
 
 struct EntryAdmission {
   int offered = 0;  // entries that passed the filter words, the address, title and age tests
@@ -51,7 +66,7 @@ struct EntryAdmission {
 // Every entry as a candidate of the source. An entry without a time takes the time
 // it was collected (now); one older than `days` days is dropped; one ahead of now
 // is stored with now. The summary fills nrzy (cut to 1,000 bytes). The keywords of
-// the group are read once for the whole list.
+// the group and the stored titles to compare with are read once for the whole list.
 EntryAdmission AdmitSourceEntries(Connection& db, const CollectorSettings& settings, const UserSource& source,
                                   const std::vector<FeedEntry>& entries);
 // The same for the given keywords instead of the group's: the results a search

@@ -41,7 +41,8 @@ std::string Utf8Of(unsigned int cp) {
 // without parsing it. Made once, kept for the life of the program.
 xmlEntity* HtmlEntity(const xmlChar* name) {
   static std::mutex mutex;
-  static std::map<std::string, xmlEntity*> made;
+  // Never destroyed: the entities live as long as the program, and stay reachable.
+  static auto& made = *new std::map<std::string, xmlEntity*>;
   const htmlEntityDesc* desc = htmlEntityLookup(name);
   if (desc == nullptr) return nullptr;
   std::lock_guard<std::mutex> lock(mutex);

@@ -44,6 +44,8 @@ void JetToday(sqlite3_context* ctx, int, sqlite3_value**) {
   sqlite3_result_text(ctx, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
 
+}  // namespace
+
 Value ColumnValue(sqlite3_stmt* st, int i) {
   switch (sqlite3_column_type(st, i)) {
     case SQLITE_INTEGER:
@@ -62,6 +64,8 @@ Value ColumnValue(sqlite3_stmt* st, int i) {
     }
   }
 }
+
+namespace {
 
 void Bind(sqlite3_stmt* st, int index, const Value& v) {
   if (const std::string* utf8 = v.PendingFileText()) {  // read from the file, still as the file holds it
@@ -170,7 +174,10 @@ Connection::Connection(const std::string& path) : path_(path), state_(std::make_
 
 Connection::~Connection() {
   state_.reset();
-  if (db_) sqlite3_close_v2(db_);
+  if (!db_) return;
+  sqlite3_busy_timeout(db_, 0);
+  sqlite3_exec(db_, "PRAGMA analysis_limit=400; PRAGMA optimize", nullptr, nullptr, nullptr);
+  sqlite3_close_v2(db_);
 }
 
 void Connection::CreateEmpty(const std::string& path) {
@@ -311,13 +318,36 @@ int Connection::Execute(std::string_view jetSql) {
   return changes;
 }
 
-Recordset Connection::Open(std::string_view jetSql) {
+JetTranslation Connection::QueryTranslation(std::string_view jetSql) {
   if (observer_) observer_(jetSql);
   JetTranslation tr =
       Translated(*this, db_, state_->translations, state_->textColumns, state_->textColumnsLoaded, jetSql);
   if (tr.kind != JetTranslation::Kind::Statement)
     throw StoreError(Utf8ToGbk(tr.kind == JetTranslation::Kind::NoOp ? "not a query" : tr.error) + ": " +
                      std::string(jetSql));
+  return tr;
+}
+
+namespace {
+
+// The names and kinds of a query's columns.
+void DescribeColumns(sqlite3_stmt* st, Recordset::Impl& impl) {
+  int n = sqlite3_column_count(st);
+  for (int i = 0; i < n; ++i) {
+    const char* name = sqlite3_column_name(st, i);
+    impl.names.push_back(Utf8ToGbk(name ? name : ""));
+    const char* decl = sqlite3_column_decltype(st, i);
+    std::string d = Lower(decl ? decl : "");
+    // A computed column (no declared type, e.g. max(dtime) or now()) may be a date too;
+    // the text rule only touches text of the stored date-time form.
+    impl.isDate.push_back(!decl || d.find("date") != std::string::npos || d.find("time") != std::string::npos);
+  }
+}
+
+}  // namespace
+
+Recordset Connection::Open(std::string_view jetSql) {
+  const JetTranslation tr = QueryTranslation(jetSql);
   sqlite3_stmt* st = nullptr;
   int rc = Prepare(db_, state_->statements, tr.sql, st);
   if (rc != SQLITE_OK) throw StoreError(ErrorText(db_, jetSql));
@@ -325,16 +355,8 @@ Recordset Connection::Open(std::string_view jetSql) {
   impl->connection = this;
   impl->baseTable = tr.baseTable;
   if (!st) return Recordset(std::move(impl));
-  int n = sqlite3_column_count(st);
-  for (int i = 0; i < n; ++i) {
-    const char* name = sqlite3_column_name(st, i);
-    impl->names.push_back(Utf8ToGbk(name ? name : ""));
-    const char* decl = sqlite3_column_decltype(st, i);
-    std::string d = Lower(decl ? decl : "");
-    // A computed column (no declared type, e.g. max(dtime) or now()) may be a date too;
-    // the text rule only touches text of the stored date-time form.
-    impl->isDate.push_back(!decl || d.find("date") != std::string::npos || d.find("time") != std::string::npos);
-  }
+  DescribeColumns(st, *impl);
+  const int n = static_cast<int>(impl->names.size());
   rc = WithPatience([&] {
     sqlite3_reset(st);
     impl->rows.clear();
@@ -350,6 +372,39 @@ Recordset Connection::Open(std::string_view jetSql) {
   std::string err = rc == SQLITE_DONE ? "" : ErrorText(db_, jetSql);
   sqlite3_reset(st);
   if (rc != SQLITE_DONE) throw StoreError(err);
+  return Recordset(std::move(impl));
+}
+
+Recordset Connection::OpenForward(std::string_view jetSql) {
+  const JetTranslation tr = QueryTranslation(jetSql);
+  if (!tr.isQuery) throw StoreError("not a query: " + std::string(jetSql));
+  auto impl = std::make_unique<Recordset::Impl>();
+  impl->connection = this;
+  impl->forward = true;
+  // A statement of its own (not the cache's): the walk keeps it running while the
+  // same query may be opened again on this connection.
+  sqlite3_stmt* st = nullptr;
+  int rc = WithPatience(
+      [&] { return sqlite3_prepare_v2(db_, tr.sql.c_str(), static_cast<int>(tr.sql.size()), &st, nullptr); });
+  if (rc != SQLITE_OK) throw StoreError(ErrorText(db_, jetSql));
+  if (!st) {
+    impl->streamEnd = true;
+    return Recordset(std::move(impl));
+  }
+  impl->stream = st;
+  DescribeColumns(st, *impl);
+  rc = WithPatience([&] {
+    sqlite3_reset(st);
+    return sqlite3_step(st);
+  });
+  if (rc == SQLITE_ROW) {
+    impl->current.resize(impl->names.size());
+    impl->loaded.assign(impl->names.size(), 0);
+  } else {
+    std::string err = rc == SQLITE_DONE ? "" : ErrorText(db_, jetSql);
+    impl->EndStream();
+    if (!err.empty()) throw StoreError(err);
+  }
   return Recordset(std::move(impl));
 }
 
@@ -415,6 +470,11 @@ std::vector<std::string> Connection::TableNames() {
 std::vector<std::string> Connection::IndexNames() {
   return CatalogueNames(
       "SELECT name FROM sqlite_master WHERE type='index' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name");
+}
+
+std::vector<std::string> Connection::IndexesWithStatistics() {
+  if (CatalogueNames("SELECT name FROM sqlite_master WHERE type='table' AND name='sqlite_stat1'").empty()) return {};
+  return CatalogueNames("SELECT DISTINCT idx FROM sqlite_stat1 WHERE idx IS NOT NULL ORDER BY idx");
 }
 
 std::vector<std::string> Connection::CatalogueNames(const char* sql) {

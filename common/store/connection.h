@@ -17,11 +17,15 @@
 #include "common/store/store_error.h"
 
 struct sqlite3;
+struct JetTranslation;
 
 class Connection {
  public:
   // Opens an existing database file; throws StoreError when it is missing or unusable.
   explicit Connection(const std::string& path);
+  // Closing lets SQLite refresh the planner's statistics of the tables this
+  // connection queried where they are missing or far out of date (PRAGMA optimize,
+  // on a sample of each index, giving up at once while another writer holds the file).
   ~Connection();
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
@@ -30,6 +34,11 @@ class Connection {
   int Execute(std::string_view jetSql);
   // Runs one Jet query and returns its rows. Throws StoreError.
   Recordset Open(std::string_view jetSql);
+  // The same query as a forward-only recordset: its rows are read from the file as
+  // it is walked with Next(), and a field only when it is asked for, so a walk that
+  // stops early or reads one column of thousands of rows does no more than that.
+  // No moving back, no record count (-1), no changes. Throws StoreError.
+  Recordset OpenForward(std::string_view jetSql);
   // First column of the first row, or NULL value when there is no row.
   Value Scalar(std::string_view jetSql);
 
@@ -40,6 +49,8 @@ class Connection {
   std::vector<std::string> TableNames();
   // Names of the indexes (ours and the upgrade's), for the upgrade's speed indexes.
   std::vector<std::string> IndexNames();
+  // Names of the indexes the query planner has statistics for (sqlite_stat1).
+  std::vector<std::string> IndexesWithStatistics();
 
   const std::string& Path() const { return path_; }
   sqlite3* Handle() const { return db_; }
@@ -68,6 +79,8 @@ class Connection {
   std::vector<Value> ReadRow(const std::string& tableUtf8, const std::vector<std::string>& names,
                              std::int64_t rowid);
   void ForgetSchema();
+  // The translation of a query, or StoreError.
+  JetTranslation QueryTranslation(std::string_view jetSql);
   std::vector<std::string> CatalogueNames(const char* sql);
 
   std::string path_;

@@ -189,6 +189,78 @@ void MoveTopToLimit(std::vector<Token>& t) {
   }
 }
 
+struct Condition {
+  std::vector<size_t> sig;  // positions of the non-space tokens of one condition
+};
+
+// "col in ('a','b','c') and col<>'b'": a value that another condition of the same
+// where clause rules out is left out of the in-list. The rows are the same, but
+// SQLite no longer walks the index range of a value that cannot match: the web
+// column of a page (every kind but news) would otherwise step through all news
+// items of its keywords before it finds one row.
+void DropExcludedInValues(std::vector<Token>& t) {
+  for (size_t w = 0; w < t.size(); ++w) {
+    if (!IsIdent(t[w], "where")) continue;
+    // The conditions joined by "and" at the clause's own level; anything else
+    // there (or, not, between, case) leaves the clause as it is.
+    std::vector<Condition> conditions(1);
+    bool plain = true;
+    int depth = 0;
+    for (size_t k = w + 1; k < t.size(); ++k) {
+      const Token& tok = t[k];
+      if (IsPunct(tok, ")") && depth == 0) break;
+      if (depth == 0 && (IsPunct(tok, ";") || IsIdent(tok, "order") || IsIdent(tok, "group") ||
+                         IsIdent(tok, "having") || IsIdent(tok, "limit") || IsIdent(tok, "union")))
+        break;
+      if (IsPunct(tok, "(")) ++depth;
+      if (IsPunct(tok, ")")) --depth;
+      if (depth == 0 && (IsIdent(tok, "or") || IsIdent(tok, "not") || IsIdent(tok, "between") ||
+                         IsIdent(tok, "case") || IsIdent(tok, "xor") || IsIdent(tok, "eqv") || IsIdent(tok, "imp")))
+        plain = false;
+      if (depth == 0 && IsIdent(tok, "and")) {
+        conditions.emplace_back();
+      } else if (tok.type != Tok::Space) {
+        conditions.back().sig.push_back(k);
+      }
+    }
+    if (!plain) continue;
+    // col<>'text'
+    std::vector<std::pair<std::string, std::string>> excluded;  // lower-case column, literal
+    for (const auto& c : conditions)
+      if (c.sig.size() == 3 && t[c.sig[0]].type == Tok::Ident && IsPunct(t[c.sig[1]], "<>") &&
+          t[c.sig[2]].type == Tok::String)
+        excluded.emplace_back(Lower(t[c.sig[0]].text), t[c.sig[2]].text);
+    if (excluded.empty()) continue;
+    // col in ('text', ...), last first so that earlier token positions stay valid.
+    for (auto c = conditions.rbegin(); c != conditions.rend(); ++c) {
+      const auto& s = c->sig;
+      if (s.size() < 5 || t[s[0]].type != Tok::Ident || !IsIdent(t[s[1]], "in") || !IsPunct(t[s[2]], "(") ||
+          !IsPunct(t[s.back()], ")"))
+        continue;
+      std::vector<std::string> values;
+      bool literals = true;
+      for (size_t v = 3; v + 1 < s.size(); ++v) {
+        const bool valuePlace = (v - 3) % 2 == 0;
+        if (valuePlace ? t[s[v]].type != Tok::String : !IsPunct(t[s[v]], ",")) literals = false;
+        if (valuePlace) values.push_back(t[s[v]].text);
+      }
+      if (!literals || (s.size() - 4) % 2 == 0) continue;  // not "( 'a' , 'b' )"
+      const std::string column = Lower(t[s[0]].text);
+      std::vector<Token> kept;
+      for (const auto& v : values) {
+        bool out = false;
+        for (const auto& [col, lit] : excluded) out = out || (col == column && lit == v);
+        if (out) continue;
+        if (!kept.empty()) kept.push_back({Tok::Punct, ","});
+        kept.push_back({Tok::String, v});
+      }
+      if (kept.empty() || kept.size() == values.size() * 2 - 1) continue;  // nothing to drop, or nothing left
+      t.erase(t.begin() + s[2] + 1, t.begin() + s.back());
+      t.insert(t.begin() + s[2] + 1, kept.begin(), kept.end());
+    }
+  }
+}
+
 std::string StrftimeFormat(std::string_view jetFormat) {
   std::string f;
   std::string s(jetFormat);
@@ -583,6 +655,7 @@ JetTranslation TranslateJet(std::string_view jet, const std::function<bool(std::
   r.isQuery = first < t.size() && IsIdent(t[first], "select");
 
   MoveTopToLimit(t);
+  DropExcludedInValues(t);
 
   if (r.isQuery && IsIdent(t[NextSig(t, 0)], "select")) {
     // The single table of "select ... from T [where/order/group ...]".

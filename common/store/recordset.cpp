@@ -1,6 +1,9 @@
 #include "common/store/recordset.h"
 
+#include <sqlite3.h>
 #include <strings.h>
+
+#include <algorithm>
 
 #include "common/core/gbk.h"
 #include "common/store/connection.h"
@@ -43,7 +46,37 @@ Value ForColumn(const std::string& type, const Value& v, const std::string& colu
 
 std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
 
+[[noreturn]] void ForwardOnly() { throw StoreError(Utf8ToGbk("记录集只能向前移动")); }
+[[noreturn]] void NotUpdatable() { throw StoreError(Utf8ToGbk("该查询不能更新")); }
+
 }  // namespace
+
+Recordset::Impl::~Impl() { EndStream(); }
+
+void Recordset::Impl::EndStream() {
+  if (stream) sqlite3_finalize(stream);
+  stream = nullptr;
+  streamEnd = true;
+}
+
+void Recordset::Impl::Step() {
+  const int rc = sqlite3_step(stream);
+  if (rc == SQLITE_ROW) {
+    std::fill(loaded.begin(), loaded.end(), 0);
+    return;
+  }
+  std::string err = rc == SQLITE_DONE ? "" : Utf8ToGbk(sqlite3_errmsg(sqlite3_db_handle(stream)));
+  EndStream();
+  if (!err.empty()) throw StoreError(err);
+}
+
+const Value& Recordset::Impl::StreamField(int index) const {
+  if (!loaded[index]) {
+    current[index] = ColumnValue(stream, index);
+    loaded[index] = 1;
+  }
+  return current[index];
+}
 
 int Recordset::Impl::IndexOf(std::string_view name) const {
   for (size_t i = 0; i < names.size(); ++i)
@@ -57,26 +90,55 @@ Recordset::~Recordset() = default;
 Recordset::Recordset(Recordset&&) noexcept = default;
 Recordset& Recordset::operator=(Recordset&&) noexcept = default;
 
-bool Recordset::Eof() const { return impl_->rows.empty() || impl_->cur >= static_cast<int>(impl_->rows.size()); }
-bool Recordset::Bof() const { return impl_->rows.empty() || impl_->cur < 0; }
-bool Recordset::IsEmpty() const { return impl_->rows.empty(); }
-void Recordset::First() { impl_->cur = 0; }
-void Recordset::Last() { impl_->cur = static_cast<int>(impl_->rows.size()) - 1; }
+bool Recordset::Eof() const {
+  if (impl_->forward) return impl_->streamEnd;
+  return impl_->rows.empty() || impl_->cur >= static_cast<int>(impl_->rows.size());
+}
+bool Recordset::Bof() const {
+  if (impl_->forward) return IsEmpty();
+  return impl_->rows.empty() || impl_->cur < 0;
+}
+bool Recordset::IsEmpty() const {
+  if (impl_->forward) return impl_->streamEnd && impl_->walked == 0;
+  return impl_->rows.empty();
+}
+void Recordset::First() {
+  if (impl_->forward) {
+    if (impl_->walked > 0) ForwardOnly();
+    return;
+  }
+  impl_->cur = 0;
+}
+void Recordset::Last() {
+  if (impl_->forward) ForwardOnly();
+  impl_->cur = static_cast<int>(impl_->rows.size()) - 1;
+}
 void Recordset::Next() {
+  if (impl_->forward) {
+    if (impl_->streamEnd) return;
+    ++impl_->walked;
+    impl_->Step();
+    return;
+  }
   if (impl_->cur < static_cast<int>(impl_->rows.size())) ++impl_->cur;
 }
 void Recordset::Prior() {
+  if (impl_->forward) ForwardOnly();
   if (impl_->cur >= 0) --impl_->cur;
 }
-int Recordset::RecordCount() const { return static_cast<int>(impl_->rows.size()); }
+int Recordset::RecordCount() const { return impl_->forward ? -1 : static_cast<int>(impl_->rows.size()); }
 int Recordset::RecNo() const {
+  if (impl_->forward) return impl_->streamEnd ? 0 : impl_->walked + 1;
   if (impl_->rows.empty()) return 0;
   int n = impl_->cur + 1;
   if (n < 1) n = 1;
   if (n > static_cast<int>(impl_->rows.size())) n = static_cast<int>(impl_->rows.size());
   return n;
 }
-void Recordset::MoveTo(int recNo) { impl_->cur = recNo - 1; }
+void Recordset::MoveTo(int recNo) {
+  if (impl_->forward) ForwardOnly();
+  impl_->cur = recNo - 1;
+}
 
 int Recordset::FieldCount() const { return static_cast<int>(impl_->names.size()); }
 std::string Recordset::FieldName(int index) const { return impl_->names.at(index); }
@@ -91,10 +153,12 @@ Field Recordset::operator[](std::string_view name) const {
 Field Recordset::FieldAt(int index) const {
   if (index < 0 || index >= FieldCount()) throw StoreError("field index out of range");
   if (Eof() || Bof()) throw StoreError(Utf8ToGbk("没有当前记录"));
+  if (impl_->forward) return Field(&impl_->StreamField(index), impl_->isDate[index]);
   return Field(&impl_->rows[impl_->cur][index], impl_->isDate[index]);
 }
 
 void Recordset::Append() {
+  if (impl_->forward) NotUpdatable();
   if (impl_->mode != Impl::Mode::None) Post();
   impl_->rows.emplace_back(impl_->names.size());
   impl_->cur = static_cast<int>(impl_->rows.size()) - 1;
@@ -103,6 +167,7 @@ void Recordset::Append() {
 }
 
 void Recordset::Edit() {
+  if (impl_->forward) NotUpdatable();
   if (impl_->mode != Impl::Mode::None) return;
   if (Eof() || Bof()) throw StoreError(Utf8ToGbk("没有当前记录"));
   impl_->original = impl_->rows[impl_->cur];
@@ -137,7 +202,7 @@ void Recordset::Set(std::string_view name, Value v) {
 void Recordset::Post() {
   Impl& r = *impl_;
   if (r.mode == Impl::Mode::None) return;
-  if (r.baseTable.empty() || !r.connection) throw StoreError(Utf8ToGbk("该查询不能更新"));
+  if (r.baseTable.empty() || !r.connection) NotUpdatable();
   Connection& conn = *r.connection;
   const std::string table = r.baseTable;
   const auto cols = conn.TableColumns(table);  // a copy: the catalogue cache may change below
@@ -220,10 +285,11 @@ void Recordset::Cancel() {
 }
 
 void Recordset::Delete() {
+  if (impl_->forward) NotUpdatable();
   Impl& r = *impl_;
   if (r.mode != Impl::Mode::None) Cancel();
   if (Eof() || Bof()) throw StoreError(Utf8ToGbk("没有当前记录"));
-  if (r.baseTable.empty() || !r.connection) throw StoreError(Utf8ToGbk("该查询不能更新"));
+  if (r.baseTable.empty() || !r.connection) NotUpdatable();
   Connection& conn = *r.connection;
   const auto cols = conn.TableColumns(r.baseTable);
   const std::vector<Value>& row = r.rows[r.cur];
@@ -243,7 +309,7 @@ void Recordset::Delete() {
       values.push_back(row[i]);
     }
   }
-  if (cond.empty()) throw StoreError(Utf8ToGbk("该查询不能更新"));
+  if (cond.empty()) NotUpdatable();
   conn.ExecuteBound("DELETE FROM " + Quoted(r.baseTable) + " WHERE " + cond, values);
   r.rows.erase(r.rows.begin() + r.cur);
 }

@@ -6,6 +6,7 @@
 #include "common/store/recordset.h"
 
 class Connection;
+struct sqlite3_stmt;
 
 struct Recordset::Impl {
   Connection* connection = nullptr;
@@ -21,4 +22,22 @@ struct Recordset::Impl {
   std::vector<bool> changed;
 
   int IndexOf(std::string_view name) const;  // -1 when unknown
+
+  // Forward-only: the running statement hands over one row at a time, and a field
+  // is read from it when it is first asked for.
+  bool forward = false;
+  sqlite3_stmt* stream = nullptr;         // finalized when the rows run out or the recordset goes
+  bool streamEnd = false;
+  int walked = 0;                         // rows passed with Next()
+  mutable std::vector<Value> current;
+  mutable std::vector<char> loaded;
+
+  ~Impl();
+  void Step();       // on to the next row of the stream; throws StoreError
+  void EndStream();
+  const Value& StreamField(int index) const;
 };
+
+// One column of the current row of a statement (text stays as the file holds it
+// until it is read).
+Value ColumnValue(sqlite3_stmt* st, int i);

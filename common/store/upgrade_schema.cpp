@@ -97,18 +97,28 @@ const SettingsColumn kSettingsColumns[] = {
 
 // Indexes of our own for the page and count queries and the duplicate tests;
 // they change no result. Created when missing, so a current file gets no statement.
+// Each is shaped so that whichever plan SQLite picks for a hot query (it depends on
+// what the statistics say) reads only a few thousand index entries:
 struct SpeedIndex {
   const char* name;
   const char* statement;
 };
 const SpeedIndex kSpeedIndexes[] = {
-    {"newstab_dtime", "create index newstab_dtime on newstab(dtime)"},
-    {"newstab_newstype_dtime", "create index newstab_newstype_dtime on newstab(newstype,dtime)"},
+    // A keyword's items of one kind in time order: keyword and category pages
+    // (also when SQLite starts from the category's keywords), the recent titles of
+    // admission. Counts of a keyword read the index alone.
     {"newstab_kwtype", "create index newstab_kwtype on newstab(keyword,newstype,dtime)"},
-    {"newstab_unseen", "create index newstab_unseen on newstab(zt,dtime,newstype,keyword)"},
+    // All items in time order, with the kind and the keyword, so that a newest-first
+    // list over every keyword (forum-style pages) filters and joins before it reads
+    // a row, and stops after one page; the purge by age.
+    {"newstab_time", "create index newstab_time on newstab(dtime,newstype,keyword)"},
+    // The unseen items alone: the new-item count every third second, the pop-up
+    // list and the clear commands read a few thousand entries, not every item of
+    // the window.
+    {"newstab_new", "create index newstab_new on newstab(zt,dtime,newstype,keyword) where zt=0"},
     {"newstab_title", "create index newstab_title on newstab(title)"},
     {"newstab_bt", "create index newstab_bt on newstab(bt)"},
-    {"blogstab_unseen", "create index blogstab_unseen on blogstab(zt,dtime)"},
+    {"blogstab_new", "create index blogstab_new on blogstab(zt,dtime,keyid) where zt=0"},
     {"blogstab_title", "create index blogstab_title on blogstab(title)"},
     {"keystrings_kwcls", "create index keystrings_kwcls on keystrings(keyword,clsid)"},
     {"keystrings_clsid", "create index keystrings_clsid on keystrings(clsid)"},
@@ -120,19 +130,25 @@ const SpeedIndex kSpeedIndexes[] = {
     {"favorpage_pageurl", "create index favorpage_pageurl on favorPage(pageurl)"},
 };
 
-// What the query planner is told about the item tables: the shape of a well-filled
-// file (a million items, 200 keywords, few unseen items), so that it picks the
-// indexes above also before the file has grown. Without it SQLite guesses, and on
-// a large file the keyword and category pages scan every item of a kind.
+// Indexes of earlier builds that the ones above replace. An index led by the item
+// kind let SQLite walk every item of several kinds and sort them when it had no
+// statistics; full indexes of the unseen flag looked useless to it after an ANALYZE.
+const char* const kRetiredIndexes[] = {"newstab_dtime", "newstab_newstype_dtime", "newstab_unseen",
+                                       "blogstab_unseen"};
+
+// What the query planner is told about the item tables when a file has no
+// statistics of its own: the shape of a well-filled file (a million items, 200
+// keywords, few unseen items), so that it picks the indexes above also before the
+// file has grown. Written for a table when any of its rows is missing (a new
+// index, an old file); statistics of a real ANALYZE are kept.
 const char* const kPlannerStatistics[][3] = {
-    {"newstab", "newstab_dtime", "1000000 2"},
-    {"newstab", "newstab_newstype_dtime", "1000000 200000 1"},
     {"newstab", "newstab_kwtype", "1000000 5000 1000 1"},
-    {"newstab", "newstab_unseen", "1000000 10000 2 1 1"},
+    {"newstab", "newstab_time", "1000000 2 1 1"},
+    {"newstab", "newstab_new", "10000 10000 2 1 1"},
     {"newstab", "newstab_title", "1000000 1"},
     {"newstab", "newstab_bt", "1000000 1"},
     {"newstab", "surl1", "1000000 1"},
-    {"blogstab", "blogstab_unseen", "10000 100 1"},
+    {"blogstab", "blogstab_new", "100 100 2 1"},
     {"blogstab", "blogstab_title", "10000 1"},
     {"blogstab", "blogstaburl", "10000 1"},
     {"keystrings", "keystrings_kwcls", "200 1 1"},
@@ -295,20 +311,29 @@ class Upgrade {
     }
     // Our indexes for speed, with the planner's statistics for them.
     auto indexes = db_.IndexNames();
-    bool added = false;
+    for (const char* retired : kRetiredIndexes)
+      if (Has(indexes, retired)) MayFail(std::string("drop index ") + retired);
     for (const auto& ix : kSpeedIndexes)
-      if (!Has(indexes, ix.name)) {
-        MayFail(ix.statement);
-        added = true;
-      }
-    if (added) WritePlannerStatistics();
+      if (!Has(indexes, ix.name)) MayFail(ix.statement);
+    RestorePlannerStatistics();
   }
 
-  void WritePlannerStatistics() {
+  // Writes the statistics of kPlannerStatistics for every table that lacks any of
+  // its rows (an index just made, statistics lost); the other tables keep theirs.
+  void RestorePlannerStatistics() {
+    const auto indexes = db_.IndexNames();
+    const auto known = db_.IndexesWithStatistics();
+    std::vector<std::string> tables;
+    for (const auto& st : kPlannerStatistics)
+      if (Has(indexes, st[1]) && !Has(known, st[1]) && !Has(tables, st[0])) tables.push_back(st[0]);
+    if (tables.empty()) return;
     MayFail("ANALYZE seltab");  // makes the statistics table
-    for (const auto& st : kPlannerStatistics) {
-      MayFail(std::string("delete from sqlite_stat1 where idx=") + Q(st[1]));
-      MayFail("insert into sqlite_stat1(tbl,idx,stat) values(" + Q(st[0]) + "," + Q(st[1]) + "," + Q(st[2]) + ")");
+    for (const auto& table : tables) {
+      MayFail("delete from sqlite_stat1 where tbl=" + Q(table));
+      for (const auto& st : kPlannerStatistics)
+        if (table == st[0] && Has(indexes, st[1]))
+          MayFail("insert into sqlite_stat1(tbl,idx,stat) values(" + Q(st[0]) + "," + Q(st[1]) + "," + Q(st[2]) +
+                  ")");
     }
     MayFail("ANALYZE sqlite_master");  // loads them into this connection
   }

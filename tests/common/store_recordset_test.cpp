@@ -1,4 +1,5 @@
-// Recordsets: reading fields, and appending, editing and deleting rows through them.
+// Recordsets: reading fields, and appending, editing and deleting rows through them;
+// forward-only recordsets that read their rows as they are walked.
 #include <gtest/gtest.h>
 
 #include "common/core/gbk.h"
@@ -97,6 +98,81 @@ TEST_F(StoreRecordset, NavigationCancelDeleteAndErrors) {
   Recordset dates = db.Open("select * from newstab where 1=2");
   dates.Append();
   EXPECT_THROW(dates.Set("dtime", "not a date"), StoreError);
+}
+
+// Rows of newstab, newest first, each field distinct so that a field read from the
+// wrong row or column shows.
+class StoreForwardRecordset : public StoreRecordset {
+ protected:
+  void SetUp() override {
+    for (int n = 1; n <= 4; ++n)
+      db.Execute("insert into newstab(keyword,title,dtime,url,newstype,zt) values('k'," + Q("标题"_gbk + std::to_string(n)) +
+                 ",#2013-09-2" + std::to_string(n) + " 10:00:00#," + Q("http://a/" + std::to_string(n)) + "," +
+                 Q("新闻"_gbk) + "," + std::to_string(n % 2) + ")");
+  }
+  static constexpr const char* kNewestFirst = "select top 5000 id,title,dtime,url,zt from newstab order by dtime desc";
+};
+
+TEST_F(StoreForwardRecordset, WalksTheSameRowsAsTheRecordsetInMemory) {
+  Recordset all = db.Open(kNewestFirst);
+  Recordset walk = db.OpenForward(kNewestFirst);
+  EXPECT_EQ(walk.FieldCount(), all.FieldCount());
+  EXPECT_EQ(walk.RecordCount(), -1);  // not known before the walk ends
+  EXPECT_FALSE(walk.IsEmpty());
+  int rows = 0;
+  for (; !walk.Eof(); walk.Next(), all.Next(), ++rows) {
+    ASSERT_FALSE(all.Eof());
+    EXPECT_EQ(walk.RecNo(), rows + 1);
+    // Fields in any order and more than once.
+    EXPECT_EQ(walk["url"].AsString(), all["url"].AsString());
+    EXPECT_EQ(walk["title"].AsString(), all["title"].AsString());
+    EXPECT_EQ(walk["url"].AsString(), all["url"].AsString());
+    EXPECT_EQ(walk["dtime"].AsString(), all["dtime"].AsString());
+    EXPECT_EQ(walk.FieldAt(4).AsInt(), all.FieldAt(4).AsInt());
+  }
+  EXPECT_EQ(rows, 4);
+  EXPECT_TRUE(all.Eof());
+  EXPECT_THROW(walk["title"], StoreError);  // no current row after the end
+  walk.Next();                               // and nothing further
+  EXPECT_TRUE(walk.Eof());
+}
+
+TEST_F(StoreForwardRecordset, EmptyOrFailingQueriesAndWhatItRefuses) {
+  Recordset none = db.OpenForward("select id,title from newstab where 1=2");
+  EXPECT_TRUE(none.Eof());
+  EXPECT_TRUE(none.IsEmpty());
+  EXPECT_EQ(none.FieldCount(), 2);
+  EXPECT_THROW(db.OpenForward("select nosuch from newstab"), StoreError);
+  EXPECT_THROW(db.OpenForward("update newstab set zt=1"), StoreError);  // not a query: refused, not run
+  EXPECT_EQ(db.Scalar("select count(1) from newstab where zt=0").raw(), Value(2).raw());
+
+  Recordset walk = db.OpenForward(kNewestFirst);
+  walk.First();  // still on the first row: allowed
+  walk.Next();
+  EXPECT_THROW(walk.First(), StoreError);
+  EXPECT_THROW(walk.Prior(), StoreError);
+  EXPECT_THROW(walk.Last(), StoreError);
+  EXPECT_THROW(walk.MoveTo(1), StoreError);
+  EXPECT_THROW(walk.Append(), StoreError);
+  EXPECT_THROW(walk.Edit(), StoreError);
+  EXPECT_THROW(walk.Set("zt", 1), StoreError);
+  EXPECT_THROW(walk.Delete(), StoreError);
+  EXPECT_EQ(walk["title"].AsString(), "标题3"_gbk);  // still where it was
+}
+
+TEST_F(StoreForwardRecordset, WalksWhileTheConnectionQueriesAndWrites) {
+  // Two walks of one statement at once, and writes in between, as admission does
+  // when several engines share a line's connection.
+  Recordset first = db.OpenForward(kNewestFirst);
+  Recordset second = db.OpenForward(kNewestFirst);
+  second.Next();
+  db.Execute("update newstab set zt=1 where zt=0");
+  EXPECT_EQ(db.Open(kNewestFirst).RecordCount(), 4);
+  EXPECT_EQ(first["title"].AsString(), "标题4"_gbk);
+  EXPECT_EQ(second["title"].AsString(), "标题3"_gbk);
+  int rows = 0;
+  for (; !first.Eof(); first.Next()) ++rows;
+  EXPECT_EQ(rows, 4);
 }
 
 TEST(StoreField, TextOfValues) {

@@ -4,6 +4,7 @@
 #include "common/core/gbk.h"
 #include "common/platform/clock.h"
 #include "common/store/connection.h"
+#include "common/store/jet_sql.h"
 #include "tests/support/temp_program_folder.h"
 
 namespace {
@@ -119,8 +120,29 @@ TEST_F(StoreTranslation, StatementFormsGiveKnownResults) {
       {"computed date as text leaves out midnight", "select max(dtime) from newstab where newstype='微博'",
        "2013-09-18"},
       {"now() as text", "select now() as t", "2013-09-20 12:00:00"},
+      // A value of an in-list that "<>" rules out is left out: same rows.
+      {"in-list and <> on the same column",
+       "select count(1) from newstab where newstype in ('新闻','博客','论坛') and newstype<>'新闻'", "2"},
+      {"in-list and <> on the view, with the window",
+       "select count(1) from clsnewstab where newstype in ('新闻','博客','论坛','微博') and newstype<>'新闻'  and "
+       "dtime>now()-15 and newstype<>'微博'",
+       "2"},
+      {"in-list and <> joined by or", "select count(1) from newstab where newstype in ('新闻','博客') or newstype<>'新闻'",
+       "5"},
+      {"<> on another column", "select count(1) from newstab where keyword in ('苹果','Apple') and newstype<>'苹果'",
+       "5"},
+      {"<> ruling out every value", "select count(1) from newstab where newstype in ('新闻') and newstype<>'新闻'",
+       "0"},
   };
   for (const auto& c : cases) EXPECT_EQ(First(c.sql), c.expected) << c.what << ": " << c.sql;
+}
+
+// The rewrite behind the cases above: SQLite is not asked for a value that cannot match.
+TEST(StoreTranslationText, InListLeavesOutTheValueThatIsRuledOut) {
+  EXPECT_EQ(TranslateJet("select id from newstab where newstype in ('a','b','c') and  newstype<>'b' order by id").sql,
+            "select id from newstab where newstype in ('a','c') and newstype<>'b' order by id");
+  EXPECT_EQ(TranslateJet("select id from newstab where newstype in ('a','b') or newstype<>'b'").sql,
+            "select id from newstab where newstype in ('a','b') or newstype<>'b'");
 }
 
 TEST_F(StoreTranslation, WritesWithDatesNowAndCounts) {

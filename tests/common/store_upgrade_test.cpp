@@ -138,6 +138,83 @@ TEST_F(StoreUpgrade, FailureIsReportedWithTheDatabaseText) {
   EXPECT_NE(message.find("clstab"), std::string::npos) << message;
 }
 
+// The planner statistics of the file, index by index.
+std::map<std::string, std::string> Statistics(Connection& db) {
+  std::map<std::string, std::string> stats;
+  for (Recordset rs = db.Open("select idx,stat from sqlite_stat1 where idx is not null"); !rs.Eof(); rs.Next())
+    stats[rs["idx"].AsString()] = rs["stat"].AsString();
+  return stats;
+}
+
+std::map<std::string, std::string> StatisticsOf(Connection& db, const std::string& table) {
+  std::map<std::string, std::string> stats;
+  for (Recordset rs = db.Open("select idx,stat from sqlite_stat1 where idx is not null and tbl=" + Q(table));
+       !rs.Eof(); rs.Next())
+    stats[rs["idx"].AsString()] = rs["stat"].AsString();
+  return stats;
+}
+
+TEST_F(StoreUpgrade, LostPlannerStatisticsComeBackAndAnalysedOnesStay) {
+  auto shipped = std::make_unique<Connection>(folder.DbPath());
+  const auto original = Statistics(*shipped);
+  ASSERT_FALSE(StatisticsOf(*shipped, "newstab").empty());
+  for (const auto& index : shipped->IndexNames())
+    if (index.rfind("newstab", 0) == 0) EXPECT_TRUE(original.count(index)) << index << " has no statistics";
+
+  // Lost (an old file, a copy without them): written again, and only for that table.
+  shipped->Execute("delete from sqlite_stat1 where tbl='newstab'");
+  shipped->Execute("update sqlite_stat1 set stat='7 7' where idx='blogstab_title'");
+  ASSERT_TRUE(Upgrade(*shipped));
+  auto restored = original;
+  restored["blogstab_title"] = "7 7";
+  EXPECT_EQ(Statistics(*shipped), restored);
+
+  // Those of a real ANALYZE are the file's own and stay, also over a restart.
+  for (int n = 0; n < 3; ++n)
+    shipped->Execute("insert into newstab(keyword,title,dtime,url,newstype,zt) values('k','t" + std::to_string(n) +
+                     "',#2013-09-20#,'http://a/" + std::to_string(n) + "','x',0)");
+  shipped->Execute("ANALYZE newstab");
+  const auto analysed = Statistics(*shipped);
+  EXPECT_NE(analysed.at("newstab_kwtype"), original.at("newstab_kwtype"));
+  shipped.reset();
+  Connection again(folder.DbPath());
+  int statements = 0;
+  again.SetStatementObserver([&](std::string_view) { ++statements; });
+  ASSERT_TRUE(Upgrade(again));
+  EXPECT_EQ(statements, 0);
+  EXPECT_EQ(Statistics(again), analysed);
+  EXPECT_TRUE(failures.empty());
+}
+
+TEST_F(StoreUpgrade, IndexesOfEarlierBuildsAreReplaced) {
+  Connection db(folder.DbPath());
+  db.Execute("drop index newstab_new");
+  db.Execute("create index newstab_unseen on newstab(zt,dtime,newstype,keyword)");
+  db.Execute("create index newstab_newstype_dtime on newstab(newstype,dtime)");
+  ASSERT_TRUE(Upgrade(db));
+  const auto indexes = db.IndexNames();
+  EXPECT_EQ(std::count(indexes.begin(), indexes.end(), "newstab_unseen"), 0);
+  EXPECT_EQ(std::count(indexes.begin(), indexes.end(), "newstab_newstype_dtime"), 0);
+  EXPECT_EQ(std::count(indexes.begin(), indexes.end(), "newstab_new"), 1);
+  EXPECT_EQ(Statistics(db).count("newstab_new"), 1u);
+  EXPECT_TRUE(failures.empty());
+}
+
+TEST_F(StoreUpgrade, ClosingAConnectionAnalysesTablesItQueriedWithoutStatistics) {
+  {
+    Connection db(folder.DbPath());
+    db.Execute("insert into newstab(keyword,title,dtime,url,newstype,zt) values('k','t',#2013-09-20#,'http://a/1','x',0)");
+    db.Execute("delete from sqlite_stat1 where tbl='newstab'");
+  }
+  {
+    Connection db(folder.DbPath());
+    EXPECT_TRUE(StatisticsOf(db, "newstab").empty());
+    db.Open("select id from newstab where keyword='k' and zt=0");
+  }
+  Connection db(folder.DbPath());
+  EXPECT_FALSE(StatisticsOf(db, "newstab").empty());
+}
+
 }  // namespace
 
 TEST_F(StoreUpgrade, SearchSourcesArriveWithSwitchedOffRssExamples) {

@@ -113,6 +113,18 @@ TEST_F(EntryAdmissionTest, FilterWordsDuplicatesAndSimilarTitles) {
   EXPECT_EQ(Count("url='http://b.example/near'"), 1);
 }
 
+TEST_F(EntryAdmissionTest, AnEntryLikeOneStoredEarlierFromTheSameFeedIsDropped) {
+  AddKeyword("暴雨"_gbk, "本地"_gbk);
+  AddKeyword("预警"_gbk, "本地"_gbk);
+  const EntryAdmission r = Admit({Entry("暴雨预警今晚发布"_gbk, "http://b.example/1"),
+                                  Entry("暴雨预警今晚发布！"_gbk, "http://b.example/2"),
+                                  Entry("地铁延长运营时间"_gbk, "http://b.example/3")});
+  EXPECT_EQ(r.offered, 3);
+  EXPECT_EQ(Column("url"), (std::vector<std::string>{"http://b.example/1", "http://b.example/1"}));
+  EXPECT_EQ(Count("keyword=" + Q("暴雨"_gbk)), 1);
+  EXPECT_EQ(Count("keyword=" + Q("预警"_gbk)), 1);
+}
+
 TEST_F(EntryAdmissionTest, MultiKeyStoresOncePerKeywordOrOnceAtAll) {
   AddKeyword("暴雨"_gbk, "本地"_gbk);
   AddKeyword("预警"_gbk, "本地"_gbk);

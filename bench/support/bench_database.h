@@ -1,0 +1,47 @@
+#pragma once
+// The 1,000,000-item database shared by the store, page and keyword-analysis
+// benchmarks, and the states of the query planner's statistics they are measured in.
+#include <string>
+#include <vector>
+
+#include "common/core/datetime.h"
+
+namespace bench {
+
+constexpr int kItems = 1000000;
+constexpr int kCategories = 20;
+constexpr int kKeywordsPerCategory = 10;
+// The benchmarks' "now": the items lie in the 30 days before it.
+DateTime FillNow();
+
+std::string Keyword(int category, int k);  // UTF-8
+std::string Category(int category);        // UTF-8
+
+// The default places: the shipped file beside the build, the filled cache in /tmp.
+std::string ShippedDatabase();
+std::string FilledDatabase();
+
+// Makes `path` once from a copy of the shipped file: categories, keywords, one
+// subscription and kItems items, as a user's file that has grown to that size:
+// every index of the shipped file in place and the planner statistics the shipped
+// file carries. Later calls find the file and leave it.
+void EnsureFilled(const std::string& shipped, const std::string& path);
+
+// Copies the filled file (with its journal folded in) to `copy`, replacing it.
+void CopyDatabase(const std::string& from, const std::string& copy);
+
+// What the query planner knows about the items when a page is built.
+enum class Statistics {
+  None,      // nothing for newstab (a file whose statistics were lost)
+  Shipped,   // the rows the shipped file carries, as the schema upgrade leaves them
+  Analyzed,  // a full ANALYZE of the filled file
+  Sampled,   // a sampled ANALYZE, as PRAGMA optimize leaves them when they were missing
+};
+const std::vector<Statistics>& AllStatistics();
+const char* StatisticsName(Statistics s);
+
+// Puts the statistics of `path` into state `s`, on a handle of its own that is
+// closed again, so that every connection opened afterwards plans with them.
+void SetStatistics(const std::string& path, const std::string& shipped, Statistics s);
+
+}  // namespace bench
