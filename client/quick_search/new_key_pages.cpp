@@ -6,6 +6,7 @@
 #include "common/platform/pacing.h"
 #include "common/text/dates.h"
 #include "common/text/markup.h"
+#include "common/text/page_address.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ void DropThrough(std::string& text, int pos, int extra) {
 
 }  // namespace
 
-std::vector<FoundItem> ParseNewsPage(std::string page) {
+std::vector<FoundItem> ParseNewsPage(std::string page, const std::string& pageUrl) {
   const std::string item = "<li class=\"res-list\">";
   std::vector<FoundItem> items;
   DropBefore(page, item);
@@ -34,7 +35,8 @@ std::vector<FoundItem> ParseNewsPage(std::string page) {
   while (!TrimText(b).empty() && int(items.size()) < kMaxItemsPerPage) {
     DropThrough(page, PosNoCase("</li>", page), 5);
     FoundItem f;
-    f.url = CutBetween(b, "<a href=\"", "\" target=\"_blank\">");
+    f.url = PageAddress(CutBetween(b, "<a href=\"", "\" target=\"_blank\">"), pageUrl,
+                        RelativeAddress::KeepAsWritten);
     f.title = CutBetween(b, "\" target=\"_blank\">", "</a><span");
     f.date = CutBetween(b, "<span title=\"", "\" data-pdate");
     DropThrough(b, PosNoCase("</a><span", b), 0);
@@ -48,7 +50,7 @@ std::vector<FoundItem> ParseNewsPage(std::string page) {
   return items;
 }
 
-std::vector<FoundItem> ParseBlogPage(std::string page) {
+std::vector<FoundItem> ParseBlogPage(std::string page, const std::string& pageUrl) {
   const std::string info = "<div class=\"r-info r-info2\">";
   const std::string box = "<div class=\"box-result clearfix\"";
   std::vector<FoundItem> items;
@@ -58,7 +60,8 @@ std::vector<FoundItem> ParseBlogPage(std::string page) {
     Pause(1);
     DropThrough(page, PosNoCase(box, page), 30);
     FoundItem f;
-    f.url = CutBetween(b, "<h2><a href=\"", "\" target=\"_blank\"");
+    f.url = PageAddress(CutBetween(b, "<h2><a href=\"", "\" target=\"_blank\""), pageUrl,
+                        RelativeAddress::KeepAsWritten);
     f.title = CutBetween(b, "target=\"_blank\">", "</a> <span class");
     f.title = ReplaceChars(f.title, "<span style=\"color:#C03\">", "<em>");
     f.title = ReplaceChars(f.title, "</span>", "</em>");

@@ -41,7 +41,7 @@ class NewKeySearch {
       try {
         std::string url = ServiceHost("36NS") + "/ns?rank=pdate&src=srp&q=" + NewKeySearchText(k.text, s_.wbuser) +
                           "&pn=" + std::to_string(p);
-        std::vector<FoundItem> items = ParseNewsPage(Utf8OrRaw(Fetch(url, s_)));
+        std::vector<FoundItem> items = ParseNewsPage(Utf8OrRaw(Fetch(url, s_)), url);
         if (items.empty()) return;
         for (const FoundItem& f : items) {
           if (TrimText(f.title).empty()) continue;
@@ -71,7 +71,7 @@ class NewKeySearch {
       try {
         std::string url = ServiceHost("SINABLOG") + "/?c=blog&col=&range=article&source=&from=&sort=time&by=&q=" +
                           NewKeySearchText(k.text, s_.wbuser) + "&dpc=1&page=" + std::to_string(p);
-        std::vector<FoundItem> items = ParseBlogPage(Fetch(url, s_));
+        std::vector<FoundItem> items = ParseBlogPage(Fetch(url, s_), url);
         if (items.empty()) return;
         for (const FoundItem& f : items) {
           if (TrimText(f.title).empty() || f.url.rfind("http", 0) != 0) continue;

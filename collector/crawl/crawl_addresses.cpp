@@ -5,33 +5,11 @@
 #include <cstdlib>
 
 #include "collector/crawl/crawl_text.h"
+#include "common/text/html_entities.h"
 
 using namespace crawl;
 
 namespace {
-
-struct SchemeSplit {
-  std::string scheme;  // "http://" or "https://"
-  std::string rest;    // the address without the first occurrence of its scheme
-};
-
-// Takes out the first "http://" or "https://" (whichever comes first, any case);
-// an address with neither is taken as http with nothing removed.
-SchemeSplit SplitScheme(std::string_view url) {
-  const std::size_t plain = FindNoCase(url, "http://");
-  const std::size_t secure = FindNoCase(url, "https://");
-  if (secure != std::string_view::npos && (plain == std::string_view::npos || secure < plain)) {
-    std::string rest(url.substr(0, secure));
-    rest += url.substr(secure + 8);
-    return {"https://", rest};
-  }
-  if (plain != std::string_view::npos) {
-    std::string rest(url.substr(0, plain));
-    rest += url.substr(plain + 7);
-    return {"http://", rest};
-  }
-  return {"http://", std::string(url)};
-}
 
 bool IsInteger(std::string_view text) {
   if (text.empty() || text.size() > 10) return false;
@@ -43,10 +21,6 @@ bool IsInteger(std::string_view text) {
 }
 
 }  // namespace
-
-bool IsAbsoluteUrl(std::string_view url) {
-  return StartsWithNoCase(url, "http://") || StartsWithNoCase(url, "https://");
-}
 
 std::string ResolveHref(std::string_view anchor, std::string_view pageUrl) {
   std::string text(anchor);
@@ -66,54 +40,16 @@ std::string ResolveHref(std::string_view anchor, std::string_view pageUrl) {
   }
   value = RemoveBytes(Trim(value), "\"'");
 
-  if (value.empty() || ContainsNoCase(value, "javascript") || ContainsNoCase(value, "mailto:") || value == "#")
+  // The tests look at the value as the browser reads it, so "&#35;" is a "#" too.
+  const std::string decoded = Trim(DecodeHtmlEntities(value));
+  if (decoded.empty() || ContainsNoCase(decoded, "javascript") || ContainsNoCase(decoded, "mailto:") || decoded == "#")
     return "";
-  if (!IsAbsoluteUrl(value)) value = ResolveRelative(BaseDirectory(pageUrl), value);
+  value = PageAddress(value, pageUrl);
   return value.size() < 3 ? "" : value;
 }
 
-std::string ResolveRelative(std::string_view baseIn, std::string_view relIn) {
-  std::string base = Trim(baseIn);
-  std::string rel = Trim(relIn);
-  if (!rel.empty() && rel[0] == '/') return SiteRoot(base) + rel.substr(1);
-  while (rel.starts_with("../")) {
-    base = ParentDirectory(base);
-    rel.erase(0, 3);
-  }
-  while (rel.starts_with("./")) rel.erase(0, 2);
-  if (!rel.empty() && rel[0] == '/') rel.erase(0, 1);
-  return base + rel;
-}
-
-std::string BaseDirectory(std::string_view url) {
-  const SchemeSplit s = SplitScheme(Trim(url));
-  const std::string& t = s.rest;
-  const std::size_t last = t.rfind('/');
-  if (last == std::string::npos || last + 1 < 4) return s.scheme + t + "/";
-  if (t.back() == '/') return s.scheme + t;
-  const std::string_view after = std::string_view(t).substr(last + 1);
-  if (after.find_first_of(".?") != std::string_view::npos) return s.scheme + t.substr(0, last + 1);
-  return s.scheme + t + "/";
-}
-
-std::string SiteRoot(std::string_view url) {
-  const SchemeSplit s = SplitScheme(url);
-  const std::size_t first = s.rest.find('/');
-  if (first == std::string::npos) return std::string(url) + "/";
-  return s.scheme + s.rest.substr(0, first + 1);
-}
-
-std::string ParentDirectory(std::string_view url) {
-  const SchemeSplit s = SplitScheme(url);
-  std::string t = s.rest;
-  if (std::count(t.begin(), t.end(), '/') < 2) return std::string(url);
-  t.pop_back();
-  while (!t.empty() && t.back() != '/') t.pop_back();
-  return s.scheme + t;
-}
-
 std::string DomainKey(std::string_view website) {
-  std::string t = SplitScheme(website).rest;
+  std::string t = WithoutScheme(website);
   const std::size_t slash = t.find('/');
   if (slash != std::string::npos) t.erase(slash);
   if (std::count(t.begin(), t.end(), '.') >= 2) {

@@ -2,6 +2,7 @@
 
 #include "collector/crawl/crawl_dates.h"
 #include "collector/crawl/crawl_links.h"
+#include "collector/crawl/crawl_stated_time.h"
 #include "collector/crawl/crawl_text.h"
 #include "common/text/display_width.h"
 #include "common/core/datetime.h"
@@ -46,7 +47,8 @@ ArticleRules SubscriptionArticleRules() {
   return ArticleRules{80, 1000, false};
 }
 
-Article FindArticle(std::string_view title, std::string_view body, const ArticleRules& rules) {
+Article FindArticle(std::string_view title, std::string_view body, const ArticleRules& rules,
+                    std::optional<DateTime> stated) {
   Article out;
   out.content = std::string(body);
   if (body.empty()) return out;
@@ -59,7 +61,7 @@ Article FindArticle(std::string_view title, std::string_view body, const Article
     out.isArticle = true;
     out.content = stretch;
   }
-  out.date = FindDate(StripTagsNbsp(page), rules.datePauseMs);
+  out.date = ArticleDate(FindDate(StripTagsNbsp(page), rules.datePauseMs), stated);
   if (out.date.empty() && rules.todayWhenUndated) out.date = FormatDate(Now());
   return out;
 }

@@ -1,7 +1,10 @@
 #pragma once
 // Deciding whether a linked page is an article, and taking its text and date.
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "common/core/datetime.h"
 
 struct ArticleRules {
   // A narrow title needs a stretch between two links with more Chinese characters than this.
@@ -24,4 +27,7 @@ struct Article {
 int HanCount(std::string_view text);
 
 // A title wider than 10 makes the page an article; a narrower one needs a long text stretch.
-Article FindArticle(std::string_view title, std::string_view body, const ArticleRules& rules = {});
+// Its date is ArticleDate of the date its text shows (FindDate) and the publication
+// time the page states (`stated`, from its metadata), before the rules' fallback.
+Article FindArticle(std::string_view title, std::string_view body, const ArticleRules& rules = {},
+                    std::optional<DateTime> stated = std::nullopt);

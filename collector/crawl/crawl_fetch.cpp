@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "collector/crawl/crawl_addresses.h"
+#include "collector/crawl/crawl_stated_time.h"
+#include "collector/crawl/crawl_tags.h"
 #include "collector/crawl/crawl_text.h"
 #include "common/net/fetch.h"
 
@@ -52,6 +54,14 @@ std::string CutToBody(std::string_view text) {
   return std::string(text.substr(from));
 }
 
+std::string BaseHref(std::string_view text, std::string_view pageUrl) {
+  for (std::size_t at = FindTag(text, "base"); at != npos; at = FindTag(text, "base", at + 1)) {
+    const std::string href = AttributeValue(TagAttributes(TagAt(text, at)), "href");
+    if (!Trim(href).empty()) return PageAddress(href, pageUrl);
+  }
+  return "";
+}
+
 std::optional<SourcePage> FetchSourcePage(const std::string& url) {
   std::string first;
   try {
@@ -63,14 +73,13 @@ std::optional<SourcePage> FetchSourcePage(const std::string& url) {
 }
 
 std::optional<SourcePage> FetchSourcePageFrom(const std::string& url, std::string_view firstAnswer) {
-  SourcePage page{"", url};
+  SourcePage page{"", url, url, std::nullopt};
   std::string text = Utf8OrRaw(firstAnswer);
   if (!text.empty() && text.size() < 1500) {
     if (ContainsNoCase(text, "location=")) {
       const std::string value = RedirectTarget(text);
       if (value.empty()) return std::nullopt;
-      // An absolute target is followed as it stands.
-      const std::string target = IsAbsoluteUrl(value) ? value : ResolveRelative(BaseDirectory(url), value);
+      const std::string target = PageAddress(value, url);
       try {
         text = Utf8OrRaw(XmlHttpGetBytes(target));
       } catch (...) {
@@ -92,6 +101,9 @@ std::optional<SourcePage> FetchSourcePageFrom(const std::string& url, std::strin
       }
     }
   }
+  const std::string base = BaseHref(text, page.finalUrl);
+  if (!base.empty()) page.linkBase = base;
+  page.stated = StatedPublicationTime(text);
   page.body = CutToBody(text);
   return page;
 }

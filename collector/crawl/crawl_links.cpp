@@ -4,6 +4,7 @@
 #include "collector/crawl/crawl_text.h"
 #include "common/core/gbk.h"
 #include "common/platform/pacing.h"
+#include "common/text/html_entities.h"
 #include "common/text/markup.h"
 
 using namespace crawl;
@@ -37,12 +38,12 @@ std::string TitleAttribute(std::string_view anchor) {
   } else {
     value = rest.substr(0, rest.find(' '));
   }
-  return StripTagsNbsp(Trim(value));
+  return Trim(DecodeHtmlEntities(StripTagsNbsp(Trim(value))));
 }
 
-// The visible text of the anchor, without any blank.
+// The visible text of the anchor, its character references decoded, without any blank.
 std::string AnchorText(std::string_view anchor) {
-  std::string text = ReplaceAllNoCase(StripTagsNbsp(anchor), "&nbsp;", "");
+  std::string text = DecodeHtmlEntities(ReplaceAllNoCase(StripTagsNbsp(anchor), "&nbsp;", ""));
   text = ReplaceAllNoCase(text, "　"_gbk, "");
   text = RemoveBytes(text, " ");
   return Trim(text);
@@ -104,8 +105,7 @@ std::vector<std::string> FrameLinks(std::string_view base, std::string_view body
         if (c == '>') c = ' ';
       std::string value = Trim(RemoveBytes(tag.substr(0, tag.find(' ')), "\"'\\"));
       if (value.empty()) continue;
-      if (!IsAbsoluteUrl(value)) value = ResolveRelative(base, value);
-      out.push_back(value);
+      out.push_back(PageAddress(value, base));
     }
   }
   return out;

@@ -6,6 +6,7 @@
 #include "common/core/datetime.h"
 #include "common/net/fetch.h"
 #include "common/platform/clock.h"
+#include "common/text/page_address.h"
 
 std::string Utf8OrRawTrimmed(const std::string& text) {
   std::string converted = Utf8OrRaw(text);
@@ -39,3 +40,7 @@ std::string XmlOrFetchPage(const std::string& url) {
 
 std::string TimeNow() { return FormatTime(Now()); }
 std::string DateTimeNow() { return FormatDateTime(Now()); }
+
+std::string ResultAddress(const std::string& written, const std::string& resultPage) {
+  return PageAddress(written, resultPage, RelativeAddress::KeepAsWritten);
+}

@@ -15,6 +15,12 @@ std::optional<std::string> SocketOrXmlPage(const std::string& url, int readTimeo
 // XML-HTTP, and when it raises FetchPage.
 std::string XmlOrFetchPage(const std::string& url);
 
+// The address of a result as a browser reads it off the result page at `resultPage`
+// (PageAddress: character references decoded, "//host/..." with the page's scheme).
+// An address relative to the search service stays as written, for the engines'
+// "http" test to drop.
+std::string ResultAddress(const std::string& written, const std::string& resultPage);
+
 // The current time "hh:mm:ss" and date-time as the progress and log lines write them.
 std::string TimeNow();
 std::string DateTimeNow();

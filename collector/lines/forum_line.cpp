@@ -13,6 +13,7 @@
 #include "common/store/connection.h"
 #include "common/text/dates.h"
 #include "common/text/markup.h"
+#include "common/text/page_address.h"
 
 namespace {
 
@@ -133,7 +134,7 @@ void TBBSThread::EngineTianya(Connection& db, const KeywordRow& keyword, bool by
     try {
       while (!Trim(item).empty()) {
         if (Halted()) return;
-        const std::string url1 = CutBetween(item, "<a href=\"", "\" target=\"_blank\"");
+        const std::string url1 = ResultAddress(CutBetween(item, "<a href=\"", "\" target=\"_blank\""), url);
         std::string title = CutBetween(item, "target=\"_blank\" >", "</a></h3>");
         const std::string summary = item;
         DeleteUpTo(item, PosNoCase("</div>", item) + 3);
@@ -187,8 +188,8 @@ void TBBSThread::EngineTieba(Connection& db, const KeywordRow& keyword) {
   if (Halted() || !goOn_) return;
   const std::string q = QueryKeyword(kw, s.matchMode, false, true);
   const std::string base = ServiceHost("BDTB");
-  std::optional<std::string> fetched =
-      SocketOrXmlPage(base + "/f/search/res?isnew=1&kw=&qw=" + EncodeGbk(q) + "&rn=100&pn=1&only_thread=1", 5000, true);
+  const std::string address = base + "/f/search/res?isnew=1&kw=&qw=" + EncodeGbk(q) + "&rn=100&pn=1&only_thread=1";
+  std::optional<std::string> fetched = SocketOrXmlPage(address, 5000, true);
   if (!fetched) return;
   std::string page = *fetched;
   DeleteUpTo(page, PosNoCase("p_title", page) - 3);
@@ -198,8 +199,9 @@ void TBBSThread::EngineTieba(Connection& db, const KeywordRow& keyword) {
   try {
     while (!Trim(item).empty()) {
       DeleteUpTo(item, PosNoCase("href", item));
-      std::string post = Trim(base + CutBetween(item, "\"", "\" "));
-      const std::string thread = Trim(base + CutBetween(item, "\"", "?pid="));
+      // the service's own paths, read against its result page
+      std::string post = PageAddress(CutBetween(item, "\"", "\" "), address);
+      const std::string thread = PageAddress(CutBetween(item, "\"", "?pid="), address);
       const std::string title = Trim(CutBetween(item, ">", "</a>"));
       if (Halted()) return;
       DeleteUpTo(item, PosNoCase("p_content", item));
@@ -266,8 +268,9 @@ void TBBSThread::EngineZhongsou(Connection& db, const KeywordRow& keyword) {
     Wait(3);
     if (Halted() || !goOn_) return;
     const std::string q = QueryKeyword(kw, s.matchMode, false, true);
-    std::string page = Utf8OrRawTrimmed(FetchPage(ServiceHost("ZOSO") + "/b?b=" + std::to_string(p) + "&w=" +
-                                                  EncodeUtf8(q) + "&s=0&sc=0&dt=0&t=0&pt=0&fo=&u=&au=&nt=1"));
+    const std::string address = ServiceHost("ZOSO") + "/b?b=" + std::to_string(p) + "&w=" + EncodeUtf8(q) +
+                                "&s=0&sc=0&dt=0&t=0&pt=0&fo=&u=&au=&nt=1";
+    std::string page = Utf8OrRawTrimmed(FetchPage(address));
     DeleteUpTo(page, PosExact(" <ul class=\"bbs-list\">", page) + 15);
     std::string item = CutBetween(page, "<li>", "</li>");
     FirstItemDiagnostic("BBSThread线程中搜论坛获取首条源码长度："_gbk, item);
@@ -276,7 +279,7 @@ void TBBSThread::EngineZhongsou(Connection& db, const KeywordRow& keyword) {
       while (!Trim(item).empty()) {
         Wait(1);
         if (Halted()) return;
-        const std::string url = Trim(CutBetween(item, "<a target=\"_blank\" href=\"", "\" >"));
+        const std::string url = ResultAddress(CutBetween(item, "<a target=\"_blank\" href=\"", "\" >"), address);
         const std::string title = Trim(CutBetween(item, "\" >", "</a>"));
         if (Halted()) return;
         const std::string timeText = CutBetween(item, "<span>", "</span>");
@@ -328,9 +331,10 @@ void TBBSThread::EngineBing(Connection& db, const KeywordRow& keyword) {
     if (Halted() || !goOn_) return;
     const std::string q = QueryKeyword(kw, s.matchMode);
     if (q.empty()) return;
-    std::string page = XmlOrFetchPage(ServiceHost("BINNS") + "/news/search?q=" + EncodeUtf8(q) +
-                                      "&p1=%5bNewsVertical+SortByDate%3d%221%22%5d&first=" + std::to_string(10 * p - 9) +
-                                      "&FORM=PONR");
+    const std::string address = ServiceHost("BINNS") + "/news/search?q=" + EncodeUtf8(q) +
+                                "&p1=%5bNewsVertical+SortByDate%3d%221%22%5d&first=" + std::to_string(10 * p - 9) +
+                                "&FORM=PONR";
+    std::string page = XmlOrFetchPage(address);
     DeleteUpTo(page, PosExact(sn, page) + 10);
     std::string item = CutBetween(page, head, sn);
     FirstItemDiagnostic("BBSThread线程必应新闻获取首条源码长度："_gbk, item);
@@ -339,7 +343,7 @@ void TBBSThread::EngineBing(Connection& db, const KeywordRow& keyword) {
       while (!Trim(item).empty()) {
         if (Halted()) return;
         Wait(3);
-        const std::string url = CutBetween(item, "<a href=\"", "\" target=\"_blank\"");
+        const std::string url = ResultAddress(CutBetween(item, "<a href=\"", "\" target=\"_blank\""), address);
         const std::string title = ReplaceAllNoCase(CutBetween(item, "\">", "</a>"), "strong", "em");
         DeleteUpTo(item, PosExact("span class=\"sn_snip\">", item) + 20);
         const int end = PosExact("</span>", item);

@@ -195,8 +195,9 @@ void TDownLoadThread::Engine360(Connection& db, const KeywordRow& keyword) {
     const std::string q = QueryKeyword(keyword.keyword, s.matchMode);
     if (q.empty()) return;
     Progress(NewsStart("36NS", keyword.keyword, s.matchMode));
-    std::string page = FetchPage(ServiceHost("36NS") + "/ns?rank=pdate&src=srp&q=" + EncodeUtf8(q) + "&pn=" +
-                                 std::to_string(p));
+    const std::string address = ServiceHost("36NS") + "/ns?rank=pdate&src=srp&q=" + EncodeUtf8(q) + "&pn=" +
+                                std::to_string(p);
+    std::string page = FetchPage(address);
     DeleteUpTo(page, PosNoCase("res-list", page) - 20);
     std::string item = CutBetween(page, "<li ", "</li>");
     FirstItemDiagnostic("downloadThread线程360获取新闻首条源码长度："_gbk, item);
@@ -208,7 +209,7 @@ void TDownLoadThread::Engine360(Connection& db, const KeywordRow& keyword) {
         DeleteUpTo(page, PosNoCase("</li>", page) + 3);
         Candidate c;
         DeleteUpTo(item, PosNoCase("href", item));
-        c.url = CutBetween(item, "\"", "\" ");
+        c.url = ResultAddress(CutBetween(item, "\"", "\" "), address);
         c.title = CutBetween(item, ">", "</a>");
         DeleteUpTo(item, PosNoCase("sitename", item) - 2);
         c.source = CutBetween(item, ">", "</span>");
@@ -246,8 +247,10 @@ void TDownLoadThread::EngineBaidu(Connection& db, const KeywordRow& keyword) {
     const std::string q = QueryKeyword(keyword.keyword, s.matchMode);
     if (q.empty()) return;
     Progress(NewsStart("BDNS", keyword.keyword, s.matchMode));
-    std::string page = FetchPage(ServiceHost("BDNS") + "/ns?word=" + EncodeUtf8(q) + "&pn=" + std::to_string((p - 1) * 100) +
-                                 "&cl=2&ct=0&tn=news&rn=100&ie=utf-8&bt=0&et=0&rsv_page=1&clk=sortbytime");
+    const std::string address = ServiceHost("BDNS") + "/ns?word=" + EncodeUtf8(q) + "&pn=" +
+                                std::to_string((p - 1) * 100) +
+                                "&cl=2&ct=0&tn=news&rn=100&ie=utf-8&bt=0&et=0&rsv_page=1&clk=sortbytime";
+    std::string page = FetchPage(address);
     DeleteUpTo(page, PosNoCase("BAIDU_CLB_addOrientation", page));
     std::string item = CutBetween(page, "result", "百度快照</a>"_gbk);
     FirstItemDiagnostic("downloadThread线程百度获取新闻首条源码长度："_gbk, item);
@@ -261,7 +264,7 @@ void TDownLoadThread::EngineBaidu(Connection& db, const KeywordRow& keyword) {
         DeleteUpTo(page, PosNoCase("百度快照</a>"_gbk, page) + 10);
         DeleteUpTo(item, PosNoCase("href", item));
         DeleteUpTo(item, PosNoCase("http", item) - 1);
-        c.url = Trim("http" + CutBetween(item, "http", "\""));
+        c.url = ResultAddress("http" + CutBetween(item, "http", "\""), address);
         c.title = Trim(CutBetween(item, ">", "</a>"));
         DeleteUpTo(item, PosNoCase("</a>", item) - 1);
         DeleteUpTo(item, PosNoCase("c-author", item) - 1);
@@ -298,10 +301,9 @@ void TDownLoadThread::EngineChinaSo(Connection& db, const KeywordRow& keyword) {
     if (q.empty()) return;
     Progress(NewsStart("PGNS", keyword.keyword, s.matchMode));
     const std::string wd = s.matchScope == "标题匹配"_gbk ? "&wd=intitle%3A" : "&wd=";
-    std::string page = SocketOrXmlPage(ServiceHost("PGNS") + "/search?startTime=&endTime=&order=time&page=" +
-                                           std::to_string(p - 1) + wd + EncodeUtf8(q),
-                                       4000, true)
-                           .value_or("");
+    const std::string address = ServiceHost("PGNS") + "/search?startTime=&endTime=&order=time&page=" +
+                                std::to_string(p - 1) + wd + EncodeUtf8(q);
+    std::string page = SocketOrXmlPage(address, 4000, true).value_or("");
     DeleteUpTo(page, PosNoCase(listItem, page) - 2);
     std::string item = CutBetween(page, listItem, "</li>");
     FirstItemDiagnostic("downloadThread线程盘古获取新闻首条源码长度："_gbk, item);
@@ -313,7 +315,7 @@ void TDownLoadThread::EngineChinaSo(Connection& db, const KeywordRow& keyword) {
         Candidate c;
         c.summary = item;
         DeleteUpTo(page, PosNoCase("</li>", page) + 3);
-        c.url = DropTrailingQuote(Trim(CutBetween(item, "<a href=\"", "\" target=\"_blank\"")));
+        c.url = ResultAddress(DropTrailingQuote(Trim(CutBetween(item, "<a href=\"", "\" target=\"_blank\""))), address);
         c.title = Trim(CutBetween(item, "target=\"_blank\">", "</a>"));
         if (PosNoCase("<img", c.title) > 0) {
           DeleteBefore(item, "<div class=\"T1\">");
@@ -350,10 +352,9 @@ void TDownLoadThread::EngineSoubao(Connection& db, const KeywordRow& keyword) {
   if (kw.empty()) return;
   Progress(NewsStart("SOBA", keyword.keyword, s.matchMode));
   const std::string today = FormatDate(Now());
-  std::string page = SocketOrXmlPage(ServiceHost("SOBA") + "/search/searchList.aspx?keyword=" + EncodeGbk(kw) +
-                                         "&startdate=" + today + "&enddate=" + today + "&timesel=nowday",
-                                     60000, true)
-                         .value_or("");
+  const std::string address = ServiceHost("SOBA") + "/search/searchList.aspx?keyword=" + EncodeGbk(kw) +
+                              "&startdate=" + today + "&enddate=" + today + "&timesel=nowday";
+  std::string page = SocketOrXmlPage(address, 60000, true).value_or("");
   DeleteUpTo(page, PosNoCase("srh_main", page) - 2);
   std::string item = CutBetween(page, "<ul ", "</ul>");
   FirstItemDiagnostic("download线程搜报网获取新闻首条源码长度："_gbk, item);
@@ -364,7 +365,7 @@ void TDownLoadThread::EngineSoubao(Connection& db, const KeywordRow& keyword) {
     Candidate c;
     c.summary = item;
     DeleteUpTo(item, PosNoCase("href", item) + 3);
-    c.url = DropTrailingQuote(Trim(CutBetween(item, "\"", "\" ")));
+    c.url = ResultAddress(DropTrailingQuote(Trim(CutBetween(item, "\"", "\" "))), address);
     c.title = Trim(CutBetween(item, ">", "</a>"));
     if (PosNoCase("<img", c.title) > 0) {
       DeleteUpTo(item, PosNoCase("<img", item) + 10);
@@ -403,10 +404,9 @@ void TDownLoadThread::EngineSinaBlog(Connection& db, const KeywordRow& keyword) 
     if (q.empty()) return;
     Progress(BlogStart(keyword.keyword, s.matchMode));
     const std::string by = s.matchScope == "标题匹配"_gbk ? "title" : "";
-    std::optional<std::string> fetched =
-        SocketPage(ServiceHost("SINABLOG") + "/?c=blog&col=&range=article&source=&from=&sort=time&by=" + by +
-                       "&q=" + EncodeGbk(q) + "&dpc=1&page=" + std::to_string(p),
-                   8000, true);
+    const std::string address = ServiceHost("SINABLOG") + "/?c=blog&col=&range=article&source=&from=&sort=time&by=" +
+                                by + "&q=" + EncodeGbk(q) + "&dpc=1&page=" + std::to_string(p);
+    std::optional<std::string> fetched = SocketPage(address, 8000, true);
     if (!fetched) continue;   // this page is skipped
     std::string page = *fetched;
     DeleteUpTo(page, PosNoCase(marker, page) + 13);
@@ -420,7 +420,7 @@ void TDownLoadThread::EngineSinaBlog(Connection& db, const KeywordRow& keyword) 
         DeleteUpTo(page, PosNoCase(marker, page) + 13);
         Candidate c;
         DeleteUpTo(item, PosNoCase("href", item));
-        c.url = CutBetween(item, "\"", "\" ");
+        c.url = ResultAddress(CutBetween(item, "\"", "\" "), address);
         c.title = MarkWords(StripTagsLoose(CutBetween(item, ">", "</a>")), keyword.keyword);
         DeleteUpTo(item, PosNoCase("content", item));
         c.summary = StripTagsLoose(CutBetween(item, ">", "</p>"));
@@ -465,10 +465,10 @@ void TDownLoadThread::EngineSogouBlog(Connection& db, const KeywordRow& keyword)
     const std::string q = QueryKeyword(keyword.keyword, s.matchMode);
     if (q.empty()) return;
     Progress(BlogStart(keyword.keyword, s.matchMode));
-    std::optional<std::string> fetched =
-        SocketPage(ServiceHost("SOGOUBLOG") + "/web?interation=196647%2C196669&ie=utf8&sst0=1383064562888&query=" +
-                       EncodeUtf8(q) + "&tsn=2&sut=4234&interV=" + SogouInterV() + "&page=" + std::to_string(p),
-                   5000, true);
+    const std::string address = ServiceHost("SOGOUBLOG") +
+                                "/web?interation=196647%2C196669&ie=utf8&sst0=1383064562888&query=" + EncodeUtf8(q) +
+                                "&tsn=2&sut=4234&interV=" + SogouInterV() + "&page=" + std::to_string(p);
+    std::optional<std::string> fetched = SocketPage(address, 5000, true);
     if (!fetched) continue;
     std::string page = *fetched;
     DeleteUpTo(page, PosNoCase("取消筛选"_gbk, page) + 13);
@@ -482,7 +482,7 @@ void TDownLoadThread::EngineSogouBlog(Connection& db, const KeywordRow& keyword)
         DeleteUpTo(page, PosNoCase("<!-- z -->", page) + 7);
         Candidate c;
         DeleteUpTo(item, PosNoCase("href", item));
-        c.url = CutBetween(item, "\"", "\" ");
+        c.url = ResultAddress(CutBetween(item, "\"", "\" "), address);
         c.title = MarkWords(StripTags(CutBetween(item, "\">", "</a>")), keyword.keyword);
         DeleteUpTo(item, PosNoCase("str-text-info", item));
         DeleteUpTo(item, PosNoCase("cacheresult_info", item));

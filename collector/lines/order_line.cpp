@@ -93,14 +93,14 @@ void SubscriptionCrawl::CrawlSubscribedPage(const std::string& url, const std::s
 
   if (!isFrame && level == 0) {
     try {
-      for (const std::string& frame : FrameLinks(BaseDirectory(url), page->body))
+      for (const std::string& frame : FrameLinks(BaseDirectory(page->linkBase), page->body))
         CrawlSubscribedPage(frame, pageName, true, 0, pageId);
     } catch (const std::exception&) {
       // ends the frame handling only
     }
   }
 
-  const PageLinks found = ExtractLinks(page->body, url);
+  const PageLinks found = ExtractLinks(page->body, page->linkBase);
   for (std::size_t i = 0; i < found.links.size(); ++i) {
     Pause(1);
     if (halted_ && halted_()) break;
@@ -122,7 +122,7 @@ void SubscriptionCrawl::HandleLink(const std::string& link, const std::string& t
   if (mode_ == "快速采集"_gbk) {
     const std::optional<SourcePage> page = FetchSourcePage(link);
     if (!page) return;
-    const Article article = FindArticle(title, page->body, SubscriptionArticleRules());
+    const Article article = FindArticle(title, page->body, SubscriptionArticleRules(), page->stated);
     if (article.isArticle && !article.date.empty()) AdmitSubscriptionItem(title, link, article.date, pageId, pageName);
   } else {
     AdmitSubscriptionItem(title, link, FormatDateTimeFull(Now()), pageId, pageName);

@@ -146,7 +146,7 @@ void SourceCrawl::CrawlPage(const std::string& url, bool isFrame, int level, boo
   ++level;
 
   if (!isFrame && level == 1) {
-    for (const std::string& frame : FrameLinks(BaseDirectory(url), page->body)) {
+    for (const std::string& frame : FrameLinks(BaseDirectory(page->linkBase), page->body)) {
       Log(p + ":开始处理页面内部框架"_gbk + frame + ";" + " " + TimeNow());
       CrawlPage(frame, true, 0);
       Log(p + ":页面内部框架"_gbk + frame + "处理完毕;"_gbk + " " + TimeNow());
@@ -154,7 +154,7 @@ void SourceCrawl::CrawlPage(const std::string& url, bool isFrame, int level, boo
   }
 
   Log(p + ":开始获取网址："_gbk + page->finalUrl + "中的所有链接;"_gbk + " " + TimeNow());
-  const PageLinks found = ExtractLinks(page->body, url);
+  const PageLinks found = ExtractLinks(page->body, page->linkBase);
   Log(p + ":结束获取网址："_gbk + page->finalUrl + "中的所有链接;链接数:"_gbk + std::to_string(found.links.size()) + " " +
       TimeNow());
 
@@ -182,7 +182,7 @@ void SourceCrawl::HandleLink(const std::string& link, const std::string& title, 
   if (DisplayWidth(title) >= 5) {
     const std::optional<SourcePage> page = FetchSourcePage(link);
     if (!page) return;
-    const Article article = FindArticle(title, page->body);
+    const Article article = FindArticle(title, page->body, {}, page->stated);
     if (article.isArticle)
       AdmitSourceItem(title, link, article.content, article.date);
     else if (listPage)

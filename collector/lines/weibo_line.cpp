@@ -261,7 +261,8 @@ void TWeiboThread::RunEngine(Connection& db, const Engine& engine, const Keyword
     if (engine.pageWaitMs > 0) Wait(engine.pageWaitMs);
     if (engine.heartbeatPerPage) WriteHeartbeat(db);
     if (Halted() || !morePages_) return;
-    std::string page = FetchPage(engine.address(encoded, p));
+    const std::string address = engine.address(encoded, p);
+    std::string page = FetchPage(address);
     std::string item = engine.firstItem(page);
     if (!engine.hasNextPage(page)) morePages_ = false;   // this page is still read
     ReportDiagnostic(Utf8ToGbk(engine.diagnostic) + std::to_string(item.size()) + "  ");
@@ -272,6 +273,8 @@ void TWeiboThread::RunEngine(Connection& db, const Engine& engine, const Keyword
         if (Halted()) return;
         std::optional<Post> post = engine.cut(item, page, keyword.keyword);
         if (!post) break;
+        post->link = ResultAddress(post->link, address);
+        post->url = ResultAddress(post->url, address);
         if (HandlePost(db, engine, keyword, *post) == Next::EndPage) break;
       }
     } catch (const std::exception&) {

@@ -100,6 +100,24 @@ TEST_F(QuickSearch, BlogPassOnlyWhenNewsIsOffAndOnlyArticleAddresses) {
   EXPECT_EQ(rs["source"].AsString(), "新浪博客 <a>张三</a>"_gbk);
 }
 
+TEST_F(QuickSearch, ItemAddressesAreReadAsBrowsersReadThem) {
+  settings.news = false;
+  // "//blog..." takes the page's scheme and then has the 42 characters of an article address
+  const std::string page = "<html>" + BlogItem("//blog.sina.com.cn/s/blog_abcdef12345", "2026-12-12 09:30:00") +
+                           BlogItem("//blog.sina.com.cn/s/blog_abc", "2026-12-12 09:30:00") +
+                           "<div class=\"filterzz\"></div></html>";
+  server.Route("/", FakeServer::Page(Utf8ToGbk(page), "GBK"));
+  TNewKeyThread::Run(folder.DbPath(), 1, settings);
+  EXPECT_EQ(Stored("url=" + Q(blogUrl)), 1);
+
+  const std::vector<FoundItem> news = ParseNewsPage(
+      "<ul>" + NewsItem("//n.com/1?a=1&amp;b=2", "t", "d") + NewsItem("/ns?q=x&amp;pn=2", "t", "d") + "</ul>",
+      "https://search.example/ns?q=x");
+  ASSERT_EQ(news.size(), 2u);
+  EXPECT_EQ(news[0].url, "https://n.com/1?a=1&b=2");
+  EXPECT_EQ(news[1].url, "/ns?q=x&pn=2");  // relative: left for the "http" test to drop
+}
+
 TEST_F(QuickSearch, FullTextScopeInLooseModeTakesTitlesWithoutHighlight) {
   settings.blog = false;
   settings.wbpwd = "全文匹配"_gbk;

@@ -47,6 +47,17 @@ INSTANTIATE_TEST_SUITE_P(
         HrefCase{R"a(<a href = "x.html">)a", "http://www.a.com/", "http://www.a.com/x.html"},
         HrefCase{R"a(<a href= "x.html">)a", "http://www.a.com/", "http://www.a.com/x.html"},
         HrefCase{R"a(<a HREF="x.html">)a", "http://www.a.com/", ""},
+        // as browsers read them: a scheme-relative address takes the page's scheme and
+        // its own host; character references are decoded before anything else
+        HrefCase{R"a(<a href="//img.b.com/x.html">)a", "https://www.a.com/n/", "https://img.b.com/x.html"},
+        HrefCase{R"a(<a href="//img.b.com/x.html">)a", "http://www.a.com/n/", "http://img.b.com/x.html"},
+        HrefCase{R"a(<a href="//b.com">)a", "http://www.a.com/n/", "http://b.com/"},
+        HrefCase{R"a(<a href="/f?kw=1&amp;pn=2">)a", "http://tieba.a.com/f?kw=x", "http://tieba.a.com/f?kw=1&pn=2"},
+        HrefCase{R"a(<a href="//bszs.conac.cn/sitename?method=show&amp;id=5" target=_blank>)a",
+                 "http://www.jl.gov.cn/zw/a.html", "http://bszs.conac.cn/sitename?method=show&id=5"},
+        HrefCase{R"a(<a href="/wiki/&#x4E2D;.html">)a", "http://www.a.com/", "http://www.a.com/wiki/\xd6\xd0.html"},
+        HrefCase{R"a(<a href="&#35;">)a", "http://www.a.com/", ""},
+        HrefCase{R"a(<a href="javascript&#58;go()">)a", "http://www.a.com/", ""},
         // no address
         HrefCase{R"a(<a href="javascript:void(0)">)a", "http://www.a.com/", ""},
         HrefCase{R"a(<a href="JavaScript:go()">)a", "http://www.a.com/", ""},

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "collector/crawl/crawl_fetch.h"
+#include "collector/crawl/crawl_links.h"
 #include "common/core/gbk.h"
 #include "tests/collector/crawl_site.h"
 
@@ -14,6 +16,23 @@ TEST(CrawlFetch, CutToBodyStartsAtTheFirstBodyDivOrTable) {
   EXPECT_EQ(CutToBody("<html><head><title>t</title></head><BODY><div>a</div></body>"), "<BODY><div>a</div></body>");
   EXPECT_EQ(CutToBody("<html><table>x</table><body>y"), "<table>x</table><body>y");
   EXPECT_EQ(CutToBody("<div>no body tag</div>"), "<div>no body tag</div>");
+}
+
+TEST(CrawlFetch, LinksAreTakenAgainstTheBaseHref) {
+  CrawlSite site;
+  const std::string padding(600, ' ');
+  site.site.Route("/based.html",
+                  FakeServer::Page("<html><head><base target=_blank><base href=\"//cdn.example.com/a/?x=1&amp;y=2\">"
+                                   "</head><body><a href=\"n/1.html\">" + "科技创新大会"_gbk + "</a>" + padding +
+                                   "</body></html>"));
+  const auto page = FetchSourcePage(site.Url("/based.html"));
+  ASSERT_TRUE(page.has_value());
+  EXPECT_EQ(page->linkBase, "http://cdn.example.com/a/?x=1&y=2");
+  EXPECT_EQ(ExtractLinks(page->body, page->linkBase).links, std::vector<std::string>{"http://cdn.example.com/a/n/1.html"});
+
+  const auto plain = FetchSourcePage(site.Url("/index.html"));
+  ASSERT_TRUE(plain.has_value());
+  EXPECT_EQ(plain->linkBase, site.Url("/index.html"));
 }
 
 TEST(CrawlFetch, FollowsAScriptRedirect) {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "collector/crawl/crawl_links.h"
 #include "common/core/gbk.h"
@@ -31,6 +32,15 @@ TEST(CrawlLinks, TakesAnchorTextOrTitleAttribute) {
   const std::vector<std::string> titles = {"HelloWorld", "关于科技创新大会的完整报道标题"_gbk, "Pic Title",
                                            "新闻标题"_gbk, "ab"};
   EXPECT_EQ(got.links, links);
+  EXPECT_EQ(got.titles, titles);
+}
+
+TEST(CrawlLinks, TextsAndTitleAttributesAreReadWithTheirCharacterReferences) {
+  const std::string body = "<a href=\"/n/1.html\">H&amp;M" + "集团预计关店"_gbk + "170" + "家"_gbk + "</a>" +
+                           "<a href=\"/n/2.html\" title=\"&ldquo;" + "两会"_gbk + "&rdquo;&#x65F6;&#38388;\"></a>" +
+                           "<a href=\"/n/3.html\">&lt;" + "专题"_gbk + "&gt;&#8203;" + "报道"_gbk + "</a>";
+  const PageLinks got = ExtractLinks(body, kPage);
+  const std::vector<std::string> titles = {"H&M集团预计关店170家"_gbk, "“两会”时间"_gbk, "<专题>报道"_gbk};
   EXPECT_EQ(got.titles, titles);
 }
 

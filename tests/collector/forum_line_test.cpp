@@ -55,6 +55,22 @@ TEST_F(ForumLine, TiebaStoresThreadAndReplyEntries) {
   EXPECT_EQ(Count("url=" + Q(base + "/p/300")), 1);
 }
 
+TEST_F(ForumLine, TiebaAddressesAreReadAsBrowsersReadThem) {
+  settings.simnum = 98;
+  Apply();
+  const std::string base = server.BaseUrl();
+  server.Route("/f/search/res",
+               FakeServer::Page("<html><body><div class=\"s_post_list\">\n<div class=\"s_post\"><span class=\"p_title\">"
+                                "<a href=\"/p/400?pid=5&amp;cid=0#5\" target=\"_blank\">回复:<em>苹果</em>手机降价了</a>"
+                                "</span><div class=\"p_content\">楼主说苹果降价了</div> 贴吧：<a href=\"/f?kw=x\"><font "
+                                "class=\"p_violet\">数码</font></a> 作者：<a>张三</a> <font class=\"p_green\">2026-12-12 "
+                                "10:00</font></div>\n<div class=\"s_post_end\"></div>\n</div></body></html>",
+                                "UTF-8"));
+  line.EngineTieba(*db, keyword);
+  EXPECT_EQ(Column("url", "newstype='"_gbk + "贴吧"_gbk + "'"),
+            (std::vector<std::string>{base + "/p/400", base + "/p/400?pid=5&cid=0#5"}));
+}
+
 TEST_F(ForumLine, ZhongsouSkipsBaiduZhidao) {
   Serve("/b", "zhongsou_bbs.html");
   line.EngineZhongsou(*db, keyword);

@@ -40,6 +40,26 @@ TEST_F(NewsLine, Engine360StoresFreshItemsAndStopsAtTheFirstOldOne) {
   EXPECT_EQ(rs["cjdate"].AsString(), "2026-12-12");
 }
 
+TEST_F(NewsLine, ResultAddressesAreReadAsBrowsersReadThem) {
+  settings.pageCount = 1;
+  Apply();
+  const auto item = [](const std::string& href, const std::string& title) {
+    return "<li class=\"res-list\"><h3><a href=\"" + href + "\" target=\"_blank\"><em>苹果</em>" + title +
+           "</a></h3><p class=\"info\"><span class=\"sitename\">新华网</span> <span class=\"posttime\" "
+           "title=\"2026-12-12 09:30:00\" >x</span></p><p class=\"content\">摘要</p></li>\n";
+  };
+  server.Route("/ns", FakeServer::Page("<html><body><ul class=\"result res-list\">\n" +
+                                           item("//n1.example/a.html?id=1&amp;p=2", "发布新品手机") +
+                                           item("http://n2.example/&#x4E2D;&#25991;.html", "中文地址的报道全文") +
+                                           item("/ns?q=related&amp;pn=1", "相关新闻的搜索页面") + "</ul></body></html>",
+                                       "UTF-8"));
+  line.Engine360(*db, keyword);
+  // the scheme-relative address takes the result page's scheme; the one relative to
+  // the search service is no result
+  EXPECT_EQ(Column("url", "1=1"), (std::vector<std::string>{"http://n1.example/a.html?id=1&p=2",
+                                                            "http://n2.example/中文.html"_gbk}));
+}
+
 TEST_F(NewsLine, BaiduReadsAuthorLineAndRelativeTimes) {
   Serve("/ns", "baidu_news.html");
   line.EngineBaidu(*db, keyword);

@@ -57,6 +57,15 @@ TEST_F(WeiboLine, ChinaSoTimestampIsLocalTimeAndNextPageIsFollowed) {
   EXPECT_EQ(Column("nr"), Column("nrzy"));
 }
 
+TEST_F(WeiboLine, PostAddressesAreReadAsBrowsersReadThem) {
+  std::string page = Page("chinaso_weibo.html");
+  const std::string written = "http://pgwb.example/u/1";
+  page.replace(page.find(written), written.size(), "//pgwb.example/u/1?a=1&amp;b=2");
+  server.Route("/weibo/search", FakeServer::Page(page, "UTF-8"));
+  line.RunEngine(*db, TWeiboThread::ChinaSo(), keyword);
+  EXPECT_EQ(Column("url"), std::vector<std::string>{"http://pgwb.example/u/1?a=1&b=2"});
+}
+
 TEST_F(WeiboLine, ZhongsouAsksWithGbkKeyword) {
   Serve("/wb", "zhongsou_weibo.html");
   line.RunEngine(*db, TWeiboThread::Zhongsou(), keyword);
