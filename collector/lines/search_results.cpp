@@ -12,6 +12,7 @@
 #include "common/core/gbk.h"
 #include "common/text/byte_text.h"
 #include "common/text/display_width.h"
+#include "common/text/html_entities.h"
 #include "common/text/markup.h"
 #include "common/text/page_text.h"
 
@@ -35,13 +36,11 @@ std::string HostAndPath(std::string_view url) {
   return u;
 }
 
-// Markup as one line of plain text: tags and "&nbsp;" gone, a few entities decoded,
+// Markup as one line of plain text: tags and "&nbsp;" gone, character references decoded,
 // every run of blanks (also the full-width blank) one space.
 std::string PlainText(std::string_view markup) {
-  std::string text = StripTagsNbsp(markup);
+  std::string text = DecodeHtmlEntities(StripTagsNbsp(markup));
   text = ReplaceAll(text, "　"_gbk, " ");
-  for (auto [entity, ch] : {std::pair{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&amp;", "&"}})
-    text = ReplaceAllNoCase(text, entity, ch);
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
