@@ -102,14 +102,14 @@ bool ReadSysset(Connection& db, ClientSettings& s) {
   return true;
 }
 
-const std::string& BuiltInFilterEntry() {
+const std::string& QuickSearchFilterEntry() {
   // Advertising that always stays out of the quick search, before the user's words.
   static const std::string entry = "办理 假证"_gbk;
   return entry;
 }
 
 std::string BuildFilterList(Connection& db) {
-  std::string list = BuiltInFilterEntry();
+  std::string list = QuickSearchFilterEntry();
   auto rs = db.Open("select * from filterstring");
   for (; !rs.Eof(); rs.Next()) list += "|" + rs["filter"].AsString();
   return list;
@@ -141,7 +141,7 @@ ClientSettings LoadClientSettings(Connection& db) {
   try {
     s.filterList = BuildFilterList(db);
   } catch (const std::exception&) {
-    s.filterList = BuiltInFilterEntry();
+    s.filterList = QuickSearchFilterEntry();
   }
   ReadIniSettings(s);
   return s;

@@ -65,8 +65,8 @@ bool ReadSysset(Connection& db, ClientSettings& s);
 // The filter list of the new-keyword search: the built-in first entry, then
 // "|" + filter of every filterstring row in table order (whatever its isvalid).
 std::string BuildFilterList(Connection& db);
-// The built-in first entry of the filter list.
-const std::string& BuiltInFilterEntry();
+// The built-in first entry of that list (the collector has its own, BuiltInFilterEntry).
+const std::string& QuickSearchFilterEntry();
 
 // news.ini "softname", "Detail" and "zoom" of the program folder.
 void ReadIniSettings(ClientSettings& s);

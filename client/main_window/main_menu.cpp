@@ -113,6 +113,7 @@ void TfrmMain::BuildMenus() {
   AddAction(tools, "N28", G("管理关键词&"));
   AddAction(tools, "N29", G("管理分类栏目&"));
   AddAction(tools, "N32", G("管理信息源&"));
+  AddAction(tools, "NSearchSources", G("管理搜索源&"));
   AddAction(tools, "N122", G("管理过滤词&"));
   AddAction(tools, "N106", G("订阅栏目设置&"));
   AddAction(tools, "N107", G("订阅网页管理&"));
@@ -126,6 +127,8 @@ void TfrmMain::BuildMenus() {
   AddAction(tools, "N45", G("导入常用网址&"));
   AddAction(tools, "N57", G("导出信息源网站&"));
   AddAction(tools, "N58", G("导入信息源网站&"));
+  AddAction(tools, "NExportSearch", G("导出搜索源&"));
+  AddAction(tools, "NImportSearch", G("导入搜索源&"));
   AddAction(tools, "N116", G("导出订阅网页&"));
   AddAction(tools, "N117", G("导入订阅网页&"));
   tools->addSeparator();

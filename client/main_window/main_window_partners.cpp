@@ -21,6 +21,7 @@
 #include "client/dialogs/keywords_window.h"
 #include "client/dialogs/keyword_tree_menu.h"
 #include "client/dialogs/settings_dialog.h"
+#include "client/dialogs/search_sources_window.h"
 #include "client/dialogs/sources_window.h"
 #include "client/links/links_panel.h"
 #include "client/main_window/main_window.h"
@@ -53,6 +54,7 @@ void TfrmMain::ConnectPartners() {
   for (const char* n : {"ToolButton3", "N28"}) on(n, [this, db] { OpenKeywordManager(this, *db()); });
   for (const char* n : {"ToolButton5", "N32"}) on(n, [this, db] { OpenWebSourceManager(this, *db()); });
   for (const char* n : {"ToolButton15", "N122"}) on(n, [this, db] { OpenFilterManager(this, *db()); });
+  on("NSearchSources", [this, db] { OpenSearchSourceManager(this, *db()); });
   on("N106", [this, db] { OpenOrderColumnManager(this, *db()); });
   on("N107", [this, db] { OpenOrderPageManager(this, *db()); });
   on("N29", [this, db] {
@@ -80,9 +82,11 @@ void TfrmMain::ConnectPartners() {
   ConnectKeywordTreeMenu(pm1, TreeView1);
   // Lists as spreadsheets.
   const std::pair<const char*, ListKind> exports[] = {
-      {"N12", ListKind::Keywords}, {"N44", ListKind::Links}, {"N57", ListKind::Sources}, {"N116", ListKind::Subscriptions}};
+      {"N12", ListKind::Keywords}, {"N44", ListKind::Links}, {"N57", ListKind::Sources}, {"N116", ListKind::Subscriptions},
+      {"NExportSearch", ListKind::SearchSources}};
   const std::pair<const char*, ListKind> imports[] = {
-      {"N13", ListKind::Keywords}, {"N45", ListKind::Links}, {"N58", ListKind::Sources}, {"N117", ListKind::Subscriptions}};
+      {"N13", ListKind::Keywords}, {"N45", ListKind::Links}, {"N58", ListKind::Sources}, {"N117", ListKind::Subscriptions},
+      {"NImportSearch", ListKind::SearchSources}};
   for (auto [n, kind] : exports) on(n, [this, db, kind] { ExportList(this, *db(), kind); });
   for (auto [n, kind] : imports)
     on(n, [this, db, kind] {

@@ -94,18 +94,34 @@ ListDefinition Favourites() {
   };
 }
 
+ListDefinition SearchSources() {
+  return {
+      "select webname as 名称,searchurl as 搜索地址,kwcode as 关键词编码,newstype as 类别,iif(isvalid=true,'启用','未启用') as 是否启用 from searchsource order by id "_gbk,
+      {"名称"_gbk, "搜索地址"_gbk, "关键词编码"_gbk, "类别"_gbk, "是否启用"_gbk},
+      "导出搜索源保存为..."_gbk,
+      "导出搜索源完成，保存在文件:"_gbk,
+      "导出搜索源出错："_gbk,
+      "请选择搜索源EXCEL文件..."_gbk,
+      "导入搜索源出错，请确认是否有效的搜索源Excel文件!"_gbk,
+      "导入搜索源完成，以下搜索源的名称或搜索地址已存在，放弃导入:"_gbk,
+      "导入搜索源完成! "_gbk,
+      "导入搜索源出错:"_gbk,
+  };
+}
+
 }  // namespace
 
 const ListDefinition& DefinitionOf(ListKind kind) {
   static const ListDefinition keywords = Keywords(), links = Links(), sources = Sources(),
                               subscriptions = Subscriptions(), filters = Filters(),
-                              favourites = Favourites();
+                              favourites = Favourites(), searchSources = SearchSources();
   switch (kind) {
     case ListKind::Keywords: return keywords;
     case ListKind::Links: return links;
     case ListKind::Sources: return sources;
     case ListKind::Subscriptions: return subscriptions;
     case ListKind::Filters: return filters;
+    case ListKind::SearchSources: return searchSources;
     case ListKind::Favourites: break;
   }
   return favourites;

@@ -124,6 +124,23 @@ class Importer {
     ++out_.added;
   }
 
+  // A search source is known by its name or its address template; the encoding is
+  // "GBK" only when the cell says so, the kind "新闻" when the cell is empty.
+  void SearchSource(const Row& r) {
+    const std::string& name = r[0];
+    const std::string& url = r[1];
+    if (name.empty() || url.find("{keyword}") == std::string::npos) return;
+    if (Exists(db_, "select id from searchsource where webname=" + Q(name) + " or searchurl=" + Q(url))) {
+      out_.skipped.push_back(name);
+      return;
+    }
+    const std::string code = r[2] == "GBK" || r[2] == "gbk" ? "GBK" : "UTF-8";
+    const std::string kind = r[3].empty() ? "新闻"_gbk : r[3];
+    db_.Execute("insert into searchsource(webname,searchurl,kwcode,newstype,isvalid) values(" + Q(name) + "," +
+                Q(url) + "," + Q(code) + "," + Q(kind) + "," + Enabled(r[4]) + ")");
+    ++out_.added;
+  }
+
   void Favourite(const Row& r) {
     const std::string& folder = r[0];
     const std::string& title = r[1];
@@ -181,6 +198,7 @@ ImportOutcome ImportListFromFile(Connection& db, ListKind kind, const std::strin
       case ListKind::Sources: return [&](const Row& r) { importer.Source(r); };
       case ListKind::Subscriptions: return [&](const Row& r) { importer.Subscription(r); };
       case ListKind::Filters: return [&](const Row& r) { importer.Filter(r); };
+      case ListKind::SearchSources: return [&](const Row& r) { importer.SearchSource(r); };
       case ListKind::Favourites: break;
     }
     return [&](const Row& r) { importer.Favourite(r); };

@@ -1,14 +1,14 @@
 #pragma once
 // Export of the user's lists to .xls workbooks and their import back:
 // keywords, common links, information-source sites, subscribed pages,
-// filter words and the browser's favourites.
+// filter words, the browser's favourites and the search sources.
 #include <string>
 #include <vector>
 
 class Connection;
 class QWidget;
 
-enum class ListKind { Keywords, Links, Sources, Subscriptions, Filters, Favourites };
+enum class ListKind { Keywords, Links, Sources, Subscriptions, Filters, Favourites, SearchSources };
 
 // What an import did. `opened` is false when the file could not be read as the
 // list's workbook (then nothing was stored and `error` says why).

@@ -17,6 +17,7 @@ struct CollectorSettings {
   bool tieba = false;
   bool weibo = false;
   bool weixin = false;         // bweixing: read, used by no line
+  bool searchSources = false;  // an enabled search source exists: the search source line runs
 
   int days = 0;
   int simnum = 75;

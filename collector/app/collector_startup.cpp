@@ -6,6 +6,7 @@
 
 #include "collector/app/collector_state.h"
 #include "collector/lines/line_thread.h"
+#include "collector/lines/search_source.h"
 #include "collector/app/server_log.h"
 #include "common/core/gbk.h"
 #include "common/net/fetch.h"
@@ -66,6 +67,7 @@ StartupResult InitialiseCollector() {
 
   ServerLog("生成过滤词:"_gbk);
   s.filterList = BuildFilterList(*result.connection, log);
+  s.searchSources = AnySearchSourceEnabled(*result.connection);
   result.outcome = StartupOutcome::Ready;
   return result;
 }
@@ -113,4 +115,6 @@ void StartAllLines() {
   StartLine("orderthread");
   ServerLog("启动微博采集:"_gbk);
   if (Settings().weibo) StartLine("weibo");
+  ServerLog("启动搜索源采集:"_gbk);
+  if (Settings().searchSources) StartLine("searchthread");
 }

@@ -12,6 +12,7 @@ std::string PaneCaption(Pane pane) {
     case Pane::Web: return "自定义信息源采集"_gbk;
     case Pane::Weibo: return "微博主采集"_gbk;
     case Pane::Order: return "订阅网页采集"_gbk;
+    case Pane::Search: return "搜索源采集"_gbk;
   }
   return {};
 }

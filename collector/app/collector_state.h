@@ -13,8 +13,8 @@
 #include "collector/admission/collector_settings.h"
 
 // The monitor panes, in the order of the window's drop-down list.
-enum class Pane { News = 0, Forum = 1, Web = 2, Weibo = 3, Order = 4 };
-constexpr int kPaneCount = 5;
+enum class Pane { News = 0, Forum = 1, Web = 2, Weibo = 3, Order = 4, Search = 5 };
+constexpr int kPaneCount = 6;
 
 // The drop-down caption of a pane ("主采集一线", ...), GBK.
 std::string PaneCaption(Pane pane);

@@ -62,6 +62,7 @@ const PaneLook kPanes[kPaneCount] = {
     {"自定义信息源", Qt::white, QColor(0, 0, 128)},
     {"微博采集", Qt::white, QColor(128, 128, 0)},
     {"订阅网页采集", QColor(0, 128, 128), QColor(166, 202, 240)},
+    {"搜索源采集", Qt::white, QColor(0, 100, 0)},
 };
 
 }  // namespace

@@ -53,25 +53,31 @@ std::string StripSelectScript(std::string_view text) {
   }
 }
 
-PageLinks ExtractLinks(std::string_view body, std::string_view pageUrl) {
-  PageLinks out;
-  const std::string page = StripSelectScript(body);
+std::vector<PageAnchor> PageAnchors(std::string_view page, std::string_view pageUrl) {
+  std::vector<PageAnchor> out;
   std::size_t a = FindNoCase(page, "<a");
   std::size_t b = a == npos ? npos : FindNoCase(page, "</a>", a);
   PauseBudget pauses(kPagePauseBudgetMs);
   for (int n = 0; a != npos && b != npos && n < kMaxAnchors; ++n) {
     pauses.Pause(1);
-    const std::string_view anchor = std::string_view(page).substr(a, b - a);
+    const std::string_view anchor = page.substr(a, b - a);
     std::string text = AnchorText(anchor);
     const std::string attr = TitleAttribute(anchor);
-    const std::string link = ResolveHref(anchor, pageUrl);
+    std::string link = ResolveHref(anchor, pageUrl);
     if (text.empty()) text = attr;
-    if (!text.empty() && link.size() > 9) {
-      out.links.push_back(link);
-      out.titles.push_back(text.size() > 8 && text.size() < attr.size() ? attr : text);
-    }
+    if (!text.empty() && link.size() > 9)
+      out.push_back({a, b + 4, std::move(link), text.size() > 8 && text.size() < attr.size() ? attr : text});
     a = FindNoCase(page, "<a", b);
     b = a == npos ? npos : FindNoCase(page, "</a>", a);
+  }
+  return out;
+}
+
+PageLinks ExtractLinks(std::string_view body, std::string_view pageUrl) {
+  PageLinks out;
+  for (PageAnchor& anchor : PageAnchors(StripSelectScript(body), pageUrl)) {
+    out.links.push_back(std::move(anchor.link));
+    out.titles.push_back(std::move(anchor.title));
   }
   return out;
 }

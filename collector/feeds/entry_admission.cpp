@@ -40,18 +40,6 @@ std::string SourceDuplicateStatement(const std::string& multiKey, const std::str
 const AdmissionVariant kSourceVariant{DuplicateRule::None, RecentTitlesRule::S3, RecentForm::ByPolicy,
                                       Comparator::GreaterOrEqual, 0, false};
 
-// At most `limit` bytes, never ending inside a two-byte character.
-std::string CutGbk(const std::string& text, std::size_t limit) {
-  if (text.size() <= limit) return text;
-  std::size_t end = 0;
-  while (end < text.size()) {
-    const std::size_t next = end + bytetext::CharLength(text, end);
-    if (next > limit) break;
-    end = next;
-  }
-  return text.substr(0, end);
-}
-
 // True when the title is more similar than simnum to one of the titles.
 bool SimilarToAny(const std::vector<std::string>& titles, const std::string& title, int simnum) {
   for (const std::string& stored : titles)
@@ -131,6 +119,12 @@ EntryAdmission AdmitSourceEntries(Connection& db, const CollectorSettings& setti
   } catch (const std::exception&) {
     return result;
   }
+  return AdmitEntriesForKeywords(db, settings, source, keywords, entries);
+}
+
+EntryAdmission AdmitEntriesForKeywords(Connection& db, const CollectorSettings& settings, const UserSource& source,
+                                       const std::vector<KeywordRow>& keywords, const std::vector<FeedEntry>& entries) {
+  EntryAdmission result;
   if (keywords.empty()) return result;
   RecentTitles recent;
   for (const FeedEntry& entry : entries) {
@@ -142,7 +136,7 @@ EntryAdmission AdmitSourceEntries(Connection& db, const CollectorSettings& setti
     if (IsTooOld(settings, time)) continue;
     if (time > now) time = now;
     ++result.offered;
-    const std::string summary = CutGbk(entry.summary, kMaxSummaryBytes);
+    const std::string summary = bytetext::CutWhole(entry.summary, kMaxSummaryBytes);
     result.stored +=
         AdmitForKeywords(db, settings, source, keywords, {title, entry.link, entry.summary, summary, time}, &recent);
   }

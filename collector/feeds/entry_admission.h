@@ -69,3 +69,7 @@ struct EntryAdmission {
 // the group and the stored titles to compare with are read once for the whole list.
 EntryAdmission AdmitSourceEntries(Connection& db, const CollectorSettings& settings, const UserSource& source,
                                   const std::vector<FeedEntry>& entries);
+// The same for the given keywords instead of the group's: the results a search
+// source gave for the one keyword it was asked for.
+EntryAdmission AdmitEntriesForKeywords(Connection& db, const CollectorSettings& settings, const UserSource& source,
+                                       const std::vector<KeywordRow>& keywords, const std::vector<FeedEntry>& entries);

@@ -137,6 +137,7 @@ bool WriteHeartbeat(Connection& db) {
 // build without them (or a test program that does not link them) leaves these null.
 extern "C++" __attribute__((weak)) void RegisterWebLine();
 extern "C++" __attribute__((weak)) void RegisterOrderLine();
+extern "C++" __attribute__((weak)) void RegisterSearchLine();
 
 void RegisterBuiltInLines() {
   RegisterNewsLine();
@@ -144,4 +145,5 @@ void RegisterBuiltInLines() {
   RegisterWeiboLine();
   if (RegisterWebLine) RegisterWebLine();
   if (RegisterOrderLine) RegisterOrderLine();
+  if (RegisterSearchLine) RegisterSearchLine();
 }

@@ -79,9 +79,9 @@ void StopAllLines();
 // "update cjzt set lastdt='yyyy-MM-dd hh:mm:ss'"; false on error (callers ignore it).
 bool WriteHeartbeat(Connection& db);
 
-// Registers the five lines: RegisterNewsLine, RegisterForumLine, RegisterWeiboLine,
-// RegisterWebLine, RegisterOrderLine (each defined in its line's file). The last two
-// are looked up weakly: the gleanery executable links the whole collector library,
+// Registers the lines: RegisterNewsLine, RegisterForumLine, RegisterWeiboLine,
+// RegisterWebLine, RegisterOrderLine, RegisterSearchLine (each defined in its line's
+// file). The last three are looked up weakly: the gleanery executable links the whole collector library,
 // so they are found there; a program that does not link their files goes without.
 void RegisterBuiltInLines();
 void RegisterNewsLine();

@@ -155,6 +155,18 @@ const char* const kPlannerStatistics[][3] = {
     {"keystrings", "keystrings_clsid", "200 10"},
 };
 
+// The search sources a new table is given, as examples of the form (UTF-8).
+struct SearchSourceExample {
+  const char* name;
+  const char* url;
+  const char* encoding;
+};
+const SearchSourceExample kSearchSourceExamples[] = {
+    {"必应新闻RSS", "https://www.bing.com/news/search?q={keyword}&format=rss", "UTF-8"},
+    {"谷歌新闻RSS", "https://news.google.com/rss/search?q={keyword}&hl=zh-CN&gl=CN&ceid=CN:zh-Hans", "UTF-8"},
+    {"百度新闻RSS", "http://news.baidu.com/ns?word={keyword}&tn=newsrss&sr=0&cl=2&rn=20&ct=0", "GBK"},
+};
+
 struct Failed {
   std::string text;
 };
@@ -287,6 +299,16 @@ class Upgrade {
     }
     // Whether a source's address answered with a feed when the collector last read it.
     if (!Has(db_.ColumnNames("websource"), "isfeed")) Must("alter table websource add COLUMN isfeed bit");
+    // 12. Search services the user adds: a name, an address template holding {keyword}
+    // (and optionally {page}), the keyword's encoding, the item kind, enabled, the last
+    // collection. A new table comes with examples that answer with RSS, switched off.
+    if (!Has(db_.TableNames(), "searchsource")) {
+      Must("create table searchsource(id int identity(1,1) primary key ,webname nvarchar(100),searchurl "
+           "nvarchar(250),kwcode nvarchar(20),newstype nvarchar(50),isvalid bit,cjdt datetime )");
+      for (const auto& example : kSearchSourceExamples)
+        Must(std::string("insert into searchsource(webname,searchurl,kwcode,newstype,isvalid) values('") +
+             example.name + "','" + example.url + "','" + example.encoding + "','新闻',false)");
+    }
     // Our indexes for speed, with the planner's statistics for them.
     auto indexes = db_.IndexNames();
     for (const char* retired : kRetiredIndexes)

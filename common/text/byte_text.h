@@ -28,6 +28,17 @@ inline size_t CharLength(std::string_view text, size_t i) {
   return IsLead(text[i]) && i + 1 < text.size() ? 2 : 1;
 }
 
+// At most `limit` bytes of the text, never ending inside a two-byte character.
+inline std::string CutWhole(std::string_view text, size_t limit) {
+  size_t end = 0;
+  while (end < text.size()) {
+    const size_t next = end + CharLength(text, end);
+    if (next > limit) break;
+    end = next;
+  }
+  return std::string(text.substr(0, end));
+}
+
 // True when `needle` occurs at byte `i` of `text`, ASCII letters folded.
 inline bool MatchesNoCaseAt(std::string_view needle, std::string_view text, size_t i) {
   if (i + needle.size() > text.size()) return false;

@@ -44,7 +44,7 @@ class ListsTest : public ::testing::Test {
     db_ = std::make_unique<Connection>(folder_.DbPath());
     // Start from empty lists (the shipped rows aside from the settings).
     for (const char* table : {"keystrings", "clstab", "weblink", "websource", "webgroup", "orderpage", "ordertop",
-                              "filterstring", "favorpage", "favorcls"})
+                              "filterstring", "favorpage", "favorcls", "searchsource"})
       db_->Execute(std::string("delete from ") + table);
   }
   void TearDown() override { SetPromptResponder({}); }
@@ -84,6 +84,8 @@ void Seed(Connection& db) {
   db.Execute("insert into favorcls(clsname) values('默认分类')"_gbk);
   const std::string fav = std::to_string(db.LastInsertId());
   db.Execute("insert into favorpage(clsid,pagetitle,pageurl) values(" + fav + ",'一篇','http://f.cn/1')"_gbk);
+  db.Execute("insert into searchsource(webname,searchurl,kwcode,newstype,isvalid) values('搜一','http://s.cn/?q={keyword}&p={page}','GBK','论坛',true)"_gbk);
+  db.Execute("insert into searchsource(webname,searchurl,kwcode,newstype,isvalid) values('搜二','https://t.cn/Rss?Q={keyword}','UTF-8','新闻',false)"_gbk);
 }
 
 // The tables each list lives in, emptied before the import back.
@@ -94,6 +96,7 @@ const std::map<ListKind, std::vector<std::string>> kTables = {
     {ListKind::Subscriptions, {"orderpage", "ordertop"}},
     {ListKind::Filters, {"filterstring"}},
     {ListKind::Favourites, {"favorpage", "favorcls"}},
+    {ListKind::SearchSources, {"searchsource"}},
 };
 
 TEST_F(ListsTest, EveryListRoundTripsThroughEachFileTypeAndASecondImportSkipsEveryRow) {

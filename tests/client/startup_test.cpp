@@ -87,7 +87,7 @@ TEST_F(StartupWithStore, SettingsReadWithTheClientDefaults) {
   EXPECT_EQ(s.newstyle, "自动弹窗"_gbk);
   EXPECT_EQ(s.st0, 2);
   EXPECT_EQ(s.days, 7);
-  EXPECT_EQ(s.filterList.rfind(BuiltInFilterEntry(), 0), 0u);
+  EXPECT_EQ(s.filterList.rfind(QuickSearchFilterEntry(), 0), 0u);
 }
 
 TEST_F(StartupWithStore, WatchdogRestartsOnlyAfterMoreThanTenMinutes) {

@@ -56,6 +56,19 @@ TEST_F(MonitorWindow, MonitoringSwitchFillsPanesFromTheFeed) {
   EXPECT_EQ(chooser->itemText(3), Text("微博主采集"));
 }
 
+TEST_F(MonitorWindow, SearchSourceLineHasAPaneOfItsOwn) {
+  auto* chooser = window->findChild<QComboBox*>("ComboBox1");
+  ASSERT_EQ(chooser->count(), 6);
+  EXPECT_EQ(chooser->itemText(5), Text("搜索源采集"));
+  window->findChild<QPushButton*>("Button1")->click();
+  ReportProgress(Pane::Search, "[必应]"_gbk + "新增"_gbk);
+  window->DrainFeed();
+  EXPECT_TRUE(window->PaneEdit(5)->toPlainText().contains(Text("[必应]新增")));
+  EXPECT_FALSE(window->PaneEdit(2)->toPlainText().contains(Text("[必应]")));
+  chooser->setCurrentIndex(5);
+  EXPECT_EQ(window->findChild<QStackedWidget*>("PageControl1")->currentIndex(), 5);
+}
+
 TEST_F(MonitorWindow, PauseAndResumeFromTheTrayAndHeartbeatWhilePaused) {
   QAction* pause = window->findChild<QAction*>("N1");
   QAction* resume = window->findChild<QAction*>("N2");

@@ -12,6 +12,8 @@
 #include "collector/app/collector_startup.h"
 #include "collector/lines/line_thread.h"
 #include "collector/app/server_log.h"
+#include "collector/lines/search_line.h"
+#include "tests/support/fake_server.h"
 #include "tests/collector/collector_fixture.h"
 #include "tests/collector/log_lines.h"
 
@@ -193,4 +195,51 @@ TEST_F(Supervision, StartAllLinesLogsEveryStepAndSkipsMicroblogWhenOff) {
   EXPECT_EQ(starts["orderthread"], 1);
 }
 
+TEST_F(Supervision, SearchSourceLineRunsOnlyWhileASourceIsEnabledAndKeepsTheHeartbeat) {
+  // The shipped examples are switched off: no search source line.
+  StartupResult r = InitialiseCollector();
+  ASSERT_EQ(r.outcome, StartupOutcome::Ready);
+  EXPECT_FALSE(r.settings.searchSources);
+  std::map<std::string, int> starts;
+  std::mutex m;
+  for (const char* name : {"downloadthread", "webthread", "bbsthread", "orderthread", "weibo", "searchthread"})
+    RegisterLine(name, [name, &starts, &m] {
+      std::lock_guard<std::mutex> lock(m);
+      ++starts[name];
+      return std::unique_ptr<LineThread>();
+    });
+  settings.searchSources = r.settings.searchSources;
+  Apply();
+  StartAllLines();
+  EXPECT_EQ(starts.count("searchthread"), 0u);
+  EXPECT_EQ(LogMessages(Log(), {"启动搜索源采集:"_gbk}).size(), 1u);
+
+  // One enabled source: the snapshot says so and the line is started with the others.
+  FakeServer server;
+  server.Route("/s", FakeServer::Page("<html><body><div><a href=\"http://r.example/1.html\">苹果发布新款手机销量超出市场预期</a>"
+                                      "<p>3小时前</p></div></body></html>", "UTF-8"));
+  db->Execute("update searchsource set isvalid=false");
+  db->Execute("insert into searchsource(webname,searchurl,kwcode,newstype,isvalid) values('s'," +
+              Q(server.Url("/s?q={keyword}")) + ",'UTF-8','"_gbk + "新闻"_gbk + "',true)");
+  r = InitialiseCollector();
+  EXPECT_TRUE(r.settings.searchSources);
+  settings.searchSources = true;
+  Apply();
+  StartAllLines();
+  EXPECT_EQ(starts["searchthread"], 1);
+
+  // A run: the heartbeat at start and at each keyword, the results stored, the source
+  // stamped, and a fresh instance asked for by name at the end.
+  AddKeyword("苹果"_gbk);
+  db->Execute("update cjzt set lastdt='2026-12-01 00:00:00'");
+  LineThread::SetPassCount(1);
+  TSearchThread line;
+  line.Execute();
+  EXPECT_EQ(db->Open("select lastdt from cjzt")["lastdt"].AsString(), "2026-12-12 12:00:00");
+  EXPECT_EQ(Count("url='http://r.example/1.html'"), 1);
+  EXPECT_EQ(db->Open("select cjdt from searchsource where isvalid=true")["cjdt"].AsString(), "2026-12-12 12:00:00");
+  EXPECT_EQ(starts["searchthread"], 2);
+}
+
 }  // namespace
+

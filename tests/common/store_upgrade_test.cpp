@@ -216,3 +216,29 @@ TEST_F(StoreUpgrade, ClosingAConnectionAnalysesTablesItQueriedWithoutStatistics)
 }
 
 }  // namespace
+
+TEST_F(StoreUpgrade, SearchSourcesArriveWithSwitchedOffRssExamples) {
+  auto old = OldDatabase();
+  ASSERT_TRUE(Upgrade(*old));
+  Connection shipped(folder.DbPath());
+  for (Connection* db : {old.get(), &shipped}) {
+    Recordset rs = db->Open("select * from searchsource order by id");
+    int examples = 0;
+    for (; !rs.Eof(); rs.Next(), ++examples) {
+      const std::string url = rs["searchurl"].AsString();
+      EXPECT_NE(url.find("{keyword}"), std::string::npos) << url;
+      EXPECT_EQ(url.rfind("http", 0), 0u) << url;
+      EXPECT_FALSE(rs["isvalid"].AsBool()) << url;
+      const std::string code = rs["kwcode"].AsString();
+      EXPECT_TRUE(code == "UTF-8" || code == "GBK") << code;
+      EXPECT_EQ(rs["newstype"].AsString(), "新闻"_gbk);
+    }
+    EXPECT_GE(examples, 2);
+  }
+  // A user's own sources and switches stay as they are when the upgrade runs again.
+  old->Execute("update searchsource set isvalid=true");
+  old->Execute("insert into searchsource(webname,searchurl,kwcode,newstype,isvalid) values('mine','http://s/?q={keyword}','GBK','论坛',true)"_gbk);
+  const Value before = old->Scalar("select count(1) from searchsource where isvalid=true");
+  ASSERT_TRUE(Upgrade(*old));
+  EXPECT_EQ(old->Scalar("select count(1) from searchsource where isvalid=true").raw(), before.raw());
+}
