@@ -11,7 +11,7 @@ packages=(
   mdbtools-dev libzip-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   xvfb xauth openbox fonts-noto-cjk
-  qt6-qpa-plugins libqt6sql6-sqlite
+  qt6-qpa-plugins libqt6sql6-sqlite qt6-translations-l10n
 )
 missing=()
 for p in "${packages[@]}"; do
