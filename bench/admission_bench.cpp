@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_database.h"
 #include "bench/support/timing.h"
 #include "collector/admission/admission.h"
 #include "common/core/gbk.h"
@@ -74,12 +75,7 @@ void Fill(sqlite3* db) {
 
 int main(int argc, char** argv) {
   const int candidates = argc > 1 ? std::atoi(argv[1]) : 300;
-  const fs::path shipped = fs::path(ExecutablePath()).parent_path().parent_path() / "data" / "news.mdb";
-  const fs::path folder = fs::temp_directory_path() / "admission-bench";
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  fs::copy_file(shipped, folder / "news.mdb");
-  SetProgramFolder(folder.string() + "/");
+  const fs::path folder = bench::FreshProgramFolder("admission-bench");
 
   Connection db((folder / "news.mdb").string());
   db.Execute("delete from newstab");

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/support/bench_database.h"
 #include "collector/feeds/entry_admission.h"
 #include "collector/feeds/feed_reader.h"
 #include "common/core/gbk.h"
@@ -79,12 +80,7 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 
 int main(int argc, char** argv) {
   const int entries = argc > 1 ? std::atoi(argv[1]) : 500;
-  const fs::path shipped = fs::path(ExecutablePath()).parent_path().parent_path() / "data" / "news.mdb";
-  const fs::path folder = fs::temp_directory_path() / "feed-admission-bench";
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  fs::copy_file(shipped, folder / "news.mdb");
-  SetProgramFolder(folder.string() + "/");
+  const fs::path folder = bench::FreshProgramFolder("feed-admission-bench");
   SetFixedNow(DateTime::FromParts(2026, 12, 12, 12, 0, 0));
 
   Connection db((folder / "news.mdb").string());

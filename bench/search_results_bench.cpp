@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_database.h"
 #include "collector/admission/admission.h"
 #include "collector/lines/search_answer.h"
 #include "collector/lines/search_admission.h"
@@ -92,12 +93,7 @@ void Fill(sqlite3* db) {
 
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::atoi(argv[1]) : 10;
-  const fs::path shipped = fs::path(ExecutablePath()).parent_path().parent_path() / "data" / "news.mdb";
-  const fs::path folder = fs::temp_directory_path() / "search-results-bench";
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  fs::copy_file(shipped, folder / "news.mdb");
-  SetProgramFolder(folder.string() + "/");
+  const fs::path folder = bench::FreshProgramFolder("search-results-bench");
   SetFixedNow(DateTime::FromParts(2026, 12, 12, 12, 0, 0));
 
   Connection db((folder / "news.mdb").string());

@@ -65,6 +65,16 @@ DateTime FillNow() { return DateTime::FromParts(2026, 12, 1, 12, 0, 0); }
 std::string Keyword(int c, int k) { return "关键词" + std::to_string(c) + "_" + std::to_string(k); }
 std::string Category(int c) { return "分类" + std::to_string(c); }
 
+std::string FreshProgramFolder(const std::string& name) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / name;
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  fs::copy_file(ShippedDatabase(), folder / "news.mdb");
+  SetProgramFolder(folder.string() + "/");
+  return folder.string();
+}
+
 std::string ShippedDatabase() {
   const std::string exe = ExecutablePath();
   return exe.substr(0, exe.find_last_of('/')) + "/../data/news.mdb";

@@ -27,6 +27,10 @@ std::string FilledDatabase();
 // file carries. Later calls find the file and leave it.
 void EnsureFilled(const std::string& shipped, const std::string& path);
 
+// A new program folder `name` under the temporary folder holding a copy of the
+// shipped file, made the program folder of this process; returns its path.
+std::string FreshProgramFolder(const std::string& name);
+
 // Copies the filled file (with its journal folded in) to `copy`, replacing it.
 void CopyDatabase(const std::string& from, const std::string& copy);
 
