@@ -1,6 +1,5 @@
 #include "client/dialogs/feed_choice_dialog.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -25,10 +24,7 @@ TfrmFeedChoice::TfrmFeedChoice(const std::vector<AnnouncedFeed>& feeds, QWidget*
   auto* use = NamedButton(this, "btnUseFeed", "使用所选订阅源"_gbk);
   auto* keep = NamedButton(this, "btnKeepPage", "保留原网页"_gbk);
   use->setDefault(true);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(use);
-  buttons->addWidget(keep);
+  auto* buttons = ButtonRow({use, keep});
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(label);
   layout->addWidget(list_, 1);

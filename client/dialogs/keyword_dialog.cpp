@@ -55,10 +55,7 @@ TfrmAddKey::TfrmAddKey(Connection& conn, QWidget* parent) : QDialog(parent), con
   form->addRow(FromGbk("采集来源："_gbk), memoRow);
   form->addRow(FromGbk("是否启用："_gbk), enabled_);
   form->addRow(continuous_);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(save);
-  buttons->addWidget(cancel);
+  auto* buttons = ButtonRow({save, cancel});
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
   layout->addLayout(buttons);

@@ -43,10 +43,7 @@ SearchSourceDialog::SearchSourceDialog(QWidget* parent) : QDialog(parent) {
   form->addRow(FromGbk("关键词编码："_gbk), encoding_);
   form->addRow(FromGbk("类    别："_gbk), kind_);
   form->addRow(enabled_);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
+  auto* buttons = ButtonRow({ok, cancel});
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
   layout->addLayout(buttons);

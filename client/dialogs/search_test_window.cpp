@@ -47,9 +47,7 @@ SearchTestWindow::SearchTestWindow(const std::string& sourceName, const SearchPr
 
   auto* close = NamedButton(this, "btnClose", "关  闭"_gbk);
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(close);
+  auto* buttons = ButtonRow({close});
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(address);
   layout->addWidget(summary);

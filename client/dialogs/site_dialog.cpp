@@ -51,10 +51,7 @@ Tfrmaddweb::Tfrmaddweb(QWidget* parent) : QDialog(parent) {
   grid->addWidget(modeLabel_, 3, 0);
   grid->addWidget(mode_, 3, 1);
   grid->addWidget(enabled_, 4, 1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
+  auto* buttons = ButtonRow({ok, cancel});
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(grid);
   layout->addLayout(buttons);

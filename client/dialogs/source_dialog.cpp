@@ -50,10 +50,7 @@ Tfrmaddsource::Tfrmaddsource(Connection& conn, QWidget* parent) : QDialog(parent
   form->addRow(FromGbk("类  别："_gbk), type_);
   form->addRow(FromGbk("采集方式："_gbk), depth_);
   form->addRow(enabled_);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(ok);
-  buttons->addWidget(cancel);
+  auto* buttons = ButtonRow({ok, cancel});
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
   layout->addLayout(buttons);

@@ -2,13 +2,13 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "client/app/app_context.h"
 #include "client/app/prompts.h"
+#include "client/widgets/form_parts.h"
 #include "common/core/gbk.h"
 #include "common/qt/gbk_qt.h"
 #include "common/store/connection.h"
@@ -40,7 +40,6 @@ void ShowClearDataDialog(QWidget* owner) {
                              QString(16, ' ') + QString::fromUtf8("关键词匹配采集数据和订阅数据。"));
   warning->setStyleSheet("color: maroon;");
   l->addWidget(warning);
-  auto* buttons = new QHBoxLayout;
   auto* btn1 = new QPushButton(QString::fromUtf8("确定清除"));
   btn1->setObjectName("btn1");
   btn1->setAutoDefault(false);
@@ -49,10 +48,7 @@ void ShowClearDataDialog(QWidget* owner) {
   // Enter keeps the data: the default button is the one that does nothing.
   btn2->setDefault(true);
   btn2->setFocus();
-  buttons->addStretch();
-  buttons->addWidget(btn1);
-  buttons->addWidget(btn2);
-  l->addLayout(buttons);
+  l->addLayout(ButtonRow({btn1, btn2}));
   QObject::connect(btn1, &QPushButton::clicked, &dialog, [&dialog] {
     if (ClearHistoryData()) dialog.accept();
   });

@@ -42,14 +42,18 @@ bool SelectEntry(QComboBox* list, const std::string& text) {
 
 std::string ListText(const QComboBox* list) { return ToGbk(list->currentText()); }
 
-QHBoxLayout* OkCancelRow(QDialog* dialog, const std::string& okCaption, const std::string& cancelCaption) {
+QHBoxLayout* ButtonRow(std::initializer_list<QWidget*> buttons) {
   auto* row = new QHBoxLayout;
+  row->addStretch();
+  for (QWidget* button : buttons) row->addWidget(button);
+  return row;
+}
+
+QHBoxLayout* OkCancelRow(QDialog* dialog, const std::string& okCaption, const std::string& cancelCaption) {
   auto* ok = NamedButton(dialog, "BitBtn1", okCaption);
   auto* cancel = NamedButton(dialog, "BitBtn2", cancelCaption);
   ok->setDefault(true);
-  row->addStretch();
-  row->addWidget(ok);
-  row->addWidget(cancel);
+  auto* row = ButtonRow({ok, cancel});
   QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
   QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
   return row;

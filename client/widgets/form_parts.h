@@ -2,6 +2,7 @@
 // Small pieces the management windows are built from: named buttons, labels,
 // drop-down lists and the OK/Cancel row of the pick dialogs. Captions are GBK.
 #include <QString>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -20,5 +21,7 @@ void FillList(QComboBox* list, const std::vector<std::string>& items);
 // Selects the entry equal to `text`, or the first when there is none; true when it was found.
 bool SelectEntry(QComboBox* list, const std::string& text);
 std::string ListText(const QComboBox* list);
+// A row of buttons aligned to the right, in the order given.
+QHBoxLayout* ButtonRow(std::initializer_list<QWidget*> buttons);
 // The "确     定" / "取　消" row: accept and reject the dialog.
 QHBoxLayout* OkCancelRow(QDialog* dialog, const std::string& okCaption, const std::string& cancelCaption);
