@@ -110,6 +110,11 @@ int main(int argc, char** argv) {
     Recordset rs = db.OpenForward(RecentTitlesStatement(RecentTitlesRule::S1, RecentForm::ByPolicy, settings.multiKey, keyword.keyword));
     for (; !rs.Eof(); rs.Next()) rs["title"].AsString();
   });
+  timed("the same, walked reading the title only", [&] {
+    Recordset rs = db.OpenForward(
+        RecentTitlesStatement(RecentTitlesRule::S1, RecentForm::ByPolicy, settings.multiKey, keyword.keyword), {"title"});
+    for (; !rs.Eof(); rs.Next()) rs.FieldAt(0).AsString();
+  });
   timed("the same, title column only", [&] {
     db.Open("select top 5000 title from newstab where newstype='"_gbk + "新闻"_gbk + "' and keyword=" + Q(keyword.keyword) +
             " order by dtime desc");

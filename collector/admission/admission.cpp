@@ -176,11 +176,13 @@ bool HasSimilarTitle(Connection& db, const CollectorSettings& settings, const Ad
   if (variant.recent == RecentTitlesRule::None || settings.simnum > 97) return false;
   // Walked once, newest first, reading only the title of each row as it goes: the
   // set is up to 5,000 rows of every column, and the walk often stops early.
-  Recordset rs = db.OpenForward(RecentTitlesStatement(variant.recent, variant.recentForm, settings.multiKey, keyword));
+  Recordset rs =
+      db.OpenForward(RecentTitlesStatement(variant.recent, variant.recentForm, settings.multiKey, keyword), {"title"});
+  const int titleField = rs.FieldIndex("title");
   const double simnum = settings.simnum;
   for (; !rs.Eof(); rs.Next()) {
     if (variant.pauseMsPerRow > 0) Pause(variant.pauseMsPerRow);
-    const double score = 100.0 * TitleSimilarity(title, rs["title"].AsString());
+    const double score = 100.0 * TitleSimilarity(title, rs.FieldAt(titleField).AsString());
     const bool goOn = variant.comparator == Comparator::Greater ? simnum > score : simnum >= score;
     if (!goOn) return true;
   }

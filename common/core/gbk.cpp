@@ -1,5 +1,6 @@
 #include "common/core/gbk.h"
 
+#include <atomic>
 #include <bitset>
 #include <cstdint>
 #include <mutex>
@@ -63,6 +64,94 @@ const PairTable& Pairs() {
   return table;
 }
 
+// The GBK bytes of the characters of the Basic Multilingual Plane, each as iconv
+// gives it for that character alone (GBK has no shift state, so a text converts to
+// its characters' bytes one after another). A character is looked up in iconv the
+// first time it is met and remembered, so that the store's thousands of titles per
+// query need no iconv call. An entry is 0 while unknown; kToIconv for a character
+// whose bytes stay with iconv (the surrogates, which are no characters, or whatever
+// iconv would give other than one or two bytes); a value below 0x100 is one byte ('?'
+// for a character GBK cannot hold, 0x80 for the euro sign), any other value a lead
+// byte and a trail byte. Threads that meet a new character at once store the same value.
+class BmpTable {
+ public:
+  static constexpr uint16_t kToIconv = 0xFFFF;  // 0xFF is no lead byte
+
+  uint16_t Bytes(char32_t c) {
+    uint16_t bytes = bytes_[c].load(std::memory_order_relaxed);
+    if (bytes == 0) {
+      bytes = Look(c);
+      bytes_[c].store(bytes, std::memory_order_relaxed);
+    }
+    return bytes;
+  }
+
+ private:
+  static uint16_t Look(char32_t c) {
+    if (c < 0x80 || (c >= 0xD800 && c <= 0xDFFF)) return kToIconv;
+    char utf8[3];
+    size_t n = 0;
+    if (c < 0x800) {
+      utf8[n++] = static_cast<char>(0xC0 | c >> 6);
+    } else {
+      utf8[n++] = static_cast<char>(0xE0 | c >> 12);
+      utf8[n++] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    }
+    utf8[n++] = static_cast<char>(0x80 | (c & 0x3F));
+    // The call Utf8ToGbk makes without the table.
+    const auto out = IconvConvert("GBK", "UTF-8", std::string_view(utf8, n), "?", "?", Utf8SequenceLength);
+    if (!out) return kToIconv;
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>((*out)[i]); };
+    if (out->size() == 1 && byte(0) != 0) return byte(0);
+    if (out->size() == 2 && byte(0) >= 0x81 && byte(0) != 0xFF) return static_cast<uint16_t>(byte(0) << 8 | byte(1));
+    return kToIconv;
+  }
+
+  std::atomic<uint16_t> bytes_[0x10000] = {};
+};
+
+BmpTable& Bmp() {
+  static BmpTable table;
+  return table;
+}
+
+// The table's conversion of well-formed UTF-8 of the Basic Multilingual Plane; false
+// (and `out` unfinished) at the first sequence it leaves to iconv: a malformed or
+// cut-off one, a character beyond the plane, or one the table has no bytes for.
+bool Utf8ToGbkByTable(std::string_view utf8, std::string& out) {
+  BmpTable& table = Bmp();
+  // A character never takes more bytes in GBK than in UTF-8.
+  out.resize(utf8.size());
+  char* to = out.data();
+  const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+  const auto* end = p + utf8.size();
+  while (p < end) {
+    const unsigned char c = *p;
+    if (c < 0x80) {
+      *to++ = static_cast<char>(c);
+      ++p;
+      continue;
+    }
+    char32_t code;
+    if (c >= 0xC2 && c <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+      code = (c & 0x1F) << 6 | (p[1] & 0x3F);
+      p += 2;
+    } else if (c >= 0xE0 && c <= 0xEF && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
+      code = (c & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F);
+      if (code < 0x800) return false;  // over-long
+      p += 3;
+    } else {
+      return false;
+    }
+    const uint16_t bytes = table.Bytes(code);
+    if (bytes == BmpTable::kToIconv) return false;
+    if (bytes >= 0x100) *to++ = static_cast<char>(bytes >> 8);
+    *to++ = static_cast<char>(bytes & 0xFF);
+  }
+  out.resize(static_cast<size_t>(to - out.data()));
+  return true;
+}
+
 bool HasHighByte(std::string_view s) {
   for (char c : s)
     if (static_cast<unsigned char>(c) >= 0x80) return true;
@@ -114,8 +203,18 @@ std::string RepairGbk(std::string_view text) {
 }
 
 std::string Utf8ToGbk(std::string_view utf8) {
-  if (!HasHighByte(utf8)) return std::string(utf8);
-  return IconvConvert("GBK", "UTF-8", utf8, "?", "?", Utf8SequenceLength).value_or(std::string(utf8));
+  std::string out;
+  Utf8ToGbk(utf8, out);
+  return out;
+}
+
+void Utf8ToGbk(std::string_view utf8, std::string& out) {
+  if (!HasHighByte(utf8)) {
+    out.assign(utf8);
+    return;
+  }
+  if (Utf8ToGbkByTable(utf8, out)) return;
+  out = IconvConvert("GBK", "UTF-8", utf8, "?", "?", Utf8SequenceLength).value_or(std::string(utf8));
 }
 
 std::string GbkToUtf8(std::string_view gbk) {

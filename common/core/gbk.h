@@ -21,6 +21,9 @@ std::string RepairGbk(std::string_view text);
 
 // UTF-8 -> GBK. Characters GBK cannot hold become '?'. Invalid UTF-8 bytes become '?'.
 std::string Utf8ToGbk(std::string_view utf8);
+// The same into `out`, whose storage is reused (a walk over thousands of stored texts).
+// `utf8` must not be a view of `out`.
+void Utf8ToGbk(std::string_view utf8, std::string& out);
 // GBK -> UTF-8. A lone lead byte at the very end (left by a cut inside a character)
 // is dropped; any other byte or pair that is no character becomes '?'.
 std::string GbkToUtf8(std::string_view gbk);

@@ -419,17 +419,61 @@ Recordset Connection::Open(std::string_view jetSql) {
   return Recordset(std::move(impl));
 }
 
-Recordset Connection::OpenForward(std::string_view jetSql) {
+namespace {
+
+// The rows of EXPLAIN QUERY PLAN of a statement (the plan's steps as SQLite words
+// them), or nothing when it cannot be planned.
+std::vector<std::string> PlanOf(sqlite3* db, std::unordered_map<std::string, sqlite3_stmt*>& cache,
+                                const std::string& sql) {
+  std::vector<std::string> steps;
+  sqlite3_stmt* st = nullptr;
+  if (Prepare(db, cache, "EXPLAIN QUERY PLAN " + sql, st) != SQLITE_OK || !st) return steps;
+  // A cached plan is planned afresh when the schema or the statistics SQLite holds change.
+  while (WithPatience([&] { return sqlite3_step(st); }) == SQLITE_ROW) {
+    const unsigned char* detail = sqlite3_column_text(st, 3);
+    steps.push_back(std::to_string(sqlite3_column_int(st, 1)) + " " +
+                    (detail ? reinterpret_cast<const char*>(detail) : ""));
+  }
+  sqlite3_reset(st);
+  return steps;
+}
+
+std::string QuotedName(const std::string& utf8) {
+  std::string r = "\"";
+  for (char c : utf8) {
+    if (c == '"') r += '"';
+    r += c;
+  }
+  return r + "\"";
+}
+
+}  // namespace
+
+std::string Connection::FieldsOnly(const std::string& query, const std::vector<std::string>& fields) {
+  if (fields.empty()) return {};
+  // The query as it is, as the source of the named fields: SQLite merges the two
+  // selects into one that computes only these columns.
+  std::string sql = "SELECT ";
+  for (size_t i = 0; i < fields.size(); ++i) sql += (i ? "," : "") + QuotedName(GbkToUtf8(fields[i]));
+  sql += " FROM (" + query + "\n)";
+  const std::vector<std::string> plan = PlanOf(db_, state_->statements, query);
+  if (plan.empty() || PlanOf(db_, state_->statements, sql) != plan) return {};
+  return sql;
+}
+
+Recordset Connection::OpenForward(std::string_view jetSql, const std::vector<std::string>& fields) {
   const JetTranslation tr = QueryTranslation(jetSql);
   if (!tr.isQuery) throw StoreError("not a query: " + std::string(jetSql));
   auto impl = std::make_unique<Recordset::Impl>();
   impl->connection = this;
   impl->forward = true;
+  std::string narrowed = FieldsOnly(tr.sql, fields);
+  const std::string& sql = narrowed.empty() ? tr.sql : narrowed;
   // A statement of its own (not the cache's): the walk keeps it running while the
   // same query may be opened again on this connection.
   sqlite3_stmt* st = nullptr;
   int rc = WithPatience(
-      [&] { return sqlite3_prepare_v2(db_, tr.sql.c_str(), static_cast<int>(tr.sql.size()), &st, nullptr); });
+      [&] { return sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr); });
   if (rc != SQLITE_OK) throw StoreError(ErrorText(db_, jetSql));
   if (!st) {
     impl->streamEnd = true;

@@ -38,7 +38,14 @@ class Connection {
   // it is walked with Next(), and a field only when it is asked for, so a walk that
   // stops early or reads one column of thousands of rows does no more than that.
   // No moving back, no record count (-1), no changes. Throws StoreError.
-  Recordset OpenForward(std::string_view jetSql);
+  //
+  // `fields` (when not empty) names the only fields the walk will read: the rows are
+  // then those of the query, in its order, with just these fields, and the file's
+  // other columns of each row are never decoded. That holds only where SQLite runs
+  // the query for these fields by the very plan it has for the whole query (so ties
+  // of its order and the rows its "top" keeps are the same); otherwise the walk
+  // reads the whole query as without `fields`.
+  Recordset OpenForward(std::string_view jetSql, const std::vector<std::string>& fields = {});
   // First column of the first row, or NULL value when there is no row.
   Value Scalar(std::string_view jetSql);
 
@@ -82,6 +89,9 @@ class Connection {
   // The translation of a query, or StoreError.
   JetTranslation QueryTranslation(std::string_view jetSql);
   std::vector<std::string> CatalogueNames(const char* sql);
+  // SQLite text that reads only `fields` (GBK names) of the rows of `query` (SQLite
+  // text) by the same plan; "" when there is no such text.
+  std::string FieldsOnly(const std::string& query, const std::vector<std::string>& fields);
 
   std::string path_;
   sqlite3* db_ = nullptr;

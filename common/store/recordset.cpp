@@ -72,7 +72,14 @@ void Recordset::Impl::Step() {
 
 const Value& Recordset::Impl::StreamField(int index) const {
   if (!loaded[index]) {
-    current[index] = ColumnValue(stream, index);
+    if (sqlite3_column_type(stream, index) == SQLITE_TEXT) {
+      // Converted from the statement's own copy of the text into the storage the
+      // field had on the row before: no copy, no new storage once it has grown.
+      const char* p = reinterpret_cast<const char*>(sqlite3_column_text(stream, index));
+      current[index].AssignFileText(std::string_view(p ? p : "", sqlite3_column_bytes(stream, index)));
+    } else {
+      current[index] = ColumnValue(stream, index);
+    }
     loaded[index] = 1;
   }
   return current[index];
@@ -143,6 +150,7 @@ void Recordset::MoveTo(int recNo) {
 int Recordset::FieldCount() const { return static_cast<int>(impl_->names.size()); }
 std::string Recordset::FieldName(int index) const { return impl_->names.at(index); }
 bool Recordset::HasField(std::string_view name) const { return impl_->IndexOf(name) >= 0; }
+int Recordset::FieldIndex(std::string_view name) const { return impl_->IndexOf(name); }
 
 Field Recordset::operator[](std::string_view name) const {
   int i = impl_->IndexOf(name);

@@ -55,6 +55,9 @@ class Recordset {
   int FieldCount() const;
   std::string FieldName(int index) const;   // as the query named it (GBK)
   bool HasField(std::string_view name) const;
+  // Index of a field by name (ASCII case ignored), -1 when the query has none, for
+  // walks that read the same field of many rows.
+  int FieldIndex(std::string_view name) const;
   // Field of the current row by name (ASCII case ignored) or index.
   // Throws StoreError for an unknown name or when there is no current row.
   Field operator[](std::string_view name) const;

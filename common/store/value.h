@@ -2,6 +2,7 @@
 // One field value as read from or written to the store. Text is GBK.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "common/core/datetime.h"
@@ -22,6 +23,9 @@ class Value {
   // Text as the database file holds it (UTF-8). It becomes GBK the first time it
   // is read, so the long texts of a query that nobody reads are never converted.
   static Value FromFileText(std::string utf8);
+  // The value becomes the GBK form of the file's text at once, in the storage this
+  // value's text had (a walk that reads one field of thousands of rows).
+  void AssignFileText(std::string_view utf8);
 
   bool isNull() const { return std::holds_alternative<std::monostate>(v_); }
   bool isText() const { return std::holds_alternative<std::string>(v_); }

@@ -175,6 +175,45 @@ TEST_F(StoreForwardRecordset, WalksWhileTheConnectionQueriesAndWrites) {
   EXPECT_EQ(rows, 4);
 }
 
+// A walk that names the fields it reads sees the rows of the whole query in its
+// order, also where the order has ties and "top" cuts through them: the rows a
+// "top" keeps of equal times follow the plan, so the named fields are read by the
+// same plan as the whole query or not at all.
+TEST(StoreForwardFields, SameRowsAsTheWholeQueryWithOrWithoutAnIndexOfTheFields) {
+  TempProgramFolder folder;
+  Connection db{folder.DbPath()};
+  // 60 titles in three equal times, inserted out of title order; one row with a NULL title.
+  for (int n = 1; n <= 60; ++n)
+    db.Execute("insert into newstab(keyword,title,dtime,url,newstype,nrzy) values('k'," +
+               (n == 29 ? std::string("null") : Q("标题"_gbk + std::to_string(n * 37 % 60))) + ",#2026-12-0" +
+               std::to_string(n % 3 + 1) + " 10:00:00#," + Q("http://a/" + std::to_string(n)) + "," + Q("新闻"_gbk) +
+               ",'summary')");
+  const std::string recent = "select top 25 id,keyid,keyword,title,dtime,nrzy,url,source,cjdate,nr,zt,newstype,userdefine,bt "
+                             "  from newstab where newstype='"_gbk + "新闻"_gbk + "' and keyword='k' order by dtime desc";
+  struct Case {
+    const char* index;   // made before the walk, "" for the shipped indexes
+    bool titleOnly;      // whether the walk's plan is the whole query's
+  } cases[] = {
+      {"", true},
+      // Covers the walk's fields, and the whole query can't use it alone: another plan.
+      {"create index test_cover on newstab(keyword,newstype,dtime,title)", false},
+  };
+  for (const Case& c : cases) {
+    if (*c.index) db.Execute(c.index);
+    std::vector<std::string> whole, walked;
+    for (Recordset rs = db.Open(recent); !rs.Eof(); rs.Next()) whole.push_back(rs["title"].AsString());
+    Recordset walk = db.OpenForward(recent, {"TITLE"});
+    EXPECT_EQ(walk.FieldCount(), c.titleOnly ? 1 : 14) << c.index;
+    for (; !walk.Eof(); walk.Next()) walked.push_back(walk["title"].AsString());
+    EXPECT_EQ(walked, whole) << c.index;
+    EXPECT_EQ(walked.size(), 25u);
+  }
+  // Named fields that the query does not have: the whole query, and its usual error.
+  Recordset other = db.OpenForward(recent, {"nosuch"});
+  EXPECT_EQ(other.FieldCount(), 14);
+  EXPECT_THROW(other["nosuch"], StoreError);
+}
+
 TEST(StoreField, TextOfValues) {
   Value midnight(DateTime::FromParts(2013, 9, 20));
   Value number(std::int64_t{42});
