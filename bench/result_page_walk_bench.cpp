@@ -2,7 +2,7 @@
 // microblog engine each read one page of many results served from 127.0.0.1, and the
 // search source line reads one HTML result page of as many results. Every result is
 // cut and then passed over (no title), so the time is the walk over the page alone.
-// Pages of 1,000, 4,000 and 16,000 results: a walk that grows with the page size
+// Pages of 1,000 to 64,000 results: a walk that grows with the page size
 // takes about four times as long for each step; one that grows with its square, 16.
 // Run from the build folder: bench/bench_result_page_walk_bench
 #include <httplib.h>
@@ -125,7 +125,7 @@ int main() {
   };
   std::printf("%-28s %8s %10s %10s %10s\n", "walk", "results", "bytes", "wall ms", "cpu ms");
   for (const Walk& w : walks) {
-    for (int results : {1000, 4000, 16000}) {
+    for (int results : {1000, 4000, 16000, 64000}) {
       served = Utf8ToGbk(w.page(results));
       const bench::Took took = bench::Time(w.run);
       std::printf("%-28s %8d %10zu %10.1f %10.1f\n", w.name, results, served.size(), took.wallMs, took.cpuMs);
