@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QTreeWidget>
 #include <QWebEnginePage>
@@ -160,6 +161,32 @@ pid_t StartDisplay() {
   return xvfb;
 }
 
+// Where the page's load spent its time, from the page's own navigation timing: from
+// the command to the navigation's start (the command's work, then the engine's), to the
+// page's bytes received, to its document parsed, to its load event; and its resources.
+QString LoadBreakdown(WebView* pane, qint64 commandAt) {
+  QString text;
+  bool done = false;
+  pane->page()->runJavaScript(
+      "(function(){var n=performance.getEntriesByType('navigation')[0];"
+      "var r=performance.getEntriesByType('resource');var slow=0;"
+      "r.forEach(function(e){slow=Math.max(slow,e.duration);});"
+      "return [performance.timeOrigin,n.responseEnd,n.domContentLoadedEventEnd,n.loadEventEnd,r.length,slow]"
+      ".map(Math.round).join(' ');})()",
+      [&](const QVariant& v) {
+        const QStringList f = v.toString().split(' ');
+        if (f.size() == 6) {
+          text = QString("navigation started %1 ms after the command; bytes in %2, parsed %3, load event %4 ms "
+                         "after it; %5 resources, slowest %6 ms")
+                     .arg(f[0].toLongLong() - commandAt)
+                     .arg(f[1], f[2], f[3], f[4], f[5]);
+        }
+        done = true;
+      });
+  WaitFor([&] { return done; }, 10000);
+  return text;
+}
+
 // Sets the retention of the file to reach its oldest item (at most the settings' 365 days).
 void KeepEveryItem(const fs::path& file) {
   sqlite3* db = nullptr;
@@ -282,6 +309,7 @@ int main(int argc, char** argv) {
     const QString mark = QString("painted %1").arg(i);
     QElapsedTimer t;
     t.start();
+    const qint64 commandAt = QDateTime::currentMSecsSinceEpoch();
     if (!changes[i].run()) {
       std::printf("%2zu %-12s skipped (no such tree node)\n", i + 1, changes[i].name);
       continue;
@@ -297,6 +325,7 @@ int main(int argc, char** argv) {
     std::printf("%2zu %-12s %7.0f ms (command returned at %lld ms, loaded at %lld ms)%s\n", i + 1, changes[i].name,
                 times.back(), static_cast<long long>(builtAt), static_cast<long long>(loadedAt),
                 loaded && painted ? "" : "  [timed out]");
+    std::printf("   %s\n", qPrintable(LoadBreakdown(pane, commandAt)));
   }
   std::vector<double> sorted = times;
   std::sort(sorted.begin(), sorted.end());
