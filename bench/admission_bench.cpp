@@ -145,6 +145,28 @@ int main(int argc, char** argv) {
   std::printf("%d candidates (%d stored) in %.2f s: %.1f candidates per second (by CPU time %.2f s: %.1f per second)\n",
               candidates, stored, took.wallMs / 1000, candidates / (took.wallMs / 1000), took.cpuMs / 1000,
               candidates / (took.cpuMs / 1000));
+
+  // The walk that reads the title alone decides as the whole recordset of the
+  // statement does: candidates near stored titles, half like them, and new ones.
+  {
+    const std::string statement =
+        RecentTitlesStatement(variant.recent, variant.recentForm, settings.multiKey, keyword.keyword);
+    int similar = 0, differences = 0;
+    const int checked = 300;
+    for (int i = 0; i < checked; ++i) {
+      const std::string stored = Title("苹果", i * 7);
+      const std::string utf8 = i % 3 == 0 ? stored + "x" : i % 3 == 1 ? CandidateTitle(i) : stored.substr(0, 6 * (1 + i % 4)) + "山川河流";
+      const std::string title = Utf8ToGbk(utf8);
+      bool whole = false;
+      for (Recordset rs = db.Open(statement); !rs.Eof() && !whole; rs.Next())
+        whole = !(settings.simnum > 100.0 * TitleSimilarity(title, rs["title"].AsString()));
+      const bool walked = HasSimilarTitle(db, settings, variant, keyword.keyword, title);
+      similar += walked;
+      differences += walked != whole;
+    }
+    std::printf("%d candidates checked against the whole recordset: %d similar, %d differences\n", checked, similar,
+                differences);
+  }
   fs::remove_all(folder);
   return 0;
 }
