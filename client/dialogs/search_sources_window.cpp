@@ -18,7 +18,7 @@
 #include "client/widgets/form_parts.h"
 #include "client/widgets/row_delete.h"
 #include "client/widgets/select_grid.h"
-#include "collector/lines/search_preview.h"
+#include "collector/search/search_preview.h"
 #include "common/core/gbk.h"
 #include "common/qt/gbk_qt.h"
 #include "common/store/connection.h"
