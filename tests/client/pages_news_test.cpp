@@ -1,6 +1,7 @@
 // The news pages: what each lists, in which order, the paging rule at its
 // boundaries, the "new" mark, forum style taking over, and failing builds.
 #include <algorithm>
+#include <filesystem>
 
 #include "client/pages/page_state.h"
 #include "tests/client/pages_fixture.h"
@@ -178,23 +179,31 @@ TEST_F(NewsPages, ForumStyleReplacesTheNewsPages) {
   EXPECT_FALSE(Exists("news.htm"));
 }
 
-// While there is no keyword, the overview (in either style) shows how to begin, with
-// links to the windows where categories, keywords, sources and subscriptions are made.
+// While there is no keyword, the overviews (news in either style, and microblogs)
+// show how to begin, with links to the windows where categories, keywords, sources
+// and subscriptions are made.
 TEST_F(NewsPages, OverviewGuidesTheFirstStartUntilAKeywordExists) {
   const int cls = AddCategory("甲类");
-  for (bool forum : {false, true}) {
-    settings.forumStyle = forum;
-    const PageResult r = BuildOverviewPage(*db, state, settings);
-    ASSERT_TRUE(r.written);
+  const struct {
+    const char* what;
+    bool forum;
+    PageResult (*build)(Connection&, PageState&, const PageSettings&);
+  } overviews[] = {{"news", false, BuildOverviewPage},
+                   {"forum style", true, BuildOverviewPage},
+                   {"microblogs", false, BuildWeiboOverviewPage}};
+  for (const auto& o : overviews) {
+    settings.forumStyle = o.forum;
+    const PageResult r = o.build(*db, state, settings);
+    ASSERT_TRUE(r.written) << o.what;
     const std::string page = GbkToUtf8(r.html);
     for (const char* link : {"WINDOW:categories", "WINDOW:keywords", "WINDOW:sources", "WINDOW:subscriptions"})
-      EXPECT_NE(page.find(std::string("href=\"") + link + "\" target=_blank"), std::string::npos) << link << forum;
-    EXPECT_NE(page.find("开始使用"), std::string::npos);
+      EXPECT_NE(page.find(std::string("href=\"") + link + "\" target=_blank"), std::string::npos) << link << o.what;
+    EXPECT_NE(page.find("开始使用"), std::string::npos) << o.what;
   }
   AddKeyword("alpha", cls, false);  // a keyword, even a disabled one, ends the guide
-  for (bool forum : {false, true}) {
-    settings.forumStyle = forum;
-    EXPECT_EQ(GbkToUtf8(BuildOverviewPage(*db, state, settings).html).find("WINDOW:"), std::string::npos) << forum;
+  for (const auto& o : overviews) {
+    settings.forumStyle = o.forum;
+    EXPECT_EQ(GbkToUtf8(o.build(*db, state, settings).html).find("WINDOW:"), std::string::npos) << o.what;
   }
 }
 
@@ -237,6 +246,20 @@ TEST_F(NewsPages, AnAbandonedBuildMarksNothingSeen) {
   EXPECT_TRUE(Numbers(Page("news.htm"), "n").empty());
   db->SetStatementObserver(nullptr);
   EXPECT_EQ(Number("select count(1) from newstab where zt=1"), 0);
+}
+
+// The items of a page count as seen only once the page is written.
+TEST_F(NewsPages, APageThatCannotBeWrittenMarksNothingSeen) {
+  AddKeyword("alpha", AddCategory("甲类"));
+  AddNumbered("alpha", "新闻", "n", 3);
+  std::filesystem::create_directories(folder.Path() + "image/news.htm/blocked");
+  const PageResult keyword = BuildKeywordPage(*db, state, settings, "alpha");
+  EXPECT_FALSE(keyword.written);
+  EXPECT_FALSE(keyword.error.empty());
+  EXPECT_EQ(Number("select count(1) from newstab where zt=1"), 0);
+  std::filesystem::remove_all(folder.Path() + "image/news.htm");
+  ASSERT_TRUE(BuildKeywordPage(*db, state, settings, "alpha").written);
+  EXPECT_EQ(Number("select count(1) from newstab where zt=1"), 3);
 }
 
 TEST_F(NewsPages, TitleCutUnderTheNewsColumnSourceWidth) {
