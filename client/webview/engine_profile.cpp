@@ -1,5 +1,6 @@
 #include "client/webview/engine_profile.h"
 
+#include <QQuickWindow>
 #include <QWebEngineProfile>
 #include <cstdlib>
 #include <sstream>
@@ -34,6 +35,15 @@ std::string EngineFlags(const std::string& current, bool sandboxed) {
 }
 
 void PrepareEngineProcesses() {
+  // The pages are documents: lists of items and articles. The engine draws them on
+  // the processor and the views show the finished pictures; no OpenGL driver is
+  // loaded into the client (a software one alone holds some 40 MB). On X11 the
+  // engine would still open one to probe and share a context it then leaves unused.
+  // A user who chose a scene graph backend keeps the engine as Qt sets it up.
+  if (std::getenv("QT_QUICK_BACKEND") == nullptr) {
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    setenv("QT_XCB_GL_INTEGRATION", "none", 0);
+  }
   const char* current = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS");
   const bool sandboxed = std::getenv("QTWEBENGINE_DISABLE_SANDBOX") == nullptr;
   setenv("QTWEBENGINE_CHROMIUM_FLAGS", EngineFlags(current ? current : "", sandboxed).c_str(), 1);
