@@ -9,6 +9,9 @@
 #include "common/util/system.h"
 
 namespace {
+// Set by PrepareEngineProcesses, not by the user.
+bool ownGlChoice = false;
+
 std::string FlagName(const std::string& flag) { return flag.substr(0, flag.find('=')); }
 }  // namespace
 
@@ -42,11 +45,17 @@ void PrepareEngineProcesses() {
   // A user who chose a scene graph backend keeps the engine as Qt sets it up.
   if (std::getenv("QT_QUICK_BACKEND") == nullptr) {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    setenv("QT_XCB_GL_INTEGRATION", "none", 0);
+    ownGlChoice = std::getenv("QT_XCB_GL_INTEGRATION") == nullptr;
+    if (ownGlChoice) setenv("QT_XCB_GL_INTEGRATION", "none", 1);
   }
   const char* current = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS");
   const bool sandboxed = std::getenv("QTWEBENGINE_DISABLE_SANDBOX") == nullptr;
   setenv("QTWEBENGINE_CHROMIUM_FLAGS", EngineFlags(current ? current : "", sandboxed).c_str(), 1);
+}
+
+void EndEngineStartEnvironment() {
+  if (ownGlChoice) unsetenv("QT_XCB_GL_INTEGRATION");
+  ownGlChoice = false;
 }
 
 QWebEngineProfile* ClientProfile() {
