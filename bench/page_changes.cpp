@@ -6,19 +6,28 @@
 // worst; and the memory (PSS and RSS) of the client, each of its web engine
 // processes and the collector, 30 seconds after start and after the ten changes.
 //
-//   bench_page_changes <dist folder> [database]
+//   bench_page_changes <dist folder> [database] [--stored-retention]
 // database: default /tmp/newsdesk-bench-1m.mdb (bench_store_bench makes it); "shipped"
 // uses the dist folder's own (empty) news.mdb. Without DISPLAY an Xvfb display is
 // started (needs the xvfb package). Runs the collector: take the test lock.
+//
+// The benchmark file's items are dated before the day it was filled. So that the
+// database is what a user's is, every item inside the retention, the copy's retention
+// (`days`) is set to reach the oldest item. With --stored-retention the file's own
+// retention stays: on a file filled weeks ago the collector then purges most of it at
+// start, as after a user's long absence, and the changes show how the client copes.
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QTreeWidget>
 #include <QWebEnginePage>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -152,14 +161,59 @@ pid_t StartDisplay() {
   return xvfb;
 }
 
+// Where the page's load spent its time, from the page's own navigation timing: from
+// the command to the navigation's start (the command's work, then the engine's), to the
+// page's bytes received, to its document parsed, to its load event; and its resources.
+QString LoadBreakdown(WebView* pane, qint64 commandAt) {
+  QString text;
+  bool done = false;
+  pane->page()->runJavaScript(
+      "(function(){var n=performance.getEntriesByType('navigation')[0];"
+      "var r=performance.getEntriesByType('resource');var slow=0;"
+      "r.forEach(function(e){slow=Math.max(slow,e.duration);});"
+      "return [performance.timeOrigin,n.responseEnd,n.domContentLoadedEventEnd,n.loadEventEnd,r.length,slow]"
+      ".map(Math.round).join(' ');})()",
+      [&](const QVariant& v) {
+        const QStringList f = v.toString().split(' ');
+        if (f.size() == 6) {
+          text = QString("navigation started %1 ms after the command; bytes in %2, parsed %3, load event %4 ms "
+                         "after it; %5 resources, slowest %6 ms")
+                     .arg(f[0].toLongLong() - commandAt)
+                     .arg(f[1], f[2], f[3], f[4], f[5]);
+        }
+        done = true;
+      });
+  WaitFor([&] { return done; }, 10000);
+  return text;
+}
+
+// Sets the retention of the file to reach its oldest item (at most the settings' 365 days).
+void KeepEveryItem(const fs::path& file) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open(file.c_str(), &db) == SQLITE_OK) {
+    sqlite3_exec(db,
+                 "UPDATE sysset SET days=MIN(365, 1 + CAST(julianday('now','localtime') - "
+                 "(SELECT julianday(MIN(dtime)) FROM newstab) AS INTEGER)) WHERE EXISTS (SELECT 1 FROM newstab)",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT days FROM sysset", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW) {
+      std::printf("retention: %d days\n", sqlite3_column_int(st, 0));
+    }
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(db);
+}
+
 // The program folder: the dist files, the database, every service host on a closed port.
-fs::path MakeHome(const fs::path& dist, const std::string& database) {
+fs::path MakeHome(const fs::path& dist, const std::string& database, bool storedRetention) {
   const fs::path home = fs::temp_directory_path() / ("newsdesk_page_changes_" + std::to_string(getpid()));
   fs::remove_all(home);
   fs::copy(dist, home, fs::copy_options::recursive);
   if (database != "shipped") {
     fs::remove(home / "news.mdb");
     CopyDatabaseFile(database, (home / "news.mdb").string());
+    if (!storedRetention) KeepEveryItem(home / "news.mdb");
   }
   std::ofstream ini(home / "news.ini", std::ios::app);
   ini << "\n[hosts]\n";
@@ -172,18 +226,26 @@ fs::path MakeHome(const fs::path& dist, const std::string& database) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s <dist folder> [database|shipped]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s <dist folder> [database|shipped] [--stored-retention]\n", argv[0]);
     return 2;
   }
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const fs::path dist = fs::absolute(argv[1]);
-  const std::string database = argc > 2 ? argv[2] : "/tmp/newsdesk-bench-1m.mdb";
+  std::string database = "/tmp/newsdesk-bench-1m.mdb";
+  bool storedRetention = false;
+  for (int i = 2; i < argc; ++i) {
+    if (std::string(argv[i]) == "--stored-retention") {
+      storedRetention = true;
+    } else {
+      database = argv[i];
+    }
+  }
   if (database != "shipped" && !fs::exists(database)) {
     std::fprintf(stderr, "%s is missing: run bench_store_bench first\n", database.c_str());
     return 2;
   }
   const pid_t xvfb = StartDisplay();
-  const fs::path home = MakeHome(dist, database);
+  const fs::path home = MakeHome(dist, database, storedRetention);
   setenv("NEWSDESK_HOME", home.c_str(), 1);
   setenv("NEWSDESK_PACE", "0", 0);
   PrepareWebEngine();
@@ -248,6 +310,7 @@ int main(int argc, char** argv) {
     const QString mark = QString("painted %1").arg(i);
     QElapsedTimer t;
     t.start();
+    const qint64 commandAt = QDateTime::currentMSecsSinceEpoch();
     if (!changes[i].run()) {
       std::printf("%2zu %-12s skipped (no such tree node)\n", i + 1, changes[i].name);
       continue;
@@ -263,6 +326,7 @@ int main(int argc, char** argv) {
     std::printf("%2zu %-12s %7.0f ms (command returned at %lld ms, loaded at %lld ms)%s\n", i + 1, changes[i].name,
                 times.back(), static_cast<long long>(builtAt), static_cast<long long>(loadedAt),
                 loaded && painted ? "" : "  [timed out]");
+    std::printf("   %s\n", qPrintable(LoadBreakdown(pane, commandAt)));
   }
   std::vector<double> sorted = times;
   std::sort(sorted.begin(), sorted.end());

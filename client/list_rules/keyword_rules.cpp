@@ -4,6 +4,7 @@
 
 #include "client/list_rules/name_rules.h"
 #include "common/core/gbk.h"
+#include "common/store/batched_delete.h"
 #include "common/store/connection.h"
 
 int CategoryIdOf(Connection& conn, const std::string& category) {
@@ -95,7 +96,7 @@ void PurgeDisabledKeywordItems(Connection& conn) {
 void PurgeOrphanItems(const std::string& databasePath) {
   try {
     Connection conn(databasePath);
-    conn.Execute("delete from newstab where keyword not in (select keyword from keystrings where isvalid=true )");
+    DeleteInBatches(conn, "newstab", "keyword not in (select keyword from keystrings where isvalid=true )");
   } catch (...) {
   }
 }

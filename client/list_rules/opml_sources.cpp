@@ -1,7 +1,5 @@
 #include "client/list_rules/opml_sources.h"
 
-#include <sqlite3.h>
-
 #include <set>
 #include <vector>
 
@@ -11,6 +9,7 @@
 #include "common/core/gbk.h"
 #include "common/store/connection.h"
 #include "common/store/store_error.h"
+#include "common/store/write_transaction.h"
 
 namespace {
 
@@ -22,29 +21,6 @@ std::string GroupOfFolder(const std::string& folder) {
   return group;
 }
 
-class Transaction {
- public:
-  explicit Transaction(Connection& conn) : conn_(conn) { Run("BEGIN IMMEDIATE"); }
-  ~Transaction() {
-    if (!done_) sqlite3_exec(conn_.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-  }
-  void Commit() {
-    Run("COMMIT");
-    done_ = true;
-  }
-
- private:
-  void Run(const char* sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(conn_.Handle(), sql, nullptr, nullptr, &error) != SQLITE_OK) {
-      const std::string message = error ? error : sql;
-      sqlite3_free(error);
-      throw StoreError(message);
-    }
-  }
-  Connection& conn_;
-  bool done_ = false;
-};
 
 }  // namespace
 
@@ -66,7 +42,7 @@ OpmlImport ImportOpmlSources(Connection& conn, std::string_view file) {
   const auto sources = ReadOpml(file);
   if (!sources) return result;
   result.readable = true;
-  Transaction transaction(conn);
+  WriteTransaction transaction(conn);
   for (const OpmlSource& s : *sources) {
     const bool feed = !s.xmlUrl.empty();
     const std::string typed = TidyEntry(feed ? s.xmlUrl : s.htmlUrl);

@@ -2,6 +2,7 @@
 
 #include "client/pages/html_sanitiser.h"
 #include "common/store/connection.h"
+#include "common/store/write_transaction.h"
 
 namespace {
 std::string Text(const Recordset& rs, std::string_view name) {
@@ -57,17 +58,15 @@ std::string TooltipOf(std::string_view title, std::string_view url) {
   return EscapeHtml(CleanTitle(CleanScrapedHtml(title)) + shownUrl);
 }
 
-void MarkSeen(Connection& db, std::int64_t id) {
+void MarkSeen(Connection& db, const std::vector<std::int64_t>& items,
+              const std::vector<std::int64_t>& subscriptionItems) {
+  if (items.empty() && subscriptionItems.empty()) return;
   try {
-    db.Execute("update newstab set zt=1 where id=" + std::to_string(id));
+    WriteTransaction marks(db);
+    for (std::int64_t id : items) db.Execute("update newstab set zt=1 where id=" + std::to_string(id));
+    for (std::int64_t id : subscriptionItems) db.Execute("update blogstab set zt=1 where id=" + std::to_string(id));
+    marks.Commit();
   } catch (const StoreError&) {
-    // Still new: it shows as new again next time.
-  }
-}
-
-void MarkSubscriptionItemSeen(Connection& db, std::int64_t id) {
-  try {
-    db.Execute("update blogstab set zt=1 where id=" + std::to_string(id));
-  } catch (const StoreError&) {
+    // Still new: they show as new again next time.
   }
 }

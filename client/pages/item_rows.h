@@ -37,7 +37,8 @@ std::string CleanTitle(std::string_view title);
 // (a web address only), ready for a double-quoted attribute.
 std::string TooltipOf(std::string_view title, std::string_view url);
 
-// An item has been drawn: it is no longer new. A failing update leaves it new.
-void MarkSeen(Connection& db, std::int64_t id);
-// The same for an item of a subscribed page.
-void MarkSubscriptionItemSeen(Connection& db, std::int64_t id);
+// Items of a page that has been shown are no longer new: one transaction, so that the
+// file's write lock is taken once per page, not once per item. When it fails the
+// items stay new and show as new again next time.
+void MarkSeen(Connection& db, const std::vector<std::int64_t>& items,
+              const std::vector<std::int64_t>& subscriptionItems);

@@ -184,10 +184,10 @@ PageResult BuildForumStylePage(Connection& db, PageState& state, const PageSetti
                state.kind == PageKind::kOverview ? &db : nullptr);
   for (const ItemRow& item : rows) {
     DrawForumRow(page, item);
-    if (item.isNew) MarkSeen(db, item.id);
+    if (item.isNew) page.DrewNewItem(item.id);
   }
   WriteListBottom(page, state);
-  SavePage("ansxx.htm", page.Text(), result);
+  SavePage(db, "ansxx.htm", page, result);
   return result;
 }
 
@@ -224,9 +224,9 @@ PageResult BuildSubscriptionPage(Connection& db, PageState& state, const PageSet
     WriteListTop(page, s, true, caption, count, titleCell);
     for (const ItemRow& item : rows) {
       DrawSubscriptionRow(page, item);
-      if (item.isNew) MarkSubscriptionItemSeen(db, item.id);
+      if (item.isNew) page.DrewNewSubscriptionItem(item.id);
     }
     WriteListBottom(page, state);
-    SavePage("order.htm", page.Text(), r);
+    SavePage(db, "order.htm", page, r);
   });
 }

@@ -59,13 +59,13 @@ void DrawWebItem(PageText& page, const ItemRow& item, bool keywordPage) {
 }
 }  // namespace
 
-void DrawNewsBlock(PageText& page, Connection& db, const NewsBlock& block, bool keywordPage) {
+void DrawNewsBlock(PageText& page, const NewsBlock& block, bool keywordPage) {
   page << "<DIV class=webpage_content> " << "<DIV class=\"layout_col3 col3_lls\"> " << "<DIV class=col_left> "
        << "<DIV class=col_main>  " << "<DIV class=ProductsTit>  " << Heading(block, "--新闻"_gbk) << "</DIV> "
        << "<DIV class=blank10></DIV>" << "<DIV class=\"list fontgray font12\"> " << "<UL> ";
   for (const ItemRow& item : block.news) {
     DrawNewsItem(page, item, keywordPage);
-    if (item.isNew) MarkSeen(db, item.id);
+    if (item.isNew) page.DrewNewItem(item.id);
   }
   page << " </UL></DIV></DIV></DIV> ";
   page << "<DIV class=col_middle>" << "<DIV class=col_main>" << "<DIV class=ProductsTit>"
@@ -73,7 +73,7 @@ void DrawNewsBlock(PageText& page, Connection& db, const NewsBlock& block, bool 
        << "<DIV class=\"list fontgray font12\"> " << "<UL> ";
   for (const ItemRow& item : block.web) {
     DrawWebItem(page, item, keywordPage);
-    if (item.isNew) MarkSeen(db, item.id);
+    if (item.isNew) page.DrewNewItem(item.id);
   }
   page << "</UL></DIV></DIV></DIV></DIV></DIV> ";
   WriteSeparator(page, !keywordPage);

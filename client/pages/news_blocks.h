@@ -16,7 +16,7 @@ struct NewsBlock {
 
 // Draws the block and marks its new items seen. The keyword page writes its item
 // tooltips in the opening line and its separator picture without the folder.
-void DrawNewsBlock(PageText& page, Connection& db, const NewsBlock& block, bool keywordPage);
+void DrawNewsBlock(PageText& page, const NewsBlock& block, bool keywordPage);
 
 // At most `limit` bytes of the text without cutting a double-byte character.
 std::string LeadingBytes(const std::string& text, std::size_t limit);

@@ -43,14 +43,14 @@ std::vector<ItemRow> ColumnPage(Connection& db, const PageState& state, const Pa
   return ReadItems(db, PageQuery(q));
 }
 
-void FinishNewsPage(PageText& page, PageResult& result, bool paged, const PageState& state) {
+void FinishNewsPage(Connection& db, PageText& page, PageResult& result, bool paged, const PageState& state) {
   if (paged) {
     WritePaginationLine(page, state.page, state.pageCount);
   } else {
     WriteUnpagedLine(page);
   }
   WritePortalTail(page);
-  SavePage(kNewsFile, page.Text(), result);
+  SavePage(db, kNewsFile, page, result);
 }
 
 // The forum-style list shown in place of a news page; it offers the search switch.
@@ -80,11 +80,11 @@ PageResult BuildOverviewPage(Connection& db, PageState& state, const PageSetting
                                      "     order by dtime  desc,id desc");
       block.web = ReadItems(db, TopItems(s) + "newstype in (" + T + ") and newstype<>'新闻'  and dtime>now()-"_gbk +
                                     D + F + "  and clsid=" + C + "   order by dtime  desc,id desc");
-      DrawNewsBlock(page, db, block, false);
+      DrawNewsBlock(page, block, false);
     }
   } catch (const StoreError&) {
   }
-  FinishNewsPage(page, result, false, state);
+  FinishNewsPage(db, page, result, false, state);
   return result;
 }
 
@@ -131,8 +131,8 @@ PageResult BuildCategoryPage(Connection& db, PageState& state, const PageSetting
       SetPageCount(state, r, pageCount);
       WritePortalTop(page, s, HeadStyle::kNews, caption, count, 430);
     }
-    for (const NewsBlock& block : blocks) DrawNewsBlock(page, db, block, false);
-    FinishNewsPage(page, r, !s.classByKey, state);
+    for (const NewsBlock& block : blocks) DrawNewsBlock(page, block, false);
+    FinishNewsPage(db, page, r, !s.classByKey, state);
   });
 }
 
@@ -160,8 +160,8 @@ PageResult BuildKeywordPage(Connection& db, PageState& state, const PageSettings
     SetPageCount(state, r, pageCount);
     PageText page;
     WritePortalTop(page, s, HeadStyle::kNews, keyword + "当前新闻网页信息数："_gbk, count, 430);
-    for (const NewsBlock& block : blocks) DrawNewsBlock(page, db, block, true);
+    for (const NewsBlock& block : blocks) DrawNewsBlock(page, block, true);
     // New-items-only searches list every unread item on one page.
-    FinishNewsPage(page, r, state.filter.find(" zt=0 ") == std::string::npos, state);
+    FinishNewsPage(db, page, r, state.filter.find(" zt=0 ") == std::string::npos, state);
   });
 }

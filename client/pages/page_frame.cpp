@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "client/pages/html_sanitiser.h"
+#include "client/pages/item_rows.h"
 #include "common/core/gbk.h"
 #include "common/net/fetch.h"
 #include "common/platform/clock.h"
@@ -157,7 +158,8 @@ int CountOrZero(Connection& db, std::string_view sql) {
 
 std::string ImageFolderFile(const std::string& fileName) { return ProgramFolder() + "image/" + fileName; }
 
-bool SavePage(const std::string& fileName, const std::string& html, PageResult& result) {
+bool SavePage(Connection& db, const std::string& fileName, const PageText& page, PageResult& result) {
+  const std::string& html = page.Text();
   const std::string path = ImageFolderFile(fileName);
   std::remove(path.c_str());  // a file that cannot be deleted is overwritten below
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -172,5 +174,6 @@ bool SavePage(const std::string& fileName, const std::string& html, PageResult& 
   result.file = path;
   result.address = path + "?" + FormatDateTime(Now());
   result.html = html;
+  MarkSeen(db, page.NewItems(), page.NewSubscriptionItems());
   return true;
 }

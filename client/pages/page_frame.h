@@ -1,14 +1,16 @@
 #pragma once
 // The pieces every generated page is made of: the head, the banner row, the title
 // strip, the count line, the pagination line, the tail, and saving the page.
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "client/pages/page_state.h"
 
 class Connection;
 
-// A page under construction: lines of GBK text.
+// A page under construction: lines of GBK text, and the items it draws that were new.
 class PageText {
  public:
   PageText& operator<<(std::string_view line) {
@@ -20,8 +22,17 @@ class PageText {
   void Append(std::string_view piece) { text_.append(piece); }
   const std::string& Text() const { return text_; }
 
+  // An item drawn while new (zt = 0); it counts as seen once the page is saved.
+  void DrewNewItem(std::int64_t id) { newItems_.push_back(id); }
+  // The same for an item of a subscribed page.
+  void DrewNewSubscriptionItem(std::int64_t id) { newSubscriptionItems_.push_back(id); }
+  const std::vector<std::int64_t>& NewItems() const { return newItems_; }
+  const std::vector<std::int64_t>& NewSubscriptionItems() const { return newSubscriptionItems_; }
+
  private:
   std::string text_;
+  std::vector<std::int64_t> newItems_;
+  std::vector<std::int64_t> newSubscriptionItems_;
 };
 
 enum class HeadStyle { kNews, kWeibo, kWeiboTwice /* category and keyword pages repeat the keywords line */ };
@@ -51,7 +62,9 @@ int CountOrZero(Connection& db, std::string_view sql);
 int CountOf(Connection& db, std::string_view sql);
 
 // Writes the page into the image folder (an existing file replaced) and fills the
-// result's file, address and html. Returns false (with result.error) when it cannot.
-bool SavePage(const std::string& fileName, const std::string& html, PageResult& result);
+// result's file, address and html; then marks the items it drew as new seen, all in
+// one transaction (a page that is not written marks nothing). Returns false (with
+// result.error) when the page cannot be written.
+bool SavePage(Connection& db, const std::string& fileName, const PageText& page, PageResult& result);
 // Full path of a file in the image folder.
 std::string ImageFolderFile(const std::string& fileName);

@@ -24,7 +24,7 @@ struct PostList {
   std::vector<ItemRow> posts;
 };
 
-void DrawPosts(PageText& page, Connection& db, const std::vector<ItemRow>& posts, const PostStyle& style,
+void DrawPosts(PageText& page, const std::vector<ItemRow>& posts, const PostStyle& style,
                bool leftOverviewList, int& number) {
   for (const ItemRow& post : posts) {
     ++number;
@@ -42,7 +42,7 @@ void DrawPosts(PageText& page, Connection& db, const std::vector<ItemRow>& posts
     line += "&nbsp;&nbsp;&nbsp;" + ItemTime(post);
     line += leftOverviewList ? " </LI><br><br>" : " </LI><br><br> ";
     page << line;
-    if (post.isNew) MarkSeen(db, post.id);
+    if (post.isNew) page.DrewNewItem(post.id);
   }
 }
 
@@ -71,13 +71,13 @@ struct PairLayout {
   PostStyle style;
 };
 
-void DrawPairs(PageText& page, Connection& db, const std::vector<PostList>& lists, const PairLayout& layout) {
+void DrawPairs(PageText& page, const std::vector<PostList>& lists, const PairLayout& layout) {
   int number = 0;
   for (std::size_t i = 0; i < lists.size(); i += 2) {
     const PostList& left = lists[i];
     OpenLeftList(page, Heading(left.name) + (layout.leftHeadingBlank ? " " : "") + "<a href=\"" +
                            MoreLink(layout.scheme, left.name), layout.leftStart);
-    DrawPosts(page, db, left.posts, layout.style, layout.style.overview, number);
+    DrawPosts(page, left.posts, layout.style, layout.style.overview, number);
     page << layout.leftEnd;
     if (i + 1 >= lists.size()) {
       if (layout.separatorAfterOdd) WriteSeparator(page, true);
@@ -85,7 +85,7 @@ void DrawPairs(PageText& page, Connection& db, const std::vector<PostList>& list
     }
     const PostList& right = lists[i + 1];
     OpenRightList(page, Heading(right.name) + "<a href=\"" + MoreLink(layout.scheme, right.name), layout.rightStart);
-    DrawPosts(page, db, right.posts, layout.style, false, number);
+    DrawPosts(page, right.posts, layout.style, false, number);
     page << layout.rightEnd;
     WriteSeparator(page, true);
   }
@@ -105,23 +105,23 @@ std::vector<ItemRow> PostPage(Connection& db, const PageState& state, const Page
   return ReadItems(db, PageQuery(q));
 }
 
-void DrawSingleList(PageText& page, Connection& db, const std::string& heading, const std::vector<ItemRow>& posts,
+void DrawSingleList(PageText& page, const std::string& heading, const std::vector<ItemRow>& posts,
                     const PostStyle& style) {
   int number = 0;
   OpenLeftList(page, heading, "<UL> ");
-  DrawPosts(page, db, posts, style, false, number);
+  DrawPosts(page, posts, style, false, number);
   page << " </UL></DIV></DIV></DIV> ";
   WriteSeparator(page, true);
 }
 
-void FinishWeiboPage(PageText& page, PageResult& result, bool pagination, const PageState& state) {
+void FinishWeiboPage(Connection& db, PageText& page, PageResult& result, bool pagination, const PageState& state) {
   if (pagination) {
     WritePaginationLine(page, state.page, state.pageCount);
   } else {
     WriteUnpagedLine(page);
   }
   WriteWeiboTail(page);
-  SavePage(kWeiboFile, page.Text(), result);
+  SavePage(db, kWeiboFile, page, result);
 }
 }  // namespace
 
@@ -143,8 +143,8 @@ PageResult BuildWeiboOverviewPage(Connection& db, PageState& state, const PageSe
     WritePortalTop(page, s, HeadStyle::kWeibo, "微博话题当前信息数："_gbk, count, 630);
     PairLayout layout{"CLASS:", "<UL>  ", "  </UL></DIV></DIV></DIV> ", "<UL> <OL id=weibo class=holder>",
                       "</OL></UL></DIV></DIV></DIV></DIV></DIV> ", true, false, {true, false}};
-    DrawPairs(page, db, lists, layout);
-    FinishWeiboPage(page, r, false, state);
+    DrawPairs(page, lists, layout);
+    FinishWeiboPage(db, page, r, false, state);
   });
 }
 
@@ -174,8 +174,8 @@ PageResult BuildWeiboCategoryPage(Connection& db, PageState& state, const PageSe
       WritePortalTop(page, s, HeadStyle::kWeiboTwice, caption, count, 430);
       PairLayout layout{"KEYWORD:", "<UL> ", " </UL></DIV></DIV></DIV> ", "<UL> ",
                         "</UL></DIV></DIV></DIV></DIV></DIV> ", false, true, style};
-      DrawPairs(page, db, lists, layout);
-      FinishWeiboPage(page, r, false, state);
+      DrawPairs(page, lists, layout);
+      FinishWeiboPage(db, page, r, false, state);
       return;
     }
     Recordset cat = db.Open("select clsid,cls from clstab where   cls=" + X);
@@ -192,8 +192,8 @@ PageResult BuildWeiboCategoryPage(Connection& db, PageState& state, const PageSe
     }
     SetPageCount(state, r, pageCount);
     WritePortalTop(page, s, HeadStyle::kWeiboTwice, caption, count, 430);
-    if (exists) DrawSingleList(page, db, Heading(name), posts, style);
-    FinishWeiboPage(page, r, true, state);
+    if (exists) DrawSingleList(page, Heading(name), posts, style);
+    FinishWeiboPage(db, page, r, true, state);
   });
 }
 
@@ -218,7 +218,7 @@ PageResult BuildWeiboKeywordPage(Connection& db, PageState& state, const PageSet
     SetPageCount(state, r, pageCount);
     PageText page;
     WritePortalTop(page, s, HeadStyle::kWeiboTwice, keyword + "当前微博信息数："_gbk, count, 430);
-    if (exists) DrawSingleList(page, db, Heading(key["keyword"].AsString()) + " ", posts, PostStyle{});
-    FinishWeiboPage(page, r, state.filter.find(" zt=0 ") == std::string::npos, state);
+    if (exists) DrawSingleList(page, Heading(key["keyword"].AsString()) + " ", posts, PostStyle{});
+    FinishWeiboPage(db, page, r, state.filter.find(" zt=0 ") == std::string::npos, state);
   });
 }

@@ -11,6 +11,7 @@
 #include "common/core/gbk.h"
 #include "common/net/fetch.h"
 #include "common/platform/program_folder.h"
+#include "common/store/batched_delete.h"
 #include "common/store/connection.h"
 #include "common/util/ini.h"
 
@@ -84,10 +85,12 @@ void ApplySettings(const CollectorSettings& settings) {
 void PurgeOldItems(Connection& db, int days) {
   const std::string n = std::to_string(days);
   try {
-    db.Execute("delete from newstab where  dtime<now-" + n);
-    db.Execute("delete from blogstab where dtime<now-" + n);
+    // In batches: after a long absence most of the file may be expired, and one
+    // statement would keep the client from marking its pages' items seen meanwhile.
+    DeleteInBatches(db, "newstab", " dtime<now-" + n);
+    DeleteInBatches(db, "blogstab", "dtime<now-" + n);
     db.Execute("delete from keystrings where clsid not in (select clsid from clstab)");
-    db.Execute("delete from newstab where keyword not in (select keyword from keystrings where isvalid=true)");
+    DeleteInBatches(db, "newstab", "keyword not in (select keyword from keystrings where isvalid=true)");
     db.Execute("update clstab set iord=clsid where iord=null or iord=0");
   } catch (const std::exception&) {
     // the purge stops at its first failure, silently

@@ -165,6 +165,16 @@ int WithPatience(F attempt) {
   }
 }
 
+// Waits for another writer in steps of a few milliseconds: when the other program
+// deletes in batches (see batched_delete.h), the lock is free for a moment between
+// two of them, and a wait that slept a tenth of a second at a time would miss it.
+int WaitWhileBusy(void*, int attempts) {
+  constexpr int kStepMs = 5;
+  if (attempts * kStepMs >= std::chrono::milliseconds(kBusyPatience).count()) return 0;
+  std::this_thread::sleep_for(std::chrono::milliseconds(attempts < 4 ? 1 : kStepMs));
+  return 1;
+}
+
 }  // namespace
 
 Connection::Connection(const std::string& path) : path_(path), state_(std::make_unique<State>()) {
@@ -177,7 +187,7 @@ Connection::Connection(const std::string& path) : path_(path), state_(std::make_
     db_ = nullptr;
     throw StoreError(msg + ": " + path);
   }
-  sqlite3_busy_timeout(db_, static_cast<int>(std::chrono::milliseconds(kBusyPatience).count()));
+  sqlite3_busy_handler(db_, WaitWhileBusy, nullptr);
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_create_function(db_, "jet_now", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, JetNow, nullptr, nullptr);
   sqlite3_create_function(db_, "jet_instr", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, JetInstr, nullptr,

@@ -1,6 +1,7 @@
 // The news pages: what each lists, in which order, the paging rule at its
 // boundaries, the "new" mark, forum style taking over, and failing builds.
 #include <algorithm>
+#include <filesystem>
 
 #include "client/pages/page_state.h"
 #include "tests/client/pages_fixture.h"
@@ -237,6 +238,20 @@ TEST_F(NewsPages, AnAbandonedBuildMarksNothingSeen) {
   EXPECT_TRUE(Numbers(Page("news.htm"), "n").empty());
   db->SetStatementObserver(nullptr);
   EXPECT_EQ(Number("select count(1) from newstab where zt=1"), 0);
+}
+
+// The items of a page count as seen only once the page is written.
+TEST_F(NewsPages, APageThatCannotBeWrittenMarksNothingSeen) {
+  AddKeyword("alpha", AddCategory("甲类"));
+  AddNumbered("alpha", "新闻", "n", 3);
+  std::filesystem::create_directories(folder.Path() + "image/news.htm/blocked");
+  const PageResult keyword = BuildKeywordPage(*db, state, settings, "alpha");
+  EXPECT_FALSE(keyword.written);
+  EXPECT_FALSE(keyword.error.empty());
+  EXPECT_EQ(Number("select count(1) from newstab where zt=1"), 0);
+  std::filesystem::remove_all(folder.Path() + "image/news.htm");
+  ASSERT_TRUE(BuildKeywordPage(*db, state, settings, "alpha").written);
+  EXPECT_EQ(Number("select count(1) from newstab where zt=1"), 3);
 }
 
 TEST_F(NewsPages, TitleCutUnderTheNewsColumnSourceWidth) {

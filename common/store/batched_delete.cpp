@@ -1,0 +1,24 @@
+#include "common/store/batched_delete.h"
+
+#include <string>
+
+#include "common/platform/pacing.h"
+#include "common/store/connection.h"
+
+namespace {
+// Long enough for a writer polling for the lock to find it free.
+constexpr int kPauseBetweenBatchesMs = 20;
+}  // namespace
+
+int DeleteInBatches(Connection& db, std::string_view table, std::string_view where, int batchRows) {
+  const std::string t(table);
+  const std::string batch = "delete from " + t + " where id in (select top " + std::to_string(batchRows) + " id from " +
+                            t + " where " + std::string(where) + ")";
+  int total = 0;
+  for (;;) {
+    const int n = db.Execute(batch);
+    total += n;
+    if (n < batchRows) return total;
+    Pause(kPauseBetweenBatchesMs);
+  }
+}

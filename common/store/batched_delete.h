@@ -1,0 +1,20 @@
+#pragma once
+// Deleting many rows without shutting the other program out.
+//
+// One delete statement over hundreds of thousands of rows holds the file's write lock
+// for tens of seconds: every write of the other program (the client marking the items
+// of a page seen, the collector storing what it found) waits that long, and the
+// window that waits stands still. Deleted in batches, each a transaction of its own
+// with a short pause after it, another writer waits for one batch at most.
+#include <string_view>
+
+class Connection;
+
+inline constexpr int kDeleteBatchRows = 1000;
+
+// Deletes the rows of `table` (which has an `id` key) that the Jet condition `where`
+// selects; returns how many. The rows deleted are those one
+// "delete from <table> where <where>" would delete. Throws StoreError; batches done
+// before the failure stay done.
+int DeleteInBatches(Connection& db, std::string_view table, std::string_view where,
+                    int batchRows = kDeleteBatchRows);
