@@ -1,5 +1,7 @@
 #include "client/list_rules/address_rules.h"
 
+#include <algorithm>
+
 #include "client/list_rules/name_rules.h"
 #include "common/core/gbk.h"
 #include "common/text/byte_text.h"
@@ -28,7 +30,16 @@ std::string EntryProblem(const std::string& name, const std::string& address) {
 std::string NormaliseAddress(std::string_view address) {
   std::string a(address);
   if (!StartsNoCase(a, "http://") && !StartsNoCase(a, "https://")) a = "http://" + a;
-  return bytetext::LowerAsciiText(a);
+  // Scheme and host name mean the same in any letter case; path and query often do
+  // not (most servers tell "/Feed.xml" from "/feed.xml"), so only the first two are
+  // folded. A user name before "@" is kept too.
+  const size_t schemeEnd = a.find("://");
+  const size_t hostEnd = std::min(a.find_first_of("/?#", schemeEnd + 3), a.size());
+  const size_t at = a.rfind('@', hostEnd);
+  const size_t hostStart = at != std::string::npos && at > schemeEnd ? at + 1 : schemeEnd + 3;
+  for (size_t i = 0; i < hostEnd; i += bytetext::CharLength(a, i))
+    if (i < schemeEnd || i >= hostStart) a[i] = bytetext::LowerAscii(a[i]);
+  return a;
 }
 
 std::string AddressFormProblem(const std::string& normalised) {
@@ -48,7 +59,7 @@ std::string SiteRootOf(const std::string& address) {
 }
 
 std::string BlogAddressProblem(const std::string& normalised) {
-  if (normalised.find("blog") == std::string::npos) return "抱歉，系统怀疑该网址非博客，请重新归类!"_gbk;
+  if (bytetext::LowerAsciiText(normalised).find("blog") == std::string::npos) return "抱歉，系统怀疑该网址非博客，请重新归类!"_gbk;
   if (normalised.size() <= SiteRootOf(normalised).size() + 2) return "博客类网址必须具体指定是哪个用户的博客!"_gbk;
   return {};
 }

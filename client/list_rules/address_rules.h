@@ -10,12 +10,12 @@ std::string TidyEntry(std::string_view typed);
 // an address beyond "http://" with a "." after its first character and longer than 5.
 std::string EntryProblem(const std::string& name, const std::string& address);
 // "http://" in front unless the address already names http:// or https:// (any case),
-// then lower case.
+// then scheme and host name in lower case; the rest (path, query) stays as typed.
 std::string NormaliseAddress(std::string_view address);
 // The stricter form checks of the site dialog on a normalised address:
 // no doubled "://", ":/" or "//", no "::".
 std::string AddressFormProblem(const std::string& normalised);
-// A blog address must say "blog" and point below the site root (scheme + host + "/").
+// A blog address must say "blog" (any case) and point below the site root (scheme + host + "/").
 std::string BlogAddressProblem(const std::string& normalised);
 // scheme + host + "/" of an address.
 std::string SiteRootOf(const std::string& address);

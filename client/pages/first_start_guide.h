@@ -1,7 +1,7 @@
 #pragma once
-// The first steps, shown on the overview while no keyword exists yet: a few plain
-// lines on how to begin, with links ("WINDOW:" pseudo-links) that open the windows
-// where categories, keywords, sources and subscriptions are made.
+// The first steps, shown on the overviews (news and microblogs) while no keyword
+// exists yet: a few plain lines on how to begin, with links ("WINDOW:" pseudo-links)
+// that open the windows where categories, keywords, sources and subscriptions are made.
 class Connection;
 class PageText;
 

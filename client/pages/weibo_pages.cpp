@@ -1,4 +1,5 @@
 // The microblog pages (weibo.htm): the overview, one category and one keyword.
+#include "client/pages/first_start_guide.h"
 #include "client/pages/html_sanitiser.h"
 #include "client/pages/item_rows.h"
 #include "client/pages/page_state.h"
@@ -141,6 +142,7 @@ PageResult BuildWeiboOverviewPage(Connection& db, PageState& state, const PageSe
     }
     PageText page;
     WritePortalTop(page, s, HeadStyle::kWeibo, "微博话题当前信息数："_gbk, count, 630);
+    WriteFirstStartGuide(page, db);
     PairLayout layout{"CLASS:", "<UL>  ", "  </UL></DIV></DIV></DIV> ", "<UL> <OL id=weibo class=holder>",
                       "</OL></UL></DIV></DIV></DIV></DIV></DIV> ", true, false, {true, false}};
     DrawPairs(page, lists, layout);

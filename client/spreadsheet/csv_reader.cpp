@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "client/spreadsheet/formula_guard.h"
 #include "client/spreadsheet/text_decoding.h"
 #include "common/core/gbk.h"
 
@@ -26,7 +27,7 @@ SheetCells ReadCsvSheet(std::string_view file) {
   std::string field;
   bool quoted = false, any = false;
   auto endField = [&] {
-    if (!field.empty()) sheet.Add(row, column, field);
+    if (!field.empty()) sheet.Add(row, column, UnguardFormulaLead(field));
     field.clear();
     ++column;
   };

@@ -3,12 +3,13 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "client/spreadsheet/formula_guard.h"
 #include "common/core/gbk.h"
 
 namespace {
 
 void Field(std::string& out, const std::string& gbk) {
-  const std::string text = GbkToUtf8(gbk);
+  const std::string text = GuardFormulaLead(GbkToUtf8(gbk));
   const bool quote = text.find_first_of(",\"\r\n") != std::string::npos ||
                      (!text.empty() && (text.front() == ' ' || text.back() == ' ' || text.front() == '\t'));
   if (!quote) {

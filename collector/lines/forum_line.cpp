@@ -6,6 +6,7 @@
 #include "collector/lines/age_text.h"
 #include "collector/lines/engine_fetch.h"
 #include "collector/lines/keyword_walk.h"
+#include "collector/lines/page_walk.h"
 #include "common/text/page_text.h"
 #include "common/core/gbk.h"
 #include "common/net/fetch.h"
@@ -125,7 +126,7 @@ void TBBSThread::EngineTianya(Connection& db, const KeywordRow& keyword, bool by
         ServiceHost("TYBBS") + "/bbs?q=" + EncodeUtf8(q) + (byTime ? "&s=4" : "") + f + "&pn=" + std::to_string(p);
     std::optional<std::string> fetched = SocketOrXmlPage(url, 8000, false);   // Tianya ignores the proxy
     if (!fetched) continue;                                                  // this page is skipped
-    std::string page = *fetched;
+    PageWalk page(std::move(*fetched));
     DeleteUpTo(page, (byTime ? PosNoCase(listStart, page) : PosExact(listStart, page)) + 3);
     std::string item = CutBetween(page, "<li>", "</li>");
     FirstItemDiagnostic(byTime ? "BBSThread线程天涯时间排序获取首条源码长度："_gbk : "BBSThread线程天涯相关性排序获取首条源码长度："_gbk,
@@ -191,7 +192,7 @@ void TBBSThread::EngineTieba(Connection& db, const KeywordRow& keyword) {
   const std::string address = base + "/f/search/res?isnew=1&kw=&qw=" + EncodeGbk(q) + "&rn=100&pn=1&only_thread=1";
   std::optional<std::string> fetched = SocketOrXmlPage(address, 5000, true);
   if (!fetched) return;
-  std::string page = *fetched;
+  PageWalk page(std::move(*fetched));
   DeleteUpTo(page, PosNoCase("p_title", page) - 3);
   std::string item = CutBetween(page, ">", "s_post");
   FirstItemDiagnostic("BBSThread线程贴吧获取首条源码长度："_gbk, item);
@@ -270,7 +271,7 @@ void TBBSThread::EngineZhongsou(Connection& db, const KeywordRow& keyword) {
     const std::string q = QueryKeyword(kw, s.matchMode, false, true);
     const std::string address = ServiceHost("ZOSO") + "/b?b=" + std::to_string(p) + "&w=" + EncodeUtf8(q) +
                                 "&s=0&sc=0&dt=0&t=0&pt=0&fo=&u=&au=&nt=1";
-    std::string page = Utf8OrRawTrimmed(FetchPage(address));
+    PageWalk page(Utf8OrRawTrimmed(FetchPage(address)));
     DeleteUpTo(page, PosExact(" <ul class=\"bbs-list\">", page) + 15);
     std::string item = CutBetween(page, "<li>", "</li>");
     FirstItemDiagnostic("BBSThread线程中搜论坛获取首条源码长度："_gbk, item);
@@ -334,7 +335,7 @@ void TBBSThread::EngineBing(Connection& db, const KeywordRow& keyword) {
     const std::string address = ServiceHost("BINNS") + "/news/search?q=" + EncodeUtf8(q) +
                                 "&p1=%5bNewsVertical+SortByDate%3d%221%22%5d&first=" + std::to_string(10 * p - 9) +
                                 "&FORM=PONR";
-    std::string page = XmlOrFetchPage(address);
+    PageWalk page(XmlOrFetchPage(address));
     DeleteUpTo(page, PosExact(sn, page) + 10);
     std::string item = CutBetween(page, head, sn);
     FirstItemDiagnostic("BBSThread线程必应新闻获取首条源码长度："_gbk, item);

@@ -5,6 +5,7 @@
 
 #include "collector/lines/engine_fetch.h"
 #include "collector/lines/keyword_walk.h"
+#include "collector/lines/page_walk.h"
 #include "common/text/page_text.h"
 #include "common/core/gbk.h"
 #include "common/net/fetch.h"
@@ -197,7 +198,7 @@ void TDownLoadThread::Engine360(Connection& db, const KeywordRow& keyword) {
     Progress(NewsStart("36NS", keyword.keyword, s.matchMode));
     const std::string address = ServiceHost("36NS") + "/ns?rank=pdate&src=srp&q=" + EncodeUtf8(q) + "&pn=" +
                                 std::to_string(p);
-    std::string page = FetchPage(address);
+    PageWalk page(FetchPage(address));
     DeleteUpTo(page, PosNoCase("res-list", page) - 20);
     std::string item = CutBetween(page, "<li ", "</li>");
     FirstItemDiagnostic("downloadThread线程360获取新闻首条源码长度："_gbk, item);
@@ -250,7 +251,7 @@ void TDownLoadThread::EngineBaidu(Connection& db, const KeywordRow& keyword) {
     const std::string address = ServiceHost("BDNS") + "/ns?word=" + EncodeUtf8(q) + "&pn=" +
                                 std::to_string((p - 1) * 100) +
                                 "&cl=2&ct=0&tn=news&rn=100&ie=utf-8&bt=0&et=0&rsv_page=1&clk=sortbytime";
-    std::string page = FetchPage(address);
+    PageWalk page(FetchPage(address));
     DeleteUpTo(page, PosNoCase("BAIDU_CLB_addOrientation", page));
     std::string item = CutBetween(page, "result", "百度快照</a>"_gbk);
     FirstItemDiagnostic("downloadThread线程百度获取新闻首条源码长度："_gbk, item);
@@ -303,7 +304,7 @@ void TDownLoadThread::EngineChinaSo(Connection& db, const KeywordRow& keyword) {
     const std::string wd = s.matchScope == "标题匹配"_gbk ? "&wd=intitle%3A" : "&wd=";
     const std::string address = ServiceHost("PGNS") + "/search?startTime=&endTime=&order=time&page=" +
                                 std::to_string(p - 1) + wd + EncodeUtf8(q);
-    std::string page = SocketOrXmlPage(address, 4000, true).value_or("");
+    PageWalk page(SocketOrXmlPage(address, 4000, true).value_or(""));
     DeleteUpTo(page, PosNoCase(listItem, page) - 2);
     std::string item = CutBetween(page, listItem, "</li>");
     FirstItemDiagnostic("downloadThread线程盘古获取新闻首条源码长度："_gbk, item);
@@ -354,7 +355,7 @@ void TDownLoadThread::EngineSoubao(Connection& db, const KeywordRow& keyword) {
   const std::string today = FormatDate(Now());
   const std::string address = ServiceHost("SOBA") + "/search/searchList.aspx?keyword=" + EncodeGbk(kw) +
                               "&startdate=" + today + "&enddate=" + today + "&timesel=nowday";
-  std::string page = SocketOrXmlPage(address, 60000, true).value_or("");
+  PageWalk page(SocketOrXmlPage(address, 60000, true).value_or(""));
   DeleteUpTo(page, PosNoCase("srh_main", page) - 2);
   std::string item = CutBetween(page, "<ul ", "</ul>");
   FirstItemDiagnostic("download线程搜报网获取新闻首条源码长度："_gbk, item);
@@ -408,7 +409,7 @@ void TDownLoadThread::EngineSinaBlog(Connection& db, const KeywordRow& keyword) 
                                 by + "&q=" + EncodeGbk(q) + "&dpc=1&page=" + std::to_string(p);
     std::optional<std::string> fetched = SocketPage(address, 8000, true);
     if (!fetched) continue;   // this page is skipped
-    std::string page = *fetched;
+    PageWalk page(std::move(*fetched));
     DeleteUpTo(page, PosNoCase(marker, page) + 13);
     std::string item = CutBetween(page, ">", marker);
     FirstItemDiagnostic("download线程新浪博客获取新闻首条源码长度："_gbk, item);
@@ -432,8 +433,8 @@ void TDownLoadThread::EngineSinaBlog(Connection& db, const KeywordRow& keyword) 
         if (PosNoCase("<h2 class=", page) == 0 || PosNoCase(marker, page) > 0) {
           item = CutBetween(page, "<h2 class=", marker);
         } else {
-          item = page;
-          page.clear();
+          item = std::string(page.Rest());
+          page.Clear();
         }
 
         if (Trim(c.title).empty() || !BeginsWithHttp(c.url)) continue;
@@ -470,7 +471,7 @@ void TDownLoadThread::EngineSogouBlog(Connection& db, const KeywordRow& keyword)
                                 "&tsn=2&sut=4234&interV=" + SogouInterV() + "&page=" + std::to_string(p);
     std::optional<std::string> fetched = SocketPage(address, 5000, true);
     if (!fetched) continue;
-    std::string page = *fetched;
+    PageWalk page(std::move(*fetched));
     DeleteUpTo(page, PosNoCase("取消筛选"_gbk, page) + 13);
     std::string item = CutBetween(page, "<!-- a -->", "<!-- z -->");
     FirstItemDiagnostic("downloadThread线程搜狗博客获取首条源码长度："_gbk, item);

@@ -7,6 +7,7 @@
 #include "collector/lines/age_text.h"
 #include "collector/lines/engine_fetch.h"
 #include "collector/lines/keyword_walk.h"
+#include "collector/lines/page_walk.h"
 #include "common/text/page_text.h"
 #include "common/core/gbk.h"
 #include "common/net/fetch.h"
@@ -43,10 +44,10 @@ struct TWeiboThread::Engine {
   bool encodeGbk;             // the keyword as code page 936 bytes instead of UTF-8
   std::string (*address)(const std::string& encoded, int page);
   // Cuts the page to its list and returns the first item.
-  std::string (*firstItem)(std::string& page);
-  bool (*hasNextPage)(const std::string& page);
+  std::string (*firstItem)(PageWalk& page);
+  bool (*hasNextPage)(std::string_view page);
   // Cuts one post from the item and moves the page on; nullopt stops the page.
-  std::optional<Post> (*cut)(std::string& item, std::string& page, const std::string& keyword);
+  std::optional<Post> (*cut)(std::string& item, PageWalk& page, const std::string& keyword);
   AdmissionVariant variant;
   bool anyKeywordTitleTest;   // same-title test across keywords when multiKey is "只采集一次"
   bool weiboTitleTest;        // Zhongsou: same title among this keyword's posts, errors ignored
@@ -84,14 +85,14 @@ std::string BaiduAddress(const std::string& encoded, int p) {
          "&rn=100&cl=2&tn=baiduwb&ie=utf-8&rtt=2";
 }
 
-std::string BaiduFirstItem(std::string& page) {
+std::string BaiduFirstItem(PageWalk& page) {
   DeleteUpTo(page, PosNoCase("<ol class=\"holder\" id=\"weibo\">", page) + 20);
   return CutBetweenFrom(page, "<li id=", "</li>");
 }
 
-bool BaiduHasNext(const std::string& page) { return PosNoCase("下一页&gt;</a"_gbk, page) > 0; }
+bool BaiduHasNext(std::string_view page) { return PosNoCase("下一页&gt;</a"_gbk, page) > 0; }
 
-std::optional<TWeiboThread::Post> BaiduCut(std::string& item, std::string& page, const std::string&) {
+std::optional<TWeiboThread::Post> BaiduCut(std::string& item, PageWalk& page, const std::string&) {
   TWeiboThread::Post p;
   p.link = Trim(ReplaceAll(CutBetweenFrom(item, " name=\"weibo_face\" href=", "><img"), "\"", ""));
   if (p.link.empty()) return std::nullopt;
@@ -117,14 +118,14 @@ std::string ChinaSoAddress(const std::string& encoded, int p) {
          "&wd=" + encoded;
 }
 
-std::string ChinaSoFirstItem(std::string& page) {
+std::string ChinaSoFirstItem(PageWalk& page) {
   DeleteUpTo(page, PosExact("<ol class=\"results\">", page) + 10);
   return CutBetweenFrom(page, "<li>", "</li>");
 }
 
-bool ChinaSoHasNext(const std::string& page) { return PosExact("下一页&gt;</a"_gbk, page) > 0; }
+bool ChinaSoHasNext(std::string_view page) { return PosExact("下一页&gt;</a"_gbk, page) > 0; }
 
-std::optional<TWeiboThread::Post> ChinaSoCut(std::string& item, std::string& page, const std::string& keyword) {
+std::optional<TWeiboThread::Post> ChinaSoCut(std::string& item, PageWalk& page, const std::string& keyword) {
   TWeiboThread::Post p;
   p.link = CutBetweenFrom(item, "<a href=\"", "\"><img");
   const std::string face = "<div class=\"weiboFace\">";
@@ -154,14 +155,14 @@ std::string ZhongsouAddress(const std::string& encoded, int p) {
          std::to_string(p);
 }
 
-std::string ZhongsouFirstItem(std::string& page) {
+std::string ZhongsouFirstItem(PageWalk& page) {
   DeleteUpTo(page, PosExact(kZhongsouEnd, page) + 10);
   return CutBetweenFrom(page, kZhongsouItem, kZhongsouEnd);
 }
 
-bool ZhongsouHasNext(const std::string& page) { return PosExact("下一页</a>"_gbk, page) > 0; }
+bool ZhongsouHasNext(std::string_view page) { return PosExact("下一页</a>"_gbk, page) > 0; }
 
-std::optional<TWeiboThread::Post> ZhongsouCut(std::string& item, std::string& page, const std::string& keyword) {
+std::optional<TWeiboThread::Post> ZhongsouCut(std::string& item, PageWalk& page, const std::string& keyword) {
   TWeiboThread::Post p;
   DeleteBefore(item, "<p class=\"weibo_txt\">");
   p.post = Trim(CutBetweenFrom(item, "<p class=\"weibo_txt\">", "<div class=\"weibo_handle clearfix\">"));
@@ -262,7 +263,7 @@ void TWeiboThread::RunEngine(Connection& db, const Engine& engine, const Keyword
     if (engine.heartbeatPerPage) WriteHeartbeat(db);
     if (Halted() || !morePages_) return;
     const std::string address = engine.address(encoded, p);
-    std::string page = FetchPage(address);
+    PageWalk page(FetchPage(address));
     std::string item = engine.firstItem(page);
     if (!engine.hasNextPage(page)) morePages_ = false;   // this page is still read
     ReportDiagnostic(Utf8ToGbk(engine.diagnostic) + std::to_string(item.size()) + "  ");

@@ -307,7 +307,8 @@ TEST_F(DialogsWindows, SourceWindowStoresNormalisedAddressesAndOffersRealGroups)
       Click(d, "BitBtn1");
     });
     Click(&window, "btnAdd");
-    EXPECT_EQ(db.Open("select website from websource")["website"].AsString(), "http://www.sina.com.cn/news");
+    // scheme and host in lower case, the path as typed
+    EXPECT_EQ(db.Open("select website from websource")["website"].AsString(), "http://www.sina.com.cn/News");
     EXPECT_EQ(window.Grid()->RowCount(), 1);
 
     window.Grid()->TickAll(true);
@@ -367,7 +368,7 @@ TEST_F(DialogsWindows, SourceEditKeepsOwnValuesAndRefusesAnothersAddress) {
   });
   Click(&window, "btnEdit");
   Recordset rs = db.Open("select * from websource where webname='a'");
-  EXPECT_EQ(rs["website"].AsString(), "http://a.com/news");
+  EXPECT_EQ(rs["website"].AsString(), "http://a.com/News");
   EXPECT_EQ(rs["idepth"].AsInt(), 1);
   EXPECT_EQ(grid->Text(grid->CurrentRow(), "cjfs"), "快速采集"_gbk);
   EXPECT_TRUE(window.Changed());

@@ -87,6 +87,29 @@ TEST_F(FeedSources, NetNewsWireOutlineCreatesGroupsFromFoldersAndSkipsKnownAddre
   EXPECT_EQ(again.groupsAdded, 0);
 }
 
+// Feed addresses keep the case of their paths (feedburner tells "/NSHipster" from
+// "/nshipster"), while an address stored lower-cased by an earlier version still
+// counts as the same source.
+TEST_F(FeedSources, OutlineAddressesKeepTheCaseOfTheirPaths) {
+  const std::string path = kRealFeeds + "g12_opml_folders_no_title_attrs_nnw.opml";
+  if (!std::filesystem::exists(path)) GTEST_SKIP() << "the shared real feeds are absent";
+  AddSource("BAD YEWEX", "http://feeds.feedburner.com/badyewex", "默认"_gbk, true);
+  const OpmlImport r = ImportOpmlSources(db, ReadFile(path));
+  ASSERT_TRUE(r.readable);
+  EXPECT_EQ(r.skipped, 1);
+  const auto Stored = [&](const std::string& address) {
+    std::vector<std::string> out;
+    for (Recordset rs = db.Open("select website from websource where website=" + Q(address)); !rs.Eof(); rs.Next())
+      out.push_back(rs["website"].AsString());
+    return out;
+  };
+  for (const char* address : {"http://feeds.feedburner.com/NSHipster", "http://appcamp4girls.com/blog?format=RSS",
+                              "http://www.zathras.de/angelweb/BlogRSSFeed.rss"})
+    EXPECT_EQ(Stored(address), std::vector<std::string>{address});
+  EXPECT_EQ(Stored("http://feeds.feedburner.com/BadYewex"),
+            std::vector<std::string>{"http://feeds.feedburner.com/badyewex"});
+}
+
 TEST_F(FeedSources, AFileThatIsNoOutlineStoresNothing) {
   const std::string good = ReadFile(kRealFeeds + "g11_opml_flat_zh_ncr_stringer.opml");
   if (good.empty()) GTEST_SKIP() << "the shared real feeds are absent";

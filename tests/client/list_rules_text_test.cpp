@@ -70,9 +70,22 @@ TEST(ListRulesText, AddressesAreCheckedThenNormalised) {
   };
   for (const Case& c : cases) EXPECT_EQ(EntryProblem(c.name, c.address), c.problem) << c.address;
 
-  EXPECT_EQ(NormaliseAddress("WWW.Sina.com.cn/News"), "http://www.sina.com.cn/news");
-  EXPECT_EQ(NormaliseAddress("Http://A.com"), "http://a.com");
-  EXPECT_EQ(NormaliseAddress("https://A.com/x"), "https://a.com/x");  // a secure address keeps its scheme
+  // scheme and host in lower case; path, query and fragment as typed (servers tell their case apart)
+  const struct {
+    std::string typed, stored;
+  } addresses[] = {
+      {"WWW.Sina.com.cn/News", "http://www.sina.com.cn/News"},
+      {"Http://A.com", "http://a.com"},
+      {"https://A.com/x", "https://a.com/x"},  // a secure address keeps its scheme
+      {"HTTPS://Feeds.FeedBurner.com/NSHipster?Format=RSS#Top", "https://feeds.feedburner.com/NSHipster?Format=RSS#Top"},
+      {"Example.COM?Q=A", "http://example.com?Q=A"},
+      {"Example.COM#Top", "http://example.com#Top"},
+      {"http://Ann:PW@Example.COM:8080/A", "http://Ann:PW@example.com:8080/A"},
+      {"http://Example.COM/a@B", "http://example.com/a@B"},
+      {"A.com/新闻/Index.HTML"_gbk, "http://a.com/新闻/Index.HTML"_gbk},
+      {"http://\x81\x41.CN/", "http://\x81\x41.cn/"},  // a double-byte character whose second byte is a letter
+  };
+  for (const auto& a : addresses) EXPECT_EQ(NormaliseAddress(a.typed), a.stored) << a.typed;
   EXPECT_EQ(TidyEntry("  'a'b  "), "ab");
 }
 
@@ -86,6 +99,7 @@ TEST(ListRulesText, SiteDialogRefusesMalformedAndNonBlogAddresses) {
   EXPECT_EQ(BlogAddressProblem("http://blog.sina.com.cn/"), "博客类网址必须具体指定是哪个用户的博客!"_gbk);
   EXPECT_EQ(BlogAddressProblem("http://blog.sina.com.cn/ab"), "博客类网址必须具体指定是哪个用户的博客!"_gbk);
   EXPECT_EQ(BlogAddressProblem("http://blog.sina.com.cn/abc"), "");
+  EXPECT_EQ(BlogAddressProblem("http://example.com/MyBLOG/abc"), "");  // the path keeps its case
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "common/platform/program_folder.h"
 #include "common/util/system.h"
 #include "tests/client/collector_stand_in.h"
+#include "tests/client/dialogs_driver.h"
 #include "tests/support/temp_program_folder.h"
 
 namespace fs = std::filesystem;
@@ -91,9 +92,8 @@ TEST_F(TrayTest, AboutShowsVersionFoldersAndLibraries) {
   TfrmMain window;
   ASSERT_TRUE(window.InitializeClient());
   QString product, programFolder, database, libraries;
-  QTimer::singleShot(0, [&] {
-    QWidget* box = QApplication::activeModalWidget();
-    ASSERT_NE(box, nullptr);
+  ModalDriver driver;  // waits for the box to be shown, however busy the machine
+  driver.Then([&](QDialog* box) {
     product = box->findChild<QLabel*>("lblProduct")->text();
     programFolder = box->findChild<QLabel*>("lblProgramFolder")->text();
     database = box->findChild<QLabel*>("lblDatabase")->text();
@@ -101,6 +101,7 @@ TEST_F(TrayTest, AboutShowsVersionFoldersAndLibraries) {
     box->close();
   });
   window.Action("N114")->trigger();
+  EXPECT_EQ(driver.Pending(), 0u);
   EXPECT_TRUE(product.endsWith("V" + QString::fromStdString(ProgramVersion())));
   EXPECT_EQ(programFolder.toStdString(), ProgramFolder());
   EXPECT_EQ(database.toStdString(), DatabasePath());

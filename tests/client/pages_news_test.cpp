@@ -179,23 +179,31 @@ TEST_F(NewsPages, ForumStyleReplacesTheNewsPages) {
   EXPECT_FALSE(Exists("news.htm"));
 }
 
-// While there is no keyword, the overview (in either style) shows how to begin, with
-// links to the windows where categories, keywords, sources and subscriptions are made.
+// While there is no keyword, the overviews (news in either style, and microblogs)
+// show how to begin, with links to the windows where categories, keywords, sources
+// and subscriptions are made.
 TEST_F(NewsPages, OverviewGuidesTheFirstStartUntilAKeywordExists) {
   const int cls = AddCategory("甲类");
-  for (bool forum : {false, true}) {
-    settings.forumStyle = forum;
-    const PageResult r = BuildOverviewPage(*db, state, settings);
-    ASSERT_TRUE(r.written);
+  const struct {
+    const char* what;
+    bool forum;
+    PageResult (*build)(Connection&, PageState&, const PageSettings&);
+  } overviews[] = {{"news", false, BuildOverviewPage},
+                   {"forum style", true, BuildOverviewPage},
+                   {"microblogs", false, BuildWeiboOverviewPage}};
+  for (const auto& o : overviews) {
+    settings.forumStyle = o.forum;
+    const PageResult r = o.build(*db, state, settings);
+    ASSERT_TRUE(r.written) << o.what;
     const std::string page = GbkToUtf8(r.html);
     for (const char* link : {"WINDOW:categories", "WINDOW:keywords", "WINDOW:sources", "WINDOW:subscriptions"})
-      EXPECT_NE(page.find(std::string("href=\"") + link + "\" target=_blank"), std::string::npos) << link << forum;
-    EXPECT_NE(page.find("开始使用"), std::string::npos);
+      EXPECT_NE(page.find(std::string("href=\"") + link + "\" target=_blank"), std::string::npos) << link << o.what;
+    EXPECT_NE(page.find("开始使用"), std::string::npos) << o.what;
   }
   AddKeyword("alpha", cls, false);  // a keyword, even a disabled one, ends the guide
-  for (bool forum : {false, true}) {
-    settings.forumStyle = forum;
-    EXPECT_EQ(GbkToUtf8(BuildOverviewPage(*db, state, settings).html).find("WINDOW:"), std::string::npos) << forum;
+  for (const auto& o : overviews) {
+    settings.forumStyle = o.forum;
+    EXPECT_EQ(GbkToUtf8(o.build(*db, state, settings).html).find("WINDOW:"), std::string::npos) << o.what;
   }
 }
 

@@ -198,4 +198,54 @@ TEST_F(FormatsTest, DamagedOrForeignXlsxFilesAreRefused) {
   }
 }
 
+// Names and titles collected from the web may begin like a formula. They are written
+// as text cells (a quote in front in CSV, string cells in the workbooks) and every
+// file type gives them back as they were.
+TEST_F(FormatsTest, TextsThatLookLikeFormulasStayTextAndComeBackAsTheyWere) {
+  const std::vector<std::string> names = {
+      "=HYPERLINK(\"http://e.example/\",\"点我\")"_gbk, "+8610", "-5度"_gbk, "@所有人"_gbk,
+      "'=1+1", "''-x", "普通网站"_gbk, "a=b"};
+  for (std::size_t i = 0; i < names.size(); ++i)
+    db_->Execute("insert into weblink(webname,website) values(" + Q(names[i]) + ",'http://n" + std::to_string(i) +
+                 ".example/')");
+  const auto Names = [&] {
+    std::vector<std::string> out;
+    for (Recordset rs = db_->Open("select webname from weblink order by id"); !rs.Eof(); rs.Next())
+      out.push_back(rs.FieldAt(0).AsString());
+    return out;
+  };
+  ASSERT_EQ(Names(), names);
+  for (const std::string type : {".xls", ".xlsx", ".csv"}) {
+    SCOPED_TRACE(type);
+    const std::string path = File("links" + type);
+    ExportListToFile(*db_, ListKind::Links, path);
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (type == ".csv") {
+      for (const char* line : {"\r\n\"'=HYPERLINK(\"\"http://e.example/\"\",\"\"点我\"\")\",", "\r\n'+8610,",
+                               "\r\n'-5度,", "\r\n'@所有人,", "\r\n''=1+1,", "\r\n'''-x,", "\r\n普通网站,", "\r\na=b,"})
+        EXPECT_NE(bytes.find(line), std::string::npos) << line;
+    }
+    if (type == ".xlsx") {
+      // every cell a string, none a formula
+      int error = 0;
+      zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &error);
+      ASSERT_NE(z, nullptr);
+      zip_file_t* f = zip_fopen(z, "xl/worksheets/sheet1.xml", 0);
+      ASSERT_NE(f, nullptr);
+      std::string xml;
+      char buffer[4096];
+      for (zip_int64_t n; (n = zip_fread(f, buffer, sizeof buffer)) > 0;) xml.append(buffer, static_cast<std::size_t>(n));
+      zip_fclose(f);
+      zip_close(z);
+      EXPECT_EQ(xml.find("<f"), std::string::npos);
+      EXPECT_NE(xml.find("t=\"s\""), std::string::npos);
+    }
+    db_->Execute("delete from weblink");
+    const ImportOutcome back = ImportListFromFile(*db_, ListKind::Links, path);
+    EXPECT_EQ(back.added, static_cast<int>(names.size())) << GbkToUtf8(back.error);
+    EXPECT_EQ(Names(), names);
+  }
+}
+
 }  // namespace

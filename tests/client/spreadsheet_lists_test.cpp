@@ -330,4 +330,26 @@ TEST_F(ListsTest, LibreOfficeReadsOurExportAndWritesWhatWeImport) {
             "导入常用网站完成，以下网站名它们的网址已存在，放弃导入:人民网,新浪"_gbk);
 }
 
+// A spreadsheet program opening our files finds no formula in them, even where a
+// collected name begins like one.
+TEST_F(ListsTest, LibreOfficeFindsNoFormulaInOurFiles) {
+  if (std::system("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+  db_->Execute("insert into weblink(webname,website) values('=1+1','http://a.example/')");
+  db_->Execute("insert into weblink(webname,website) values('=HYPERLINK(\"http://e.example/\",\"x\")','http://b.example/')");
+  db_->Execute("insert into weblink(webname,website) values('@SUM(1,2)','=2+2')");
+  for (const std::string type : {"xls", "xlsx", "csv"}) {
+    SCOPED_TRACE(type);
+    fs::create_directories(File(type));
+    ExportListToFile(*db_, ListKind::Links, File(type + "/links." + type));
+    const std::string filter = type == "csv" ? " --infilter='CSV:44,34,76,1'" : "";
+    const std::string convert = "cd " + File(type) + " && HOME=" + folder_.Path() + " soffice --headless" + filter +
+                                " --convert-to fods links." + type + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(convert.c_str()), 0);
+    std::ifstream fods(File(type + "/links.fods"));
+    const std::string xml((std::istreambuf_iterator<char>(fods)), std::istreambuf_iterator<char>());
+    ASSERT_NE(xml.find("http://a.example/"), std::string::npos);
+    EXPECT_EQ(xml.find("table:formula"), std::string::npos);
+  }
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QSystemTrayIcon>
 
 #include "collector/app/collector_startup.h"
 #include "collector/app/dataserver.h"
@@ -73,6 +74,10 @@ TEST_F(MonitorWindow, PauseAndResumeFromTheTrayAndHeartbeatWhilePaused) {
   QAction* pause = window->findChild<QAction*>("N1");
   QAction* resume = window->findChild<QAction*>("N2");
   ASSERT_TRUE(pause && resume);
+  // the tray shows a picture in either state (a tray icon without one is never shown)
+  auto* tray = window->findChild<QSystemTrayIcon*>("CoolTrayIcon1");
+  ASSERT_NE(tray, nullptr);
+  EXPECT_FALSE(tray->icon().isNull());
   EXPECT_EQ(pause->text(), Text("暂停采集"));
   EXPECT_TRUE(pause->isEnabled());
   EXPECT_FALSE(resume->isEnabled());
@@ -82,6 +87,7 @@ TEST_F(MonitorWindow, PauseAndResumeFromTheTrayAndHeartbeatWhilePaused) {
   EXPECT_EQ(db->Open("select lastdt from cjzt")["lastdt"].AsString(), "2000-01-01 00:00:00");
   pause->trigger();
   EXPECT_TRUE(Collector().paused);
+  EXPECT_FALSE(tray->icon().isNull());
   EXPECT_FALSE(pause->isEnabled());
   EXPECT_TRUE(resume->isEnabled());
   EXPECT_FALSE(StartLine("downloadthread"));
