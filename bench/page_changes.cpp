@@ -250,6 +250,7 @@ int main(int argc, char** argv) {
   setenv("NEWSDESK_PACE", "0", 0);
   PrepareWebEngine();
   ClientApplication app(argc, argv);
+  PrepareApplication();
   InstallUrlSchemeHandlers();
 
   QElapsedTimer clock;

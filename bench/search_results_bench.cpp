@@ -15,8 +15,8 @@
 
 #include "bench/support/bench_database.h"
 #include "collector/admission/admission.h"
-#include "collector/lines/search_answer.h"
-#include "collector/lines/search_admission.h"
+#include "collector/search/search_answer.h"
+#include "collector/search/search_admission.h"
 #include "common/core/gbk.h"
 #include "common/platform/clock.h"
 #include "common/platform/program_folder.h"

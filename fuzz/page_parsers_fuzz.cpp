@@ -105,8 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (body.size() < 600) TitleSimilarity(body, word + url);
 
   // The quick search's result-page parsers, and the text repair.
-  ParseNewsPage(body);
-  ParseBlogPage(body);
+  ParseNewsPage(body, url);
+  ParseBlogPage(body, url);
   const std::string repaired = RepairGbk(body);
   Expect(RepairGbk(repaired) == repaired, "repair is stable");
   Expect(Utf8ToGbk(GbkToUtf8(repaired)) == repaired, "repaired text converts both ways");

@@ -9,14 +9,10 @@
 
 #include "client/app/collector_control.h"
 #include "client/app/cust_log.h"
-#include "client/dialogs/enabled_state_picker.h"
 #include "client/list_rules/filter_rules.h"
 #include "client/app/prompts.h"
-#include "client/spreadsheet/list_transfer.h"
 #include "client/widgets/batch_command.h"
 #include "client/widgets/form_parts.h"
-#include "client/widgets/row_delete.h"
-#include "client/widgets/select_grid.h"
 #include "common/core/gbk.h"
 #include "common/qt/gbk_qt.h"
 #include "common/store/connection.h"
@@ -25,59 +21,50 @@ namespace {
 
 std::string Prompt() { return "请输入过滤词，多个词条之间用空格隔开:"_gbk; }
 
+GridListShape FilterWordsShape() {
+  return {.objectName = "frmFilter",
+          .caption = "管理过滤词"_gbk,
+          .names = kNumberedListButtons,
+          .list = ListKind::Filters,
+          .addCaption = "新增过滤词"_gbk,
+          .editCaption = "修改过滤词"_gbk,
+          .deleteCaption = "删除过滤词"_gbk,
+          .table = "filterstring",
+          .nameField = "filter",
+          .deleteQuestion = "您确定要删除过滤词："_gbk,
+          .deleteTitle = "删除过滤词确认"_gbk,
+          .nothingToEnable = "请先勾选需要批量修改启用状态的过滤词!"_gbk,
+          .editOnDoubleClick = false};
+}
+
 }  // namespace
 
-TfrmFilter::TfrmFilter(Connection& conn, QWidget* parent) : QDialog(parent), conn_(conn) {
-  setObjectName("frmFilter");
-  setWindowTitle(FromGbk("管理过滤词"_gbk));
+TfrmFilter::TfrmFilter(Connection& conn, QWidget* parent) : GridListWindow(conn, FilterWordsShape(), parent) {
   search_ = new QLineEdit(this);
   search_->setObjectName("Edit1");
   auto* find = NamedButton(this, "BitBtn11", "检索"_gbk);
-  auto* tickAll = NamedButton(this, "BitBtn4", "全部选中"_gbk);
-  auto* tickNone = NamedButton(this, "BitBtn5", "取消选中"_gbk);
-  auto* exportButton = NamedButton(this, "BitBtn12", "批量导出"_gbk);
-  auto* importButton = NamedButton(this, "BitBtn13", "批量导入"_gbk);
   using K = GridColumn::Kind;
   using F = GridColumn::Footer;
-  grid_ = new SelectGrid({{"chk", "", 21, K::Tick},
-                          {"filter", "过滤词"_gbk, 504, K::Text, F::Count},
-                          {"isvalid", "启用状态"_gbk, 63, K::Check}},
-                         this);
-  grid_->setObjectName("DBGridEh2");
-  auto* add = NamedButton(this, "BitBtn1", "新增过滤词"_gbk);
-  auto* modify = NamedButton(this, "btn1", "修改过滤词"_gbk);
-  auto* del = NamedButton(this, "BitBtn2", "删除过滤词"_gbk);
-  auto* batchEnabled = NamedButton(this, "BitBtn6", "批改启用状态"_gbk);
+  MakeTickRowAndGrid({{"chk", "", 21, K::Tick},
+                      {"filter", "过滤词"_gbk, 504, K::Text, F::Count},
+                      {"isvalid", "启用状态"_gbk, 63, K::Check}});
+  const RowButtons row = MakeRowButtons();
+  auto* batchEnabled = MakeBatchEnabledButton();
   auto* batchDelete = NamedButton(this, "BitBtn10", "批量删除"_gbk);
-  auto* ok = NamedButton(this, "BitBtn3", "确  定"_gbk);
+  auto* ok = MakeOkButton();
 
   auto* searchRow = new QHBoxLayout;
   searchRow->addWidget(new QLabel(FromGbk("过滤词:"_gbk), this));
   searchRow->addWidget(search_, 1);
   searchRow->addWidget(find);
-  auto* tickRow = new QHBoxLayout;
-  for (QPushButton* b : {tickAll, tickNone, exportButton, importButton}) tickRow->addWidget(b);
-  tickRow->addStretch();
   auto* commands = new QHBoxLayout;
-  for (QPushButton* b : {add, modify, del, batchEnabled, batchDelete, ok}) commands->addWidget(b);
+  for (QPushButton* b : {row.add, row.edit, row.del, batchEnabled, batchDelete, ok}) commands->addWidget(b);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(searchRow);
-  layout->addLayout(tickRow);
-  layout->addWidget(grid_, 1);
-  layout->addLayout(commands);
-  setFixedSize(650, 548);
+  FinishLayout(layout, commands, 650, 548);
 
   connect(find, &QPushButton::clicked, this, &TfrmFilter::SearchClick);
-  connect(tickAll, &QPushButton::clicked, this, [this] { grid_->TickAll(true); });
-  connect(tickNone, &QPushButton::clicked, this, [this] { grid_->TickAll(false); });
-  connect(exportButton, &QPushButton::clicked, this, &TfrmFilter::ExportClick);
-  connect(importButton, &QPushButton::clicked, this, &TfrmFilter::ImportClick);
-  connect(add, &QPushButton::clicked, this, &TfrmFilter::AddClick);
-  connect(modify, &QPushButton::clicked, this, &TfrmFilter::ModifyClick);
-  connect(del, &QPushButton::clicked, this, &TfrmFilter::DeleteClick);
-  connect(batchEnabled, &QPushButton::clicked, this, &TfrmFilter::BatchEnabledClick);
   connect(batchDelete, &QPushButton::clicked, this, &TfrmFilter::BatchDeleteClick);
-  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   Reload();
 }
 
@@ -95,7 +82,7 @@ void TfrmFilter::AddClick() {
   Reload();
 }
 
-void TfrmFilter::ModifyClick() {
+void TfrmFilter::EditClick() {
   int row = grid_->CurrentRow();
   if (row < 0) return;
   std::string current = grid_->Text(row, "filter");
@@ -110,25 +97,6 @@ void TfrmFilter::ModifyClick() {
   grid_->SetCurrentRow(row);
 }
 
-void TfrmFilter::DeleteClick() {
-  if (!DeleteCurrentRow(grid_, conn_, "filterstring", "filter", "您确定要删除过滤词："_gbk,
-                        "删除过滤词确认"_gbk))
-    return;
-  changed_ = true;
-}
-
-void TfrmFilter::BatchEnabledClick() {
-  bool enabled = true;
-  changed_ |= RunBatch(
-      grid_, "请先勾选需要批量修改启用状态的过滤词!"_gbk, [&](int) { return PickEnabledState(this, enabled); },
-      [&](int r) {
-        grid_->SetBool(r, "isvalid", enabled);
-        conn_.Execute(std::string(enabled ? "update filterstring  set isvalid=true  where id="
-                                          : "update filterstring set isvalid=false  where id=") +
-                      grid_->Text(r, "id"));
-      });
-}
-
 void TfrmFilter::BatchDeleteClick() {
   auto ask = [](int count) {
     return AskYesNo("您确定要批量删除勾选的"_gbk + std::to_string(count) + "个过滤词吗?"_gbk, "批量删除过滤词确认"_gbk);
@@ -139,15 +107,6 @@ void TfrmFilter::BatchDeleteClick() {
   if (!ran) return;
   changed_ = true;
   Reload();
-}
-
-void TfrmFilter::ExportClick() { ExportList(this, conn_, ListKind::Filters); }
-
-void TfrmFilter::ImportClick() {
-  int added = 0;
-  if (!ImportList(this, conn_, ListKind::Filters, &added)) return;
-  Reload();
-  if (added > 0) changed_ = true;
 }
 
 void OpenFilterManager(QWidget* parent, Connection& conn) {

@@ -2,36 +2,25 @@
 #pragma once
 // TfrmFilter ("管理过滤词"): the filter words in a grid, with search, add, modify,
 // delete, batch enable and batch delete, export and import.
-#include <QDialog>
+#include "client/dialogs/grid_list_window.h"
 
-class Connection;
 class QLineEdit;
-class SelectGrid;
 
-class TfrmFilter : public QDialog {
+class TfrmFilter : public GridListWindow {
   Q_OBJECT
  public:
   explicit TfrmFilter(Connection& conn, QWidget* parent = nullptr);
 
-  bool Changed() const { return changed_; }
-  SelectGrid* Grid() const { return grid_; }
-
   void SearchClick();
-  void AddClick();
-  void ModifyClick();
-  void DeleteClick();
-  void BatchEnabledClick();
+  void AddClick() override;
+  void EditClick() override;
   void BatchDeleteClick();
-  void ExportClick();
-  void ImportClick();
 
  private:
   void Reload();
+  void ReloadAfterImport() override { Reload(); }
 
-  Connection& conn_;
-  bool changed_ = false;
   QLineEdit* search_;
-  SelectGrid* grid_;
 };
 
 // The opener (toolbar ToolButton15, menu N122): after a change, the cust.log line

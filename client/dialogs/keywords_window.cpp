@@ -2,28 +2,22 @@
 #include "client/dialogs/keywords_window.h"
 
 #include <QComboBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "client/app/cust_log.h"
 #include "client/dialogs/keyword_dialog.h"
 #include "client/dialogs/categories_window.h"
 #include "client/dialogs/category_picker.h"
-#include "client/dialogs/enabled_state_picker.h"
 #include "client/dialogs/keyword_sources_picker.h"
 #include "client/dialogs/keyword_follow_up.h"
 #include "client/list_rules/keyword_rules.h"
 #include "client/list_rules/name_rules.h"
 #include "client/app/prompts.h"
-#include "client/spreadsheet/list_transfer.h"
 #include "client/widgets/batch_command.h"
 #include "client/widgets/form_parts.h"
-#include "client/widgets/row_delete.h"
-#include "client/widgets/select_grid.h"
 #include "common/core/gbk.h"
 #include "common/qt/gbk_qt.h"
 #include "common/store/connection.h"
@@ -44,32 +38,39 @@ std::vector<GridColumn> KeywordColumns() {
   };
 }
 
+GridListShape KeywordsShape() {
+  return {.objectName = "frmkeyword",
+          .caption = "管理关键词"_gbk,
+          .names = kNumberedListButtons,
+          .list = ListKind::Keywords,
+          .addCaption = "新增关键词"_gbk,
+          .editCaption = "修改关键词"_gbk,
+          .deleteCaption = "删除关键词"_gbk,
+          .table = "keystrings",
+          .nameField = "keyword",
+          .deleteQuestion = "您确定要删除关键词："_gbk,
+          .deleteTitle = "删除关键词确认"_gbk,
+          .nothingToEnable = "请先勾选需要批量修改启用状态的关键词!"_gbk,
+          .okLog = "关键词管理界面修改关键词，重启采集程序:"_gbk,
+          .importMarksChanged = true};
+}
+
 }  // namespace
 
-Tfrmkeyword::Tfrmkeyword(Connection& conn, QWidget* parent) : QDialog(parent), conn_(conn) {
-  setObjectName("frmkeyword");
-  setWindowTitle(FromGbk("管理关键词"_gbk));
-
+Tfrmkeyword::Tfrmkeyword(Connection& conn, QWidget* parent) : GridListWindow(conn, KeywordsShape(), parent) {
   category_ = NamedList(this, "ComboBox1", {});
   auto* categories = NamedButton(this, "BitBtn8", "管理分类栏目"_gbk);
   search_ = new QLineEdit(this);
   search_->setObjectName("Edit1");
   state_ = NamedList(this, "ComboBox3", {"全部"_gbk, "已启用"_gbk, "未启用"_gbk});
   auto* find = NamedButton(this, "BitBtn11", "检索"_gbk);
-  auto* tickAll = NamedButton(this, "BitBtn4", "全部选中"_gbk);
-  auto* tickNone = NamedButton(this, "BitBtn5", "取消选中"_gbk);
-  auto* exportButton = NamedButton(this, "BitBtn12", "批量导出"_gbk);
-  auto* importButton = NamedButton(this, "BitBtn13", "批量导入"_gbk);
-  grid_ = new SelectGrid(KeywordColumns(), this);
-  grid_->setObjectName("DBGridEh2");
-  auto* add = NamedButton(this, "BitBtn1", "新增关键词"_gbk);
-  auto* modify = NamedButton(this, "btn1", "修改关键词"_gbk);
-  auto* del = NamedButton(this, "BitBtn2", "删除关键词"_gbk);
-  auto* batchEnabled = NamedButton(this, "BitBtn6", "批改启用状态"_gbk);
+  MakeTickRowAndGrid(KeywordColumns());
+  const RowButtons row = MakeRowButtons();
+  auto* batchEnabled = MakeBatchEnabledButton();
   auto* batchCategory = NamedButton(this, "BitBtn7", "批改分类栏目"_gbk);
   auto* batchSource = NamedButton(this, "BitBtn9", "批改采集来源"_gbk);
   auto* batchDelete = NamedButton(this, "BitBtn10", "批量删除"_gbk);
-  auto* ok = NamedButton(this, "BitBtn3", "确  定"_gbk);
+  auto* ok = MakeOkButton();
 
   auto* top = new QHBoxLayout;
   top->addWidget(new QLabel(FromGbk("分类栏目："_gbk), this));
@@ -81,42 +82,19 @@ Tfrmkeyword::Tfrmkeyword(Connection& conn, QWidget* parent) : QDialog(parent), c
   searchRow->addWidget(new QLabel(FromGbk("启用状态："_gbk), this));
   searchRow->addWidget(state_);
   searchRow->addWidget(find);
-  auto* tickRow = new QHBoxLayout;
-  for (QPushButton* b : {tickAll, tickNone, exportButton, importButton}) tickRow->addWidget(b);
-  tickRow->addStretch();
-  auto* commands = new QGridLayout;
-  commands->addWidget(add, 0, 0);
-  commands->addWidget(modify, 0, 1);
-  commands->addWidget(del, 0, 2);
-  commands->addWidget(ok, 0, 3);
-  commands->addWidget(batchEnabled, 1, 0);
-  commands->addWidget(batchCategory, 1, 1);
-  commands->addWidget(batchSource, 1, 2);
-  commands->addWidget(batchDelete, 1, 3);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
   layout->addLayout(searchRow);
-  layout->addLayout(tickRow);
-  layout->addWidget(grid_, 1);
-  layout->addLayout(commands);
-  setFixedSize(668, 564);
+  FinishLayout(layout,
+               ButtonGrid({{row.add, row.edit, row.del, ok}, {batchEnabled, batchCategory, batchSource, batchDelete}}),
+               668, 564);
 
   connect(category_, &QComboBox::currentIndexChanged, this, [this] { ReloadGrid(); });
   connect(categories, &QPushButton::clicked, this, &Tfrmkeyword::CategoriesClick);
   connect(find, &QPushButton::clicked, this, &Tfrmkeyword::SearchClick);
-  connect(tickAll, &QPushButton::clicked, this, [this] { grid_->TickAll(true); });
-  connect(tickNone, &QPushButton::clicked, this, [this] { grid_->TickAll(false); });
-  connect(exportButton, &QPushButton::clicked, this, &Tfrmkeyword::ExportClick);
-  connect(importButton, &QPushButton::clicked, this, &Tfrmkeyword::ImportClick);
-  connect(grid_, &SelectGrid::rowDoubleClicked, this, [this] { ModifyClick(); });
-  connect(add, &QPushButton::clicked, this, &Tfrmkeyword::AddClick);
-  connect(modify, &QPushButton::clicked, this, &Tfrmkeyword::ModifyClick);
-  connect(del, &QPushButton::clicked, this, &Tfrmkeyword::DeleteClick);
-  connect(batchEnabled, &QPushButton::clicked, this, &Tfrmkeyword::BatchEnabledClick);
   connect(batchCategory, &QPushButton::clicked, this, &Tfrmkeyword::BatchCategoryClick);
   connect(batchSource, &QPushButton::clicked, this, &Tfrmkeyword::BatchSourceClick);
   connect(batchDelete, &QPushButton::clicked, this, &Tfrmkeyword::BatchDeleteClick);
-  connect(ok, &QPushButton::clicked, this, &Tfrmkeyword::OkClick);
 
   FillCategories();
   ReloadGrid();
@@ -154,7 +132,7 @@ void Tfrmkeyword::AddClick() {
   changed_ = true;
 }
 
-void Tfrmkeyword::ModifyClick() {
+void Tfrmkeyword::EditClick() {
   int row = grid_->CurrentRow();
   if (row < 0) return;
   TfrmAddKey dialog(conn_, this);
@@ -167,24 +145,7 @@ void Tfrmkeyword::ModifyClick() {
   changed_ = true;
 }
 
-void Tfrmkeyword::DeleteClick() {
-  if (!DeleteCurrentRow(grid_, conn_, "keystrings", "keyword", "您确定要删除关键词："_gbk,
-                        "删除关键词确认"_gbk))
-    return;
-  PurgeDisabledKeywordItems(conn_);
-  changed_ = true;
-}
-
-void Tfrmkeyword::BatchEnabledClick() {
-  bool enabled = true;
-  changed_ |= RunBatch(
-      grid_, "请先勾选需要批量修改启用状态的关键词!"_gbk, [&](int) { return PickEnabledState(this, enabled); },
-      [&](int r) {
-        grid_->SetBool(r, "isvalid", enabled);
-        conn_.Execute(std::string("update keystrings set isvalid=") + (enabled ? "true" : "false") +
-                      "  where id=" + grid_->Text(r, "id"));
-      });
-}
+void Tfrmkeyword::AfterDelete() { PurgeDisabledKeywordItems(conn_); }
 
 void Tfrmkeyword::BatchCategoryClick() {
   TfrmeditCLS picker(this);
@@ -253,19 +214,6 @@ void Tfrmkeyword::CategoriesClick() {
   }
   ReloadGrid();
   changed_ = true;
-}
-
-void Tfrmkeyword::ExportClick() { ExportList(this, conn_, ListKind::Keywords); }
-
-void Tfrmkeyword::ImportClick() {
-  if (!ImportList(this, conn_, ListKind::Keywords)) return;
-  ReloadGrid();
-  changed_ = true;
-}
-
-void Tfrmkeyword::OkClick() {
-  if (changed_) CustLog("关键词管理界面修改关键词，重启采集程序:"_gbk);
-  accept();
 }
 
 void OpenKeywordManager(QWidget* parent, Connection& conn) {

@@ -1,24 +1,17 @@
 #include "client/dialogs/search_sources_window.h"
 
 #include <QApplication>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "client/app/collector_control.h"
-#include "client/app/cust_log.h"
 #include "client/app/prompts.h"
-#include "client/dialogs/enabled_state_picker.h"
 #include "client/dialogs/search_source_dialog.h"
 #include "client/dialogs/search_test_window.h"
-#include "client/spreadsheet/list_transfer.h"
-#include "client/widgets/batch_command.h"
 #include "client/widgets/form_parts.h"
-#include "client/widgets/row_delete.h"
 #include "client/widgets/select_grid.h"
-#include "collector/lines/search_preview.h"
+#include "collector/search/search_preview.h"
 #include "common/core/gbk.h"
 #include "common/qt/gbk_qt.h"
 #include "common/store/connection.h"
@@ -49,76 +42,54 @@ SearchSourceEntry EntryOfRow(const SelectGrid* grid, int row) {
   return e;
 }
 
+GridListShape SearchSourcesShape() {
+  return {.objectName = "frmSearchSource",
+          .caption = "管理搜索源"_gbk,
+          .names = kNamedListButtons,
+          .list = ListKind::SearchSources,
+          .addCaption = "新增搜索源"_gbk,
+          .editCaption = "修改搜索源"_gbk,
+          .deleteCaption = "删除搜索源"_gbk,
+          .table = "searchsource",
+          .nameField = "webname",
+          .deleteQuestion = "您确定要删除搜索源："_gbk,
+          .deleteTitle = "删除搜索源确认"_gbk,
+          .nothingToEnable = "请先勾选需要批量修改启用状态的搜索源!"_gbk,
+          .okLog = "搜索源修改，重启采集程序:"_gbk};
+}
+
 }  // namespace
 
-SearchSourcesWindow::SearchSourcesWindow(Connection& conn, QWidget* parent) : QDialog(parent), conn_(conn) {
-  setObjectName("frmSearchSource");
-  setWindowTitle(FromGbk("管理搜索源"_gbk));
+SearchSourcesWindow::SearchSourcesWindow(Connection& conn, QWidget* parent)
+    : GridListWindow(conn, SearchSourcesShape(), parent) {
   auto* note = NamedLabel(this, "Label5",
                           "搜索源将逐个搜索采集来源中含[系统内置]的启用关键词，搜索结果按过滤词和匹配方式的设置入库"_gbk);
   note->setStyleSheet("color: red; font-weight: bold");
   note->setWordWrap(true);
-  auto* tickAll = NamedButton(this, "btnTickAll", "全部选中"_gbk);
-  auto* tickNone = NamedButton(this, "btnTickNone", "取消选中"_gbk);
-  auto* exportButton = NamedButton(this, "btnExport", "批量导出"_gbk);
-  auto* importButton = NamedButton(this, "btnImport", "批量导入"_gbk);
-  grid_ = new SelectGrid(SearchSourceColumns(), this);
-  grid_->setObjectName("DBGridEh1");
-  auto* add = NamedButton(this, "btnAdd", "新增搜索源"_gbk);
-  auto* edit = NamedButton(this, "btnEdit", "修改搜索源"_gbk);
-  auto* del = NamedButton(this, "btnDelete", "删除搜索源"_gbk);
-  auto* batchEnabled = NamedButton(this, "btnBatchEnabled", "批改启用状态"_gbk);
+  MakeTickRowAndGrid(SearchSourceColumns());
+  const RowButtons row = MakeRowButtons();
+  auto* batchEnabled = MakeBatchEnabledButton();
   auto* test = NamedButton(this, "btnTest", "测试"_gbk);
-  auto* ok = NamedButton(this, "btnOk", "确  定"_gbk);
+  auto* ok = MakeOkButton();
 
-  auto* tickRow = new QHBoxLayout;
-  for (QPushButton* b : {tickAll, tickNone, exportButton, importButton}) tickRow->addWidget(b);
-  tickRow->addStretch();
-  auto* commands = new QGridLayout;
-  commands->addWidget(add, 0, 0);
-  commands->addWidget(edit, 0, 1);
-  commands->addWidget(del, 0, 2);
-  commands->addWidget(batchEnabled, 1, 0);
-  commands->addWidget(test, 1, 1);
-  commands->addWidget(ok, 1, 2);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(note);
-  layout->addLayout(tickRow);
-  layout->addWidget(grid_, 1);
-  layout->addLayout(commands);
-  setFixedSize(760, 520);
+  FinishLayout(layout, ButtonGrid({{row.add, row.edit, row.del}, {batchEnabled, test, ok}}), 760, 520);
 
-  connect(tickAll, &QPushButton::clicked, this, [this] { grid_->TickAll(true); });
-  connect(tickNone, &QPushButton::clicked, this, [this] { grid_->TickAll(false); });
-  connect(exportButton, &QPushButton::clicked, this, &SearchSourcesWindow::ExportClick);
-  connect(importButton, &QPushButton::clicked, this, &SearchSourcesWindow::ImportClick);
-  connect(grid_, &SelectGrid::rowDoubleClicked, this, [this] { EditClick(); });
-  connect(add, &QPushButton::clicked, this, &SearchSourcesWindow::AddClick);
-  connect(edit, &QPushButton::clicked, this, &SearchSourcesWindow::EditClick);
-  connect(del, &QPushButton::clicked, this, &SearchSourcesWindow::DeleteClick);
-  connect(batchEnabled, &QPushButton::clicked, this, &SearchSourcesWindow::BatchEnabledClick);
   connect(test, &QPushButton::clicked, this, &SearchSourcesWindow::TestClick);
-  connect(ok, &QPushButton::clicked, this, &SearchSourcesWindow::OkClick);
   grid_->AddMenuItem("新增搜索源&"_gbk, [this] { AddClick(); });
   grid_->AddMenuItem("修改搜索源&"_gbk, [this] { EditClick(); });
   grid_->AddMenuItem("删除搜索源&"_gbk, [this] { DeleteClick(); });
   grid_->AddMenuItem("测试&"_gbk, [this] { TestClick(); });
-  grid_->AddMenuItem("全部选中&"_gbk, [this] { grid_->TickAll(true); });
-  grid_->AddMenuItem("取消选中&"_gbk, [this] { grid_->TickAll(false); });
+  AddTickMenuItems();
 
   grid_->Load(conn_, SearchSourceGridSql());
 }
 
 void SearchSourcesWindow::AddClick() {
   SearchSourceDialog dialog(this);
-  if (dialog.exec() != QDialog::Accepted) return;
-  const std::string message = AddSearchSource(conn_, dialog.Entry());
-  if (!message.empty()) {
-    ShowMessage(message);
-    return;
-  }
-  grid_->ReloadKeepingTicks(conn_, "id");
-  changed_ = true;
+  if (dialog.exec() != QDialog::Accepted || Refused(AddSearchSource(conn_, dialog.Entry()))) return;
+  RowAdded();
 }
 
 void SearchSourcesWindow::EditClick() {
@@ -128,34 +99,13 @@ void SearchSourcesWindow::EditClick() {
   dialog.SetEntry(EntryOfRow(grid_, row));
   if (dialog.exec() != QDialog::Accepted) return;
   const SearchSourceEntry& e = dialog.Entry();
-  const std::string message = UpdateSearchSource(conn_, grid_->Int(row, "id"), e);
-  if (!message.empty()) {
-    ShowMessage(message);
-    return;
-  }
+  if (Refused(UpdateSearchSource(conn_, grid_->Int(row, "id"), e))) return;
   grid_->SetText(row, "webname", e.name);
   grid_->SetText(row, "searchurl", e.searchurl);
   grid_->SetText(row, "kwcode", e.kwcode);
   grid_->SetText(row, "newstype", e.newstype);
   grid_->SetBool(row, "isvalid", e.enabled);
   changed_ = true;
-}
-
-void SearchSourcesWindow::DeleteClick() {
-  if (!DeleteCurrentRow(grid_, conn_, "searchsource", "webname", "您确定要删除搜索源："_gbk, "删除搜索源确认"_gbk))
-    return;
-  changed_ = true;
-}
-
-void SearchSourcesWindow::BatchEnabledClick() {
-  bool enabled = true;
-  changed_ |= RunBatch(
-      grid_, "请先勾选需要批量修改启用状态的搜索源!"_gbk, [&](int) { return PickEnabledState(this, enabled); },
-      [&](int r) {
-        conn_.Execute(std::string("update searchsource set isvalid=") + (enabled ? "true" : "false") +
-                      " where id=" + grid_->Text(r, "id"));
-        grid_->SetBool(r, "isvalid", enabled);
-      });
 }
 
 void SearchSourcesWindow::TestClick() {
@@ -182,20 +132,6 @@ void SearchSourcesWindow::RunTest(const std::string& keyword) {
   QApplication::restoreOverrideCursor();
   SearchTestWindow window(source.webname, preview, this);
   window.exec();
-}
-
-void SearchSourcesWindow::ExportClick() { ExportList(this, conn_, ListKind::SearchSources); }
-
-void SearchSourcesWindow::ImportClick() {
-  int added = 0;
-  if (!ImportList(this, conn_, ListKind::SearchSources, &added)) return;
-  grid_->Load(conn_, grid_->LastSql());
-  if (added > 0) changed_ = true;
-}
-
-void SearchSourcesWindow::OkClick() {
-  if (changed_) CustLog("搜索源修改，重启采集程序:"_gbk);
-  accept();
 }
 
 void OpenSearchSourceManager(QWidget* parent, Connection& conn) {

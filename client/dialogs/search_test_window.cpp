@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "client/widgets/form_parts.h"
-#include "collector/lines/search_preview.h"
+#include "collector/search/search_preview.h"
 #include "common/core/gbk.h"
 #include "common/qt/gbk_qt.h"
 

@@ -2,7 +2,6 @@
 #include "client/dialogs/sources_window.h"
 
 #include <QComboBox>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,21 +13,16 @@
 #include <stdexcept>
 
 #include "client/app/collector_control.h"
-#include "client/app/cust_log.h"
 #include "client/dialogs/source_dialog.h"
 #include "client/dialogs/collection_mode_picker.h"
 #include "client/dialogs/item_kind_picker.h"
-#include "client/dialogs/enabled_state_picker.h"
 #include "client/dialogs/source_groups_window.h"
 #include "client/list_rules/name_rules.h"
 #include "client/list_rules/opml_sources.h"
 #include "client/list_rules/source_rules.h"
 #include "client/app/prompts.h"
-#include "client/spreadsheet/list_transfer.h"
 #include "client/widgets/batch_command.h"
 #include "client/widgets/form_parts.h"
-#include "client/widgets/row_delete.h"
-#include "client/widgets/select_grid.h"
 #include "common/core/gbk.h"
 #include "common/qt/gbk_qt.h"
 #include "common/store/connection.h"
@@ -62,11 +56,25 @@ SourceEntry EntryOfRow(const SelectGrid* grid, int row) {
   return e;
 }
 
+GridListShape SourcesShape() {
+  return {.objectName = "frmWebSource",
+          .caption = "管理自定义信息源网站"_gbk,
+          .names = kNamedListButtons,
+          .list = ListKind::Sources,
+          .addCaption = "新增信息源网站"_gbk,
+          .editCaption = "修改信息源网站"_gbk,
+          .deleteCaption = "删除信息源网站"_gbk,
+          .table = "websource",
+          .nameField = "webname",
+          .deleteQuestion = "您确定要删除网站："_gbk,
+          .deleteTitle = "删除信息源网站确认"_gbk,
+          .nothingToEnable = "请先勾选需要批量修改启用状态的网站!"_gbk,
+          .okLog = "自定义信息源修改，重启采集程序:"_gbk};
+}
+
 }  // namespace
 
-TfrmWebSource::TfrmWebSource(Connection& conn, QWidget* parent) : QDialog(parent), conn_(conn) {
-  setObjectName("frmWebSource");
-  setWindowTitle(FromGbk("管理自定义信息源网站"_gbk));
+TfrmWebSource::TfrmWebSource(Connection& conn, QWidget* parent) : GridListWindow(conn, SourcesShape(), parent) {
   groupFilter_ = NamedList(this, "ComboBox1", {});
   auto* groups = NamedButton(this, "btnGroups", "管理分组"_gbk);
   auto* note = NamedLabel(this, "Label5", "请别忘了在关键词的采集来源中包含您要的信息源网站所属分组"_gbk);
@@ -76,26 +84,18 @@ TfrmWebSource::TfrmWebSource(Connection& conn, QWidget* parent) : QDialog(parent
   depth_ = NamedList(this, "ComboBox2", {"全部"_gbk, "快速采集"_gbk, "极速采集"_gbk, "深度采集"_gbk});
   state_ = NamedList(this, "ComboBox3", {"全部"_gbk, "已启用"_gbk, "未启用"_gbk});
   auto* find = NamedButton(this, "btnSearch", "检索"_gbk);
-  auto* tickAll = NamedButton(this, "btnTickAll", "全部选中"_gbk);
-  auto* tickNone = NamedButton(this, "btnTickNone", "取消选中"_gbk);
-  auto* exportButton = NamedButton(this, "btnExport", "批量导出"_gbk);
-  auto* importButton = NamedButton(this, "btnImport", "批量导入"_gbk);
-  auto* exportOpml = NamedButton(this, "btnExportOpml", "导出OPML"_gbk);
-  auto* importOpml = NamedButton(this, "btnImportOpml", "导入OPML"_gbk);
-  grid_ = new SelectGrid(SourceColumns(), this);
-  grid_->setObjectName("DBGridEh1");
+  const std::vector<QPushButton*> opml =
+      MakeTickRowAndGrid(SourceColumns(), {{"btnExportOpml", "导出OPML"_gbk}, {"btnImportOpml", "导入OPML"_gbk}});
   grid_->SetCalculated("cjfs", [](const GridRow& row) {
     auto it = row.find("idepth");
     return it == row.end() || it->second.empty() ? std::string() : DepthName(std::atoi(it->second.c_str()));
   });
-  auto* add = NamedButton(this, "btnAdd", "新增信息源网站"_gbk);
-  auto* edit = NamedButton(this, "btnEdit", "修改信息源网站"_gbk);
-  auto* del = NamedButton(this, "btnDelete", "删除信息源网站"_gbk);
+  const RowButtons row = MakeRowButtons();
   auto* batchDepth = NamedButton(this, "btnBatchDepth", "批改采集方式"_gbk);
   auto* batchType = NamedButton(this, "btnBatchType", "批改类别"_gbk);
   auto* batchGroup = NamedButton(this, "btnBatchGroup", "批改分组"_gbk);
-  auto* batchEnabled = NamedButton(this, "btnBatchEnabled", "批改启用状态"_gbk);
-  auto* ok = NamedButton(this, "btnOk", "确  定"_gbk);
+  auto* batchEnabled = MakeBatchEnabledButton();
+  auto* ok = MakeOkButton();
 
   auto* top = new QHBoxLayout;
   top->addWidget(new QLabel(FromGbk("分组设置："_gbk), this));
@@ -110,50 +110,26 @@ TfrmWebSource::TfrmWebSource(Connection& conn, QWidget* parent) : QDialog(parent
   boxRow->addWidget(new QLabel(FromGbk("启用状态："_gbk), box));
   boxRow->addWidget(state_);
   boxRow->addWidget(find);
-  auto* tickRow = new QHBoxLayout;
-  for (QPushButton* b : {tickAll, tickNone, exportButton, importButton, exportOpml, importOpml}) tickRow->addWidget(b);
-  tickRow->addStretch();
-  auto* commands = new QGridLayout;
-  commands->addWidget(add, 0, 0);
-  commands->addWidget(edit, 0, 1);
-  commands->addWidget(del, 0, 2);
-  commands->addWidget(ok, 0, 3);
-  commands->addWidget(batchDepth, 1, 0);
-  commands->addWidget(batchType, 1, 1);
-  commands->addWidget(batchGroup, 1, 2);
-  commands->addWidget(batchEnabled, 1, 3);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
   layout->addWidget(note);
   layout->addWidget(box);
-  layout->addLayout(tickRow);
-  layout->addWidget(grid_, 1);
-  layout->addLayout(commands);
-  setFixedSize(760, 600);
+  FinishLayout(layout,
+               ButtonGrid({{row.add, row.edit, row.del, ok}, {batchDepth, batchType, batchGroup, batchEnabled}}),
+               760, 600);
 
   connect(groupFilter_, &QComboBox::currentIndexChanged, this, [this] { GroupFilterChanged(); });
   connect(groups, &QPushButton::clicked, this, &TfrmWebSource::GroupsClick);
   connect(find, &QPushButton::clicked, this, &TfrmWebSource::SearchClick);
-  connect(tickAll, &QPushButton::clicked, this, [this] { grid_->TickAll(true); });
-  connect(tickNone, &QPushButton::clicked, this, [this] { grid_->TickAll(false); });
-  connect(exportButton, &QPushButton::clicked, this, &TfrmWebSource::ExportClick);
-  connect(importButton, &QPushButton::clicked, this, &TfrmWebSource::ImportClick);
-  connect(exportOpml, &QPushButton::clicked, this, &TfrmWebSource::ExportOpmlClick);
-  connect(importOpml, &QPushButton::clicked, this, &TfrmWebSource::ImportOpmlClick);
-  connect(grid_, &SelectGrid::rowDoubleClicked, this, [this] { EditClick(); });
-  connect(add, &QPushButton::clicked, this, &TfrmWebSource::AddClick);
-  connect(edit, &QPushButton::clicked, this, &TfrmWebSource::EditClick);
-  connect(del, &QPushButton::clicked, this, &TfrmWebSource::DeleteClick);
+  connect(opml[0], &QPushButton::clicked, this, &TfrmWebSource::ExportOpmlClick);
+  connect(opml[1], &QPushButton::clicked, this, &TfrmWebSource::ImportOpmlClick);
   connect(batchDepth, &QPushButton::clicked, this, &TfrmWebSource::BatchDepthClick);
   connect(batchType, &QPushButton::clicked, this, &TfrmWebSource::BatchTypeClick);
   connect(batchGroup, &QPushButton::clicked, this, &TfrmWebSource::BatchGroupClick);
-  connect(batchEnabled, &QPushButton::clicked, this, &TfrmWebSource::BatchEnabledClick);
-  connect(ok, &QPushButton::clicked, this, &TfrmWebSource::OkClick);
   grid_->AddMenuItem("新增信息源网站&"_gbk, [this] { AddClick(); });
   grid_->AddMenuItem("修改信息源网站&"_gbk, [this] { EditClick(); });
   grid_->AddMenuItem("删除信息源网站&"_gbk, [this] { DeleteClick(); });
-  grid_->AddMenuItem("全部选中&"_gbk, [this] { grid_->TickAll(true); });
-  grid_->AddMenuItem("取消选中&"_gbk, [this] { grid_->TickAll(false); });
+  AddTickMenuItems();
   grid_->AddMenuItem("批改采集方式&"_gbk, [this] { BatchDepthClick(); });
   grid_->AddMenuItem("批发分类栏目&"_gbk, [this] { BatchTypeClick(); });
 
@@ -179,14 +155,8 @@ void TfrmWebSource::SearchClick() {
 
 void TfrmWebSource::AddClick() {
   Tfrmaddsource dialog(conn_, this);
-  if (dialog.exec() != QDialog::Accepted) return;
-  std::string message = AddWebSource(conn_, dialog.Entry());
-  if (!message.empty()) {
-    ShowMessage(message);
-    return;
-  }
-  grid_->ReloadKeepingTicks(conn_, "id");
-  changed_ = true;
+  if (dialog.exec() != QDialog::Accepted || Refused(AddWebSource(conn_, dialog.Entry()))) return;
+  RowAdded();
 }
 
 void TfrmWebSource::EditClick() {
@@ -196,24 +166,13 @@ void TfrmWebSource::EditClick() {
   dialog.SetEntry(EntryOfRow(grid_, row));
   if (dialog.exec() != QDialog::Accepted) return;
   const SourceEntry& e = dialog.Entry();
-  std::string message = UpdateWebSource(conn_, grid_->Int(row, "id"), e);
-  if (!message.empty()) {
-    ShowMessage(message);
-    return;
-  }
+  if (Refused(UpdateWebSource(conn_, grid_->Int(row, "id"), e))) return;
   grid_->SetText(row, "webname", e.name);
   grid_->SetText(row, "website", e.address);
   grid_->SetText(row, "newstype", e.newstype);
   grid_->SetText(row, "groupname", e.group);
   grid_->SetText(row, "idepth", std::to_string(e.idepth));
   grid_->SetBool(row, "isvalid", e.enabled);
-  changed_ = true;
-}
-
-void TfrmWebSource::DeleteClick() {
-  if (!DeleteCurrentRow(grid_, conn_, "websource", "webname", "您确定要删除网站："_gbk,
-                        "删除信息源网站确认"_gbk))
-    return;
   changed_ = true;
 }
 
@@ -253,17 +212,6 @@ void TfrmWebSource::BatchGroupClick() {
       });
 }
 
-void TfrmWebSource::BatchEnabledClick() {
-  bool enabled = true;
-  changed_ |= RunBatch(
-      grid_, "请先勾选需要批量修改启用状态的网站!"_gbk, [&](int) { return PickEnabledState(this, enabled); },
-      [&](int r) {
-        conn_.Execute(std::string("update websource set isvalid=") + (enabled ? "true" : "false") +
-                      " where id=" + grid_->Text(r, "id"));
-        grid_->SetBool(r, "isvalid", enabled);
-      });
-}
-
 void TfrmWebSource::GroupsClick() {
   std::string previous = ListText(groupFilter_);
   bool groupsChanged = false;
@@ -275,15 +223,6 @@ void TfrmWebSource::GroupsClick() {
   if (!groupsChanged) return;
   grid_->Load(conn_, grid_->LastSql());
   FillGroupList(previous);
-}
-
-void TfrmWebSource::ExportClick() { ExportList(this, conn_, ListKind::Sources); }
-
-void TfrmWebSource::ImportClick() {
-  int added = 0;
-  if (!ImportList(this, conn_, ListKind::Sources, &added)) return;
-  grid_->Load(conn_, grid_->LastSql());
-  if (added > 0) changed_ = true;
 }
 
 void TfrmWebSource::ExportOpmlClick() {
@@ -326,11 +265,6 @@ void TfrmWebSource::ImportOpmlClick() {
   }
   ShowMessage("导入OPML完成，新增信息源"_gbk + std::to_string(result.added) + "个，"_gbk +
               std::to_string(result.skipped) + "个网址已存在而跳过。"_gbk);
-}
-
-void TfrmWebSource::OkClick() {
-  if (changed_) CustLog("自定义信息源修改，重启采集程序:"_gbk);
-  accept();
 }
 
 void OpenWebSourceManager(QWidget* parent, Connection& conn) {

@@ -3,50 +3,38 @@
 // TfrmWebSource ("管理自定义信息源网站"): the user's information sources in a grid,
 // with the group filter, search, add, edit, delete, the four batch changes, the
 // group window, export and import.
-#include <QDialog>
 #include <string>
 #include <vector>
 
-class Connection;
+#include "client/dialogs/grid_list_window.h"
+
 class QComboBox;
 class QLineEdit;
-class SelectGrid;
 
-class TfrmWebSource : public QDialog {
+class TfrmWebSource : public GridListWindow {
   Q_OBJECT
  public:
   explicit TfrmWebSource(Connection& conn, QWidget* parent = nullptr);
 
-  bool Changed() const { return changed_; }
-  SelectGrid* Grid() const { return grid_; }
-
   void GroupFilterChanged();
   void SearchClick();
-  void AddClick();
-  void EditClick();
-  void DeleteClick();
+  void AddClick() override;
+  void EditClick() override;
   void BatchDepthClick();
   void BatchTypeClick();
   void BatchGroupClick();
-  void BatchEnabledClick();
   void GroupsClick();
-  void ExportClick();
-  void ImportClick();
   // The sources as an outline file for feed readers, and such a file read in.
   void ExportOpmlClick();
   void ImportOpmlClick();
-  void OkClick();
 
  private:
   void FillGroupList(const std::string& select);
 
-  Connection& conn_;
-  bool changed_ = false;
   QComboBox* groupFilter_;
   QLineEdit* name_;
   QComboBox* depth_;
   QComboBox* state_;
-  SelectGrid* grid_;
 };
 
 // The opener (toolbar " 管理信息源 ", menu "管理信息源&"): restarts the collector after

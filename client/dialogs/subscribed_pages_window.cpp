@@ -2,7 +2,6 @@
 #include "client/dialogs/subscribed_pages_window.h"
 
 #include <QComboBox>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,19 +11,14 @@
 
 #include "client/app/app_context.h"
 #include "client/app/collector_control.h"
-#include "client/app/cust_log.h"
 #include "client/dialogs/subscription_columns_window.h"
 #include "client/dialogs/site_dialog.h"
 #include "client/dialogs/collection_mode_picker.h"
-#include "client/dialogs/enabled_state_picker.h"
 #include "client/list_rules/name_rules.h"
 #include "client/list_rules/order_rules.h"
 #include "client/app/prompts.h"
-#include "client/spreadsheet/list_transfer.h"
 #include "client/widgets/batch_command.h"
 #include "client/widgets/form_parts.h"
-#include "client/widgets/row_delete.h"
-#include "client/widgets/select_grid.h"
 #include "common/core/gbk.h"
 #include "common/qt/gbk_qt.h"
 #include "common/store/connection.h"
@@ -45,11 +39,26 @@ std::vector<GridColumn> PageColumns() {
   };
 }
 
+GridListShape PagesShape() {
+  return {.objectName = "frmOrderPage",
+          .caption = "订阅网页管理"_gbk,
+          .names = kNamedListButtons,
+          .list = ListKind::Subscriptions,
+          .addCaption = "新增订阅网页"_gbk,
+          .editCaption = "修改订阅网页"_gbk,
+          .deleteCaption = "删除订阅网页"_gbk,
+          .table = "orderpage",
+          .nameField = "webname",
+          .deleteQuestion = "您确定要删除订阅网页："_gbk,
+          .deleteTitle = "删除订阅网页确认"_gbk,
+          .nothingToEnable = "请先勾选需要批量修改启用状态的订阅网页!"_gbk,
+          .enablePicker = "批改订阅网页启用状态"_gbk,
+          .okLog = "订阅网站修改，重启采集程序:"_gbk};
+}
+
 }  // namespace
 
-TfrmOrderPage::TfrmOrderPage(Connection& conn, QWidget* parent) : QDialog(parent), conn_(conn) {
-  setObjectName("frmOrderPage");
-  setWindowTitle(FromGbk("订阅网页管理"_gbk));
+TfrmOrderPage::TfrmOrderPage(Connection& conn, QWidget* parent) : GridListWindow(conn, PagesShape(), parent) {
   columnFilter_ = NamedList(this, "ComboBox1", {});
   auto* columns = NamedButton(this, "btnColumns", "管理栏目"_gbk);
   name_ = new QLineEdit(this);
@@ -57,19 +66,12 @@ TfrmOrderPage::TfrmOrderPage(Connection& conn, QWidget* parent) : QDialog(parent
   mode_ = NamedList(this, "ComboBox2", {"全部"_gbk, "快速采集"_gbk, "极速采集"_gbk});
   state_ = NamedList(this, "ComboBox3", {"全部"_gbk, "已启用"_gbk, "未启用"_gbk});
   auto* find = NamedButton(this, "btnSearch", "检索"_gbk);
-  auto* tickAll = NamedButton(this, "btnTickAll", "全部选中"_gbk);
-  auto* tickNone = NamedButton(this, "btnTickNone", "取消选中"_gbk);
-  auto* exportButton = NamedButton(this, "btnExport", "批量导出"_gbk);
-  auto* importButton = NamedButton(this, "btnImport", "批量导入"_gbk);
-  grid_ = new SelectGrid(PageColumns(), this);
-  grid_->setObjectName("DBGridEh1");
-  auto* add = NamedButton(this, "btnAdd", "新增订阅网页"_gbk);
-  auto* edit = NamedButton(this, "btnEdit", "修改订阅网页"_gbk);
-  auto* del = NamedButton(this, "btnDelete", "删除订阅网页"_gbk);
+  MakeTickRowAndGrid(PageColumns());
+  const RowButtons row = MakeRowButtons();
   auto* batchColumn = NamedButton(this, "btnBatchColumn", "批改订阅栏目"_gbk);
   auto* batchMode = NamedButton(this, "btnBatchMode", "批改采集方式"_gbk);
-  auto* batchEnabled = NamedButton(this, "btnBatchEnabled", "批改启用状态"_gbk);
-  auto* ok = NamedButton(this, "btnOk", "确  定"_gbk);
+  auto* batchEnabled = MakeBatchEnabledButton();
+  auto* ok = MakeOkButton();
 
   auto* top = new QHBoxLayout;
   top->addWidget(new QLabel(FromGbk("栏目设置："_gbk), this));
@@ -84,45 +86,21 @@ TfrmOrderPage::TfrmOrderPage(Connection& conn, QWidget* parent) : QDialog(parent
   boxRow->addWidget(new QLabel(FromGbk("启用状态："_gbk), box));
   boxRow->addWidget(state_);
   boxRow->addWidget(find);
-  auto* tickRow = new QHBoxLayout;
-  for (QPushButton* b : {tickAll, tickNone, exportButton, importButton}) tickRow->addWidget(b);
-  tickRow->addStretch();
-  auto* commands = new QGridLayout;
-  commands->addWidget(add, 0, 0);
-  commands->addWidget(edit, 0, 1);
-  commands->addWidget(del, 0, 2);
-  commands->addWidget(ok, 0, 3);
-  commands->addWidget(batchColumn, 1, 0);
-  commands->addWidget(batchMode, 1, 1);
-  commands->addWidget(batchEnabled, 1, 2);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
   layout->addWidget(box);
-  layout->addLayout(tickRow);
-  layout->addWidget(grid_, 1);
-  layout->addLayout(commands);
-  setFixedSize(740, 580);
+  FinishLayout(layout, ButtonGrid({{row.add, row.edit, row.del, ok}, {batchColumn, batchMode, batchEnabled}}), 740,
+               580);
 
   connect(columnFilter_, &QComboBox::currentIndexChanged, this, [this] { ColumnFilterChanged(); });
   connect(columns, &QPushButton::clicked, this, &TfrmOrderPage::ColumnsClick);
   connect(find, &QPushButton::clicked, this, &TfrmOrderPage::SearchClick);
-  connect(tickAll, &QPushButton::clicked, this, [this] { grid_->TickAll(true); });
-  connect(tickNone, &QPushButton::clicked, this, [this] { grid_->TickAll(false); });
-  connect(exportButton, &QPushButton::clicked, this, &TfrmOrderPage::ExportClick);
-  connect(importButton, &QPushButton::clicked, this, &TfrmOrderPage::ImportClick);
-  connect(grid_, &SelectGrid::rowDoubleClicked, this, [this] { EditClick(); });
-  connect(add, &QPushButton::clicked, this, &TfrmOrderPage::AddClick);
-  connect(edit, &QPushButton::clicked, this, &TfrmOrderPage::EditClick);
-  connect(del, &QPushButton::clicked, this, &TfrmOrderPage::DeleteClick);
   connect(batchColumn, &QPushButton::clicked, this, &TfrmOrderPage::BatchColumnClick);
   connect(batchMode, &QPushButton::clicked, this, &TfrmOrderPage::BatchModeClick);
-  connect(batchEnabled, &QPushButton::clicked, this, &TfrmOrderPage::BatchEnabledClick);
-  connect(ok, &QPushButton::clicked, this, &TfrmOrderPage::OkClick);
   grid_->AddMenuItem("新增订阅网页"_gbk, [this] { AddClick(); });
   grid_->AddMenuItem("修改订阅网页&"_gbk, [this] { EditClick(); });
   grid_->AddMenuItem("删除订阅网页&"_gbk, [this] { DeleteClick(); });
-  grid_->AddMenuItem("全部选中&"_gbk, [this] { grid_->TickAll(true); });
-  grid_->AddMenuItem("取消选中&"_gbk, [this] { grid_->TickAll(false); });
+  AddTickMenuItems();
   grid_->AddMenuItem("批改订阅栏目&"_gbk, [this] { BatchColumnClick(); });
 
   grid_->Load(conn_, OrderPageGridSql());
@@ -165,13 +143,8 @@ void TfrmOrderPage::AddClick() {
   PrepareSiteDialog(dialog, "新增订阅网页"_gbk, "", "快速采集"_gbk, true);
   if (dialog.exec() != QDialog::Accepted) return;
   PageEntry e{dialog.Name(), dialog.Address(), dialog.ListText(), dialog.ModeText(), dialog.EnabledState()};
-  std::string message = AddOrderPage(conn_, e);
-  if (!message.empty()) {
-    ShowMessage(message);
-    return;
-  }
-  grid_->ReloadKeepingTicks(conn_, "id");
-  changed_ = true;
+  if (Refused(AddOrderPage(conn_, e))) return;
+  RowAdded();
 }
 
 void TfrmOrderPage::EditClick() {
@@ -183,23 +156,12 @@ void TfrmOrderPage::EditClick() {
                     grid_->Bool(row, "isvalid"));
   if (dialog.exec() != QDialog::Accepted) return;
   PageEntry e{dialog.Name(), dialog.Address(), dialog.ListText(), dialog.ModeText(), dialog.EnabledState()};
-  std::string message = UpdateOrderPage(conn_, grid_->Int(row, "id"), e);
-  if (!message.empty()) {
-    ShowMessage(message);
-    return;
-  }
+  if (Refused(UpdateOrderPage(conn_, grid_->Int(row, "id"), e))) return;
   grid_->SetText(row, "webname", e.name);
   grid_->SetText(row, "website", e.address);
   grid_->SetText(row, "topname", e.column);
   grid_->SetText(row, "cjfs", e.cjfs);
   grid_->SetBool(row, "isvalid", e.enabled);
-  changed_ = true;
-}
-
-void TfrmOrderPage::DeleteClick() {
-  if (!DeleteCurrentRow(grid_, conn_, "orderpage", "webname", "您确定要删除订阅网页："_gbk,
-                        "删除订阅网页确认"_gbk))
-    return;
   changed_ = true;
 }
 
@@ -229,38 +191,12 @@ void TfrmOrderPage::BatchModeClick() {
       });
 }
 
-void TfrmOrderPage::BatchEnabledClick() {
-  bool enabled = true;
-  changed_ |= RunBatch(
-      grid_, "请先勾选需要批量修改启用状态的订阅网页!"_gbk,
-      [&](int) { return PickEnabledState(this, enabled, "批改订阅网页启用状态"_gbk); },
-      [&](int r) {
-        conn_.Execute(std::string("update orderpage set isvalid=") + (enabled ? "true" : "false") +
-                      " where id=" + grid_->Text(r, "id"));
-        grid_->SetBool(r, "isvalid", enabled);
-      });
-}
-
 void TfrmOrderPage::ColumnsClick() {
   {
     TfrmOrderCls window(conn_, this);
     window.exec();
   }
   FillColumnList();
-}
-
-void TfrmOrderPage::ExportClick() { ExportList(this, conn_, ListKind::Subscriptions); }
-
-void TfrmOrderPage::ImportClick() {
-  int added = 0;
-  if (!ImportList(this, conn_, ListKind::Subscriptions, &added)) return;
-  grid_->Load(conn_, grid_->LastSql());
-  if (added > 0) changed_ = true;
-}
-
-void TfrmOrderPage::OkClick() {
-  if (changed_) CustLog("订阅网站修改，重启采集程序:"_gbk);
-  accept();
 }
 
 void OpenOrderPageManager(QWidget* parent, Connection& conn) {

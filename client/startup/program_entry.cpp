@@ -25,6 +25,7 @@ void PrepareWebEngine() {
 }
 
 void PrepareApplication() {
+  EndEngineStartEnvironment();
   QApplication::setApplicationName(QString::fromUtf8("Vesko新闻定制"));
   QApplication::setWindowIcon(AppIcon());
   LoadQtTranslations();

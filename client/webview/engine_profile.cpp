@@ -1,5 +1,6 @@
 #include "client/webview/engine_profile.h"
 
+#include <QQuickWindow>
 #include <QWebEngineProfile>
 #include <cstdlib>
 #include <sstream>
@@ -8,6 +9,9 @@
 #include "common/util/system.h"
 
 namespace {
+// Set by PrepareEngineProcesses, not by the user.
+bool ownGlChoice = false;
+
 std::string FlagName(const std::string& flag) { return flag.substr(0, flag.find('=')); }
 }  // namespace
 
@@ -34,9 +38,24 @@ std::string EngineFlags(const std::string& current, bool sandboxed) {
 }
 
 void PrepareEngineProcesses() {
+  // The pages are documents: lists of items and articles. The engine draws them on
+  // the processor and the views show the finished pictures; no OpenGL driver is
+  // loaded into the client (a software one alone holds some 40 MB). On X11 the
+  // engine would still open one to probe and share a context it then leaves unused.
+  // A user who chose a scene graph backend keeps the engine as Qt sets it up.
+  if (std::getenv("QT_QUICK_BACKEND") == nullptr) {
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    ownGlChoice = std::getenv("QT_XCB_GL_INTEGRATION") == nullptr;
+    if (ownGlChoice) setenv("QT_XCB_GL_INTEGRATION", "none", 1);
+  }
   const char* current = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS");
   const bool sandboxed = std::getenv("QTWEBENGINE_DISABLE_SANDBOX") == nullptr;
   setenv("QTWEBENGINE_CHROMIUM_FLAGS", EngineFlags(current ? current : "", sandboxed).c_str(), 1);
+}
+
+void EndEngineStartEnvironment() {
+  if (ownGlChoice) unsetenv("QT_XCB_GL_INTEGRATION");
+  ownGlChoice = false;
 }
 
 QWebEngineProfile* ClientProfile() {

@@ -10,8 +10,12 @@ class QWebEngineProfile;
 // `sandboxed`: the engine runs its sandbox (QTWEBENGINE_DISABLE_SANDBOX not set).
 std::string EngineFlags(const std::string& current, bool sandboxed);
 // Before the QApplication exists (and after the sandbox choice): sets
-// QTWEBENGINE_CHROMIUM_FLAGS.
+// QTWEBENGINE_CHROMIUM_FLAGS and chooses software drawing for the views.
 void PrepareEngineProcesses();
+// Once the application exists: takes out of the environment what only the client's
+// own start needed, so that the programs it starts (the collector, the trading
+// program) draw as they would on their own.
+void EndEngineStartEnvironment();
 
 // The profile of every view: the default profile, set up on first use.
 QWebEngineProfile* ClientProfile();

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -47,6 +48,17 @@ QHBoxLayout* ButtonRow(std::initializer_list<QWidget*> buttons) {
   row->addStretch();
   for (QWidget* button : buttons) row->addWidget(button);
   return row;
+}
+
+QGridLayout* ButtonGrid(std::initializer_list<std::initializer_list<QWidget*>> rows) {
+  auto* grid = new QGridLayout;
+  int row = 0;
+  for (const auto& buttons : rows) {
+    int column = 0;
+    for (QWidget* button : buttons) grid->addWidget(button, row, column++);
+    ++row;
+  }
+  return grid;
 }
 
 QHBoxLayout* OkCancelRow(QDialog* dialog, const std::string& okCaption, const std::string& cancelCaption) {

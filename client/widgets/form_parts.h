@@ -8,6 +8,7 @@
 
 class QComboBox;
 class QDialog;
+class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
@@ -23,5 +24,7 @@ bool SelectEntry(QComboBox* list, const std::string& text);
 std::string ListText(const QComboBox* list);
 // A row of buttons aligned to the right, in the order given.
 QHBoxLayout* ButtonRow(std::initializer_list<QWidget*> buttons);
+// Buttons in the rows of a grid, each row filled from the first column.
+QGridLayout* ButtonGrid(std::initializer_list<std::initializer_list<QWidget*>> rows);
 // The "确     定" / "取　消" row: accept and reject the dialog.
 QHBoxLayout* OkCancelRow(QDialog* dialog, const std::string& okCaption, const std::string& cancelCaption);

@@ -6,7 +6,7 @@
 
 #include "collector/app/collector_state.h"
 #include "collector/lines/line_thread.h"
-#include "collector/lines/search_source.h"
+#include "collector/search/search_source.h"
 #include "collector/app/server_log.h"
 #include "common/core/gbk.h"
 #include "common/net/fetch.h"

@@ -3,10 +3,10 @@
 #include <exception>
 #include <memory>
 
-#include "collector/lines/age_text.h"
+#include "collector/admission/keyword_walk.h"
 #include "collector/lines/engine_fetch.h"
-#include "collector/lines/keyword_walk.h"
 #include "collector/lines/page_walk.h"
+#include "collector/search/age_text.h"
 #include "common/text/page_text.h"
 #include "common/core/gbk.h"
 #include "common/net/fetch.h"

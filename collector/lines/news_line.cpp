@@ -3,8 +3,8 @@
 #include <exception>
 #include <memory>
 
+#include "collector/admission/keyword_walk.h"
 #include "collector/lines/engine_fetch.h"
-#include "collector/lines/keyword_walk.h"
 #include "collector/lines/page_walk.h"
 #include "common/text/page_text.h"
 #include "common/core/gbk.h"

@@ -4,8 +4,8 @@
 #include <exception>
 #include <memory>
 
+#include "collector/admission/keyword_walk.h"
 #include "collector/lines/engine_fetch.h"
-#include "collector/lines/keyword_walk.h"
 #include "common/core/gbk.h"
 #include "common/store/connection.h"
 

@@ -8,9 +8,9 @@
 
 #include "collector/admission/admission.h"
 #include "collector/lines/line_thread.h"
-#include "collector/lines/search_admission.h"
-#include "collector/lines/search_answer.h"
-#include "collector/lines/search_source.h"
+#include "collector/search/search_admission.h"
+#include "collector/search/search_answer.h"
+#include "collector/search/search_source.h"
 
 class Connection;
 

@@ -4,10 +4,10 @@
 #include <memory>
 #include <stdexcept>
 
-#include "collector/lines/age_text.h"
+#include "collector/admission/keyword_walk.h"
 #include "collector/lines/engine_fetch.h"
-#include "collector/lines/keyword_walk.h"
 #include "collector/lines/page_walk.h"
+#include "collector/search/age_text.h"
 #include "common/text/page_text.h"
 #include "common/core/gbk.h"
 #include "common/net/fetch.h"

@@ -268,6 +268,50 @@ TEST_F(DialogsWindows, KeywordBatchEnableChangesTickedRowsOnly) {
   EXPECT_EQ(db.Open("select chk from seltab")["chk"].AsBool(), false);  // ticks stay in the window
 }
 
+// A database error ends a batch at the failing row: the rows before it are changed in
+// the table and the grid, the failing row and those after it in neither.
+TEST_F(DialogsWindows, BatchEnableStopsAtAFailingRowAndItsGridRowShowsWhatIsStored) {
+  AddCategory("国内"_gbk);
+  db.Execute("delete from filterstring");
+  for (const char* k : {"a", "b", "c"}) {
+    db.Execute(std::string("insert into keystrings(keyword,clsid,isvalid,source) select '") + k +
+               "',clsid,true,'' from clstab");
+    db.Execute(std::string("insert into filterstring(filter,isvalid) values('") + k + "',true)");
+  }
+  for (const char* table : {"keystrings", "filterstring"})
+    db.Execute(std::string("create trigger refuse_b_") + table + " before update on " + table +
+               " when old.id=(select id from " + table + " where " + (table[0] == 'k' ? "keyword" : "filter") +
+               "='b') begin select raise(abort, 'refused'); end");
+  Tfrmkeyword keywords(db);
+  TfrmFilter filters(db);
+  struct Case {
+    GridListWindow* window;
+    const char* table;
+    const char* field;
+  };
+  for (const Case& c : {Case{&keywords, "keystrings", "keyword"}, Case{&filters, "filterstring", "filter"}}) {
+    SCOPED_TRACE(c.table);
+    SelectGrid* grid = c.window->Grid();
+    ASSERT_EQ(grid->RowCount(), 3);
+    grid->TickAll(true);
+    modals.Then([&](QDialog* d) {
+      Child<QCheckBox>(d, "CheckBox1")->setChecked(false);
+      Click(d, "BitBtn1");
+    });
+    Click(c.window, "BitBtn6");
+    EXPECT_TRUE(c.window->Changed());
+    const std::string first = grid->Text(0, c.field);
+    for (int row = 0; row < grid->RowCount(); ++row) {
+      const std::string name = grid->Text(row, c.field);
+      const bool stored =
+          db.Open(std::string("select isvalid from ") + c.table + " where " + c.field + "=" + Q(name))["isvalid"].AsBool();
+      EXPECT_EQ(grid->Bool(row, "isvalid"), stored) << name;
+      EXPECT_EQ(stored, name == "b" || (row > grid->FindRow(c.field, "b"))) << name;
+    }
+    EXPECT_NE(first, "b");  // the first ticked row came before the failing one
+  }
+}
+
 TEST_F(DialogsWindows, KeywordWindowDeletesWithPurgeAndRestartsOnlyAfterAChange) {
   AddCategory("国内"_gbk);
   db.Execute("insert into keystrings(keyword,clsid,isvalid,source) select 'on',clsid,true,'' from clstab");

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "collector/lines/search_line.h"
-#include "collector/lines/search_preview.h"
-#include "collector/lines/search_results.h"
+#include "collector/search/search_preview.h"
+#include "collector/search/search_results.h"
 #include "tests/collector/line_fixture.h"
 
 namespace {

@@ -16,6 +16,7 @@
 
 #include "client/pages/snapshot.h"
 #include "client/webview/page_folder.h"
+#include "client/startup/program_entry.h"
 #include "client/webview/url_schemes.h"
 #include "client/webview/web_view.h"
 #include "tests/client/pages_fixture.h"
@@ -23,10 +24,8 @@
 #include "tests/support/test_hooks.h"
 
 namespace {
-BeforeApplicationHook schemes([] {
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  RegisterUrlSchemes();
-});
+// The web engine as the client sets it up.
+BeforeApplicationHook schemes([] { PrepareWebEngine(); });
 
 bool WaitFor(const std::function<bool()>& done, int ms = 20000) {
   QElapsedTimer timer;

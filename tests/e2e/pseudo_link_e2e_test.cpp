@@ -15,6 +15,7 @@
 #include "client/app/collector_control.h"
 #include "client/main_window/main_window.h"
 #include "client/app/prompts.h"
+#include "client/startup/program_entry.h"
 #include "client/webview/url_schemes.h"
 #include "client/webview/web_view.h"
 #include "common/core/gbk.h"
@@ -23,10 +24,8 @@
 #include "tests/support/test_hooks.h"
 
 namespace {
-BeforeApplicationHook webEngine([] {
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  RegisterUrlSchemes();
-});
+// The web engine as the client sets it up.
+BeforeApplicationHook webEngine([] { PrepareWebEngine(); });
 
 bool WaitFor(const std::function<bool()>& done, int ms = 15000) {
   QElapsedTimer timer;

@@ -51,6 +51,7 @@ void ShootAll(TfrmMain& main, ShotRunner& shots) {
   shots.Shoot("subscription_columns_window", action("N106"));
   shots.Shoot("subscribed_pages_window", action("N107"), [&] { shots.Shoot("site_dialog", click("btnAdd")); });
   shots.Shoot("filter_words_window", action("N122"), [&] { shots.Shoot("filter_word_prompt", click("BitBtn1")); });
+  shots.Shoot("search_sources_window", action("NSearchSources"));
   shots.Shoot("settings_dialog", action("N23"));
   shots.Shoot("keyword_analysis_window", action("N42"), {}, 3000);
   shots.Shoot("clear_data_dialog", action("N51"), [&] { shots.Shoot("clear_data_question", click("btn1")); });

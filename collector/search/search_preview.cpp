@@ -1,11 +1,11 @@
-#include "collector/lines/search_preview.h"
+#include "collector/search/search_preview.h"
 
 #include <exception>
 
 #include "collector/admission/admission.h"
 #include "collector/admission/collector_settings.h"
-#include "collector/lines/keyword_walk.h"
-#include "collector/lines/search_admission.h"
+#include "collector/admission/keyword_walk.h"
+#include "collector/search/search_admission.h"
 #include "common/core/datetime.h"
 #include "common/core/gbk.h"
 #include "common/platform/clock.h"

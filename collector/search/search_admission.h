@@ -5,7 +5,7 @@
 #include "collector/admission/admission.h"
 #include "collector/admission/collector_settings.h"
 #include "collector/feeds/feed_reader.h"
-#include "collector/lines/search_source.h"
+#include "collector/search/search_source.h"
 
 class Connection;
 

@@ -1,4 +1,4 @@
-#include "collector/lines/search_results.h"
+#include "collector/search/search_results.h"
 
 #include <algorithm>
 #include <exception>
@@ -8,7 +8,7 @@
 #include "collector/crawl/crawl_dates.h"
 #include "collector/crawl/crawl_links.h"
 #include "collector/crawl/crawl_text.h"
-#include "collector/lines/age_text.h"
+#include "collector/search/age_text.h"
 #include "common/core/gbk.h"
 #include "common/text/byte_text.h"
 #include "common/text/display_width.h"

@@ -1,4 +1,4 @@
-#include "collector/lines/search_admission.h"
+#include "collector/search/search_admission.h"
 
 #include "collector/feeds/entry_admission.h"
 

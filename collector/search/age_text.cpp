@@ -1,4 +1,4 @@
-#include "collector/lines/age_text.h"
+#include "collector/search/age_text.h"
 
 #include <stdexcept>
 

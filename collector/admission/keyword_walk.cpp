@@ -1,4 +1,4 @@
-#include "collector/lines/keyword_walk.h"
+#include "collector/admission/keyword_walk.h"
 
 #include <exception>
 

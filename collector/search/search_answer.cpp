@@ -1,8 +1,8 @@
-#include "collector/lines/search_answer.h"
+#include "collector/search/search_answer.h"
 
 #include <exception>
 
-#include "collector/lines/search_results.h"
+#include "collector/search/search_results.h"
 #include "common/core/gbk.h"
 #include "common/net/charset.h"
 #include "common/net/fetch.h"

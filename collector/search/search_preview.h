@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "collector/lines/search_answer.h"
-#include "collector/lines/search_source.h"
+#include "collector/search/search_answer.h"
+#include "collector/search/search_source.h"
 
 class Connection;
 

@@ -1,4 +1,4 @@
-#include "collector/lines/search_source.h"
+#include "collector/search/search_source.h"
 
 #include <exception>
 
