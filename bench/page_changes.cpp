@@ -2,8 +2,8 @@
 // result pane and the collector, as the program does) on a virtual display with the
 // 1,000,000-item database, drives ten page changes (overview, categories, keywords,
 // next page) and reports, for each, the time from the command to the new page
-// painted (loaded, then two animation frames of the page), with the median and the
-// worst; and the memory (PSS and RSS) of the client, each of its web engine
+// painted (loaded, then two animation frames of the page) and to the page's own first
+// contentful paint, with the median and the worst; and the memory (PSS and RSS) of the client, each of its web engine
 // processes and the collector, 30 seconds after start and after the ten changes.
 //
 //   bench_page_changes <dist folder> [database] [--stored-retention]
@@ -161,30 +161,49 @@ pid_t StartDisplay() {
   return xvfb;
 }
 
-// Where the page's load spent its time, from the page's own navigation timing: from
-// the command to the navigation's start (the command's work, then the engine's), to the
-// page's bytes received, to its document parsed, to its load event; and its resources.
-QString LoadBreakdown(WebView* pane, qint64 commandAt) {
+// Where the page's load spent its time, from the page's own navigation and paint
+// timing: from the command to the navigation's start (the command's work, then the
+// engine's), to the page's bytes received, to its document parsed, to its first
+// contentful paint (what the user sees), to its load event (which also waits for the
+// ticker row's frame); and its resources.
+struct LoadTiming {
   QString text;
+  double firstPaint = -1;  // ms from the command, -1 when the page did not say
+};
+
+LoadTiming LoadBreakdown(WebView* pane, qint64 commandAt) {
+  LoadTiming timing;
   bool done = false;
   pane->page()->runJavaScript(
       "(function(){var n=performance.getEntriesByType('navigation')[0];"
       "var r=performance.getEntriesByType('resource');var slow=0;"
       "r.forEach(function(e){slow=Math.max(slow,e.duration);});"
-      "return [performance.timeOrigin,n.responseEnd,n.domContentLoadedEventEnd,n.loadEventEnd,r.length,slow]"
-      ".map(Math.round).join(' ');})()",
+      "var p=performance.getEntriesByName('first-contentful-paint')[0];"
+      "return [performance.timeOrigin,n.responseEnd,n.domContentLoadedEventEnd,p?p.startTime:-1,"
+      "n.loadEventEnd,r.length,slow].map(Math.round).join(' ');})()",
       [&](const QVariant& v) {
         const QStringList f = v.toString().split(' ');
-        if (f.size() == 6) {
-          text = QString("navigation started %1 ms after the command; bytes in %2, parsed %3, load event %4 ms "
-                         "after it; %5 resources, slowest %6 ms")
-                     .arg(f[0].toLongLong() - commandAt)
-                     .arg(f[1], f[2], f[3], f[4], f[5]);
+        if (f.size() == 7) {
+          const qint64 start = f[0].toLongLong() - commandAt;
+          timing.text = QString("navigation started %1 ms after the command; bytes in %2, parsed %3, first paint %4, "
+                                "load event %5 ms after it; %6 resources, slowest %7 ms")
+                            .arg(start)
+                            .arg(f[1], f[2], f[3], f[4], f[5], f[6]);
+          if (f[3].toDouble() >= 0) timing.firstPaint = double(start) + f[3].toDouble();
         }
         done = true;
       });
   WaitFor([&] { return done; }, 10000);
-  return text;
+  return timing;
+}
+
+// Median and worst of a list of times.
+void PrintSpread(const char* what, std::vector<double> times) {
+  if (times.empty()) return;
+  std::sort(times.begin(), times.end());
+  const std::size_t n = times.size();
+  const double median = n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+  std::printf("%s: median %.0f ms, worst %.0f ms\n", what, median, times.back());
 }
 
 // Sets the retention of the file to reach its oldest item (at most the settings' 365 days).
@@ -302,7 +321,7 @@ int main(int argc, char** argv) {
       {"next page", [&] { return window->Nav().NextPage(), true; }},
       {"overview", [&] { return window->Nav().MyNews(), true; }},
   };
-  std::vector<double> times;
+  std::vector<double> times, firstPaints, keywordFirstPaints;
   std::printf("\n");
   for (std::size_t i = 0; i < changes.size(); ++i) {
     Idle(500);
@@ -326,13 +345,16 @@ int main(int argc, char** argv) {
     std::printf("%2zu %-12s %7.0f ms (command returned at %lld ms, loaded at %lld ms)%s\n", i + 1, changes[i].name,
                 times.back(), static_cast<long long>(builtAt), static_cast<long long>(loadedAt),
                 loaded && painted ? "" : "  [timed out]");
-    std::printf("   %s\n", qPrintable(LoadBreakdown(pane, commandAt)));
+    const LoadTiming timing = LoadBreakdown(pane, commandAt);
+    std::printf("   %s\n", qPrintable(timing.text));
+    if (timing.firstPaint >= 0) {
+      firstPaints.push_back(timing.firstPaint);
+      if (std::string(changes[i].name).rfind("keyword", 0) == 0) keywordFirstPaints.push_back(timing.firstPaint);
+    }
   }
-  std::vector<double> sorted = times;
-  std::sort(sorted.begin(), sorted.end());
-  const std::size_t n = sorted.size();
-  const double median = n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
-  std::printf("command to page painted: median %.0f ms, worst %.0f ms\n", median, sorted.back());
+  PrintSpread("command to page loaded and painted", times);
+  PrintSpread("command to the page's first paint", firstPaints);
+  PrintSpread("command to the page's first paint, keyword pages", keywordFirstPaints);
   Idle(2000);
   ReportMemory("after the ten changes", home, xvfb);
 
