@@ -117,7 +117,8 @@ class NewKeySearch {
              const std::string& similarSql, const std::string& newstype, const std::string& source) {
     try {
       if (!conn_.Open(dupSql).IsEmpty()) return;
-      for (Recordset rs = conn_.Open(similarSql); !rs.Eof(); rs.Next())
+      // Read as walked, the title alone; the walk often stops early.
+      for (Recordset rs = conn_.OpenForward(similarSql, {"title"}); !rs.Eof(); rs.Next())
         if (TitleSimilarity(f.title, rs["title"].AsString()) * 100 >= s_.simnum) return;
     } catch (const std::exception&) {
       return;

@@ -53,7 +53,8 @@ const std::vector<std::string>& RecentTitles::Of(Connection& db, const std::stri
   auto found = sets_.find(statement);
   if (found != sets_.end()) return found->second;
   std::vector<std::string> titles;
-  Recordset rs = db.Open(statement);
+  // Read as walked, the title alone: the set is thousands of rows of every column.
+  Recordset rs = db.OpenForward(statement, {"title"});
   for (; !rs.Eof(); rs.Next()) titles.push_back(rs["title"].AsString());
   return sets_.emplace(statement, std::move(titles)).first->second;
 }
