@@ -230,7 +230,11 @@ Connection::~Connection() {
   state_.reset();
   if (!db_) return;
   sqlite3_busy_timeout(db_, 0);
-  sqlite3_exec(db_, "PRAGMA analysis_limit=400; PRAGMA optimize", nullptr, nullptr, nullptr);
+  // A full analysis, not a sample: sampled indexes of one table give row estimates
+  // that disagree (the table looks smaller than its own indexes), and the planner then
+  // scans the table where an index walk is ten times cheaper. It runs only when the
+  // statistics are missing or far out of date; on 1,000,000 items it takes under a second.
+  sqlite3_exec(db_, "PRAGMA analysis_limit=0; PRAGMA optimize", nullptr, nullptr, nullptr);
   sqlite3_close_v2(db_);
 }
 

@@ -25,7 +25,7 @@ class Connection {
   explicit Connection(const std::string& path);
   // Closing lets SQLite refresh the planner's statistics of the tables this
   // connection queried where they are missing or far out of date (PRAGMA optimize,
-  // on a sample of each index, giving up at once while another writer holds the file).
+  // a full analysis, giving up at once while another writer holds the file).
   ~Connection();
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;

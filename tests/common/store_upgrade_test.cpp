@@ -200,19 +200,29 @@ TEST_F(StoreUpgrade, IndexesOfEarlierBuildsAreReplaced) {
   EXPECT_TRUE(failures.empty());
 }
 
+// The statistics are those of a full analysis: a sample of each index estimates the
+// rows of each differently, and the planner then takes a table scan for an index walk.
 TEST_F(StoreUpgrade, ClosingAConnectionAnalysesTablesItQueriedWithoutStatistics) {
+  constexpr int kRows = 3000;
   {
     Connection db(folder.DbPath());
-    db.Execute("insert into newstab(keyword,title,dtime,url,newstype,zt) values('k','t',#2013-09-20#,'http://a/1','x',0)");
+    db.Execute("BEGIN");
+    for (int i = 0; i < kRows; ++i) {
+      db.Execute("insert into newstab(keyword,title,dtime,url,newstype,zt) values('k" + std::to_string(i % 7) +
+                 "','t',#2013-09-20#,'http://a/" + std::to_string(i) + "','x',0)");
+    }
+    db.Execute("COMMIT");
     db.Execute("delete from sqlite_stat1 where tbl='newstab'");
   }
   {
     Connection db(folder.DbPath());
     EXPECT_TRUE(StatisticsOf(db, "newstab").empty());
-    db.Open("select id from newstab where keyword='k' and zt=0");
+    db.Open("select id from newstab where keyword='k1' and zt=0");
   }
   Connection db(folder.DbPath());
-  EXPECT_FALSE(StatisticsOf(db, "newstab").empty());
+  const auto stats = StatisticsOf(db, "newstab");
+  ASSERT_FALSE(stats.empty());
+  for (const auto& [index, stat] : stats) EXPECT_EQ(stat.substr(0, stat.find(' ')), std::to_string(kRows)) << index;
 }
 
 }  // namespace
