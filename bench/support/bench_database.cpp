@@ -187,7 +187,7 @@ const char* StatisticsName(Statistics s) {
     case Statistics::Analyzed:
       return "statistics of a full ANALYZE";
     case Statistics::Sampled:
-      return "statistics of a sampled ANALYZE (PRAGMA optimize)";
+      return "statistics of a sampled ANALYZE (analysis_limit=400; the programs analyse in full)";
   }
   return "";
 }

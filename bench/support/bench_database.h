@@ -39,7 +39,7 @@ enum class Statistics {
   None,      // nothing for newstab (a file whose statistics were lost)
   Shipped,   // the rows the shipped file carries, as the schema upgrade leaves them
   Analyzed,  // a full ANALYZE of the filled file
-  Sampled,   // a sampled ANALYZE, as PRAGMA optimize leaves them when they were missing
+  Sampled,   // a sampled ANALYZE (analysis_limit), as another tool may leave them; the programs analyse in full
 };
 const std::vector<Statistics>& AllStatistics();
 const char* StatisticsName(Statistics s);
