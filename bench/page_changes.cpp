@@ -22,6 +22,8 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QColor>
+#include <QImage>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QTreeWidget>
@@ -34,6 +36,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -197,6 +200,20 @@ LoadTiming LoadBreakdown(WebView* pane, qint64 commandAt) {
   return timing;
 }
 
+// A blank frame of the pane: every pixel of a 24 x 24 grid over it has one colour;
+// that colour, or "" for a frame with content.
+QString BlankColour(WebView* pane) {
+  const QImage frame = pane->grab().toImage();
+  if (frame.isNull() || frame.width() < 24 || frame.height() < 24) return {};
+  const QRgb first = frame.pixel(0, 0);
+  for (int y = 0; y < 24; ++y) {
+    for (int x = 0; x < 24; ++x) {
+      if (frame.pixel(x * (frame.width() - 1) / 23, y * (frame.height() - 1) / 23) != first) return {};
+    }
+  }
+  return QColor(first).name();
+}
+
 // Median and worst of a list of times.
 void PrintSpread(const char* what, std::vector<double> times) {
   if (times.empty()) return;
@@ -357,6 +374,42 @@ int main(int argc, char** argv) {
   PrintSpread("command to the page's first paint, keyword pages", keywordFirstPaints);
   Idle(2000);
   ReportMemory("after the ten changes", home, xvfb);
+
+  // The flash check: the changes again, looking at the pane's frames from the command's
+  // return to the new page painted. A frame between two pages may show the pane's own
+  // background (the pages' grey) but must never be a white page.
+  int frames = 0;
+  std::map<QString, int> blanks;
+  std::printf("\n");
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    Idle(300);
+    const QString mark = QString("checked %1").arg(i);
+    const int before = loads;
+    if (!changes[i].run()) continue;
+    QElapsedTimer t;
+    t.start();
+    bool asked = false;
+    int looked = 0;
+    while (title != mark && t.elapsed() < 10000) {
+      const QString blank = BlankColour(pane);
+      ++frames;
+      ++looked;
+      if (!blank.isEmpty()) ++blanks[blank];
+      if (!asked && loads > before) {
+        pane->page()->runJavaScript(
+            QString("requestAnimationFrame(function(){requestAnimationFrame(function(){document.title='%1';});});")
+                .arg(mark));
+        asked = true;
+      }
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    std::printf("%2zu %-12s %4d frames in %5lld ms%s\n", i + 1, changes[i].name, looked,
+                static_cast<long long>(t.elapsed()), title == mark ? "" : "  [not painted]");
+  }
+  std::printf("flash check: %d frames of the pane looked at during the ten changes; blank frames:", frames);
+  if (blanks.empty()) std::printf(" none");
+  for (const auto& [colour, count] : blanks) std::printf(" %d of colour %s", count, qPrintable(colour));
+  std::printf("\n");
 
   StopCollector();
   delete window;
