@@ -200,6 +200,13 @@ LoadTiming LoadBreakdown(WebView* pane, qint64 commandAt) {
   return timing;
 }
 
+// Asks the page to set its title to `mark` two animation frames from now, that is once
+// what it shows now has been painted.
+void AskForPaintedTitle(WebView* pane, const QString& mark) {
+  pane->page()->runJavaScript(
+      QString("requestAnimationFrame(function(){requestAnimationFrame(function(){document.title='%1';});});").arg(mark));
+}
+
 // A blank frame of the pane: every pixel of a 24 x 24 grid over it has one colour;
 // that colour, or "" for a frame with content.
 QString BlankColour(WebView* pane) {
@@ -354,9 +361,7 @@ int main(int argc, char** argv) {
     const qint64 builtAt = t.elapsed();  // the command returns once the page is written and sent to the pane
     const bool loaded = WaitFor([&] { return loads > before; }, 60000);
     const qint64 loadedAt = t.elapsed();
-    pane->page()->runJavaScript(
-        QString("requestAnimationFrame(function(){requestAnimationFrame(function(){document.title='%1';});});")
-            .arg(mark));
+    AskForPaintedTitle(pane, mark);
     const bool painted = WaitFor([&] { return title == mark; }, 60000);
     times.push_back(double(t.elapsed()));
     std::printf("%2zu %-12s %7.0f ms (command returned at %lld ms, loaded at %lld ms)%s\n", i + 1, changes[i].name,
@@ -396,9 +401,7 @@ int main(int argc, char** argv) {
       ++looked;
       if (!blank.isEmpty()) ++blanks[blank];
       if (!asked && loads > before) {
-        pane->page()->runJavaScript(
-            QString("requestAnimationFrame(function(){requestAnimationFrame(function(){document.title='%1';});});")
-                .arg(mark));
+        AskForPaintedTitle(pane, mark);
         asked = true;
       }
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
