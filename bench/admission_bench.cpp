@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/support/bench_database.h"
+#include "bench/support/stored_titles.h"
 #include "bench/support/timing.h"
 #include "collector/admission/admission.h"
 #include "common/core/gbk.h"
@@ -47,28 +48,14 @@ std::string CandidateTitle(int n) {
 }
 
 void Fill(sqlite3* db) {
-  sqlite3_exec(db, "begin", nullptr, nullptr, nullptr);
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db,
-                     "insert into newstab(keyid,keyword,title,bt,dtime,url,source,newstype,zt) values(?,?,?,?,?,?,'s','新闻',0)",
-                     -1, &st, nullptr);
+  bench::StoredTitles stored(db);
   auto add = [&](int keyid, const std::string& keyword, const std::string& title, int n) {
     char when[32];
     std::snprintf(when, sizeof when, "2026-12-%02d %02d:%02d:00", 1 + n % 10, n % 24, n % 60);
-    const std::string url = "http://site.example/" + std::to_string(keyid) + "/" + std::to_string(n);
-    sqlite3_bind_int(st, 1, keyid);
-    sqlite3_bind_text(st, 2, keyword.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 3, title.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 4, title.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 5, when, -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 6, url.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_step(st);
-    sqlite3_reset(st);
+    stored.Add(keyid, keyword, title, when, "http://site.example/" + std::to_string(keyid) + "/" + std::to_string(n));
   };
   for (int n = 0; n < 5000; ++n) add(1, "苹果", Title("苹果", n), n);
   for (int n = 0; n < 200000; ++n) add(2 + n % 50, "其他" + std::to_string(n % 50), Title("其他", n), n);
-  sqlite3_finalize(st);
-  sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
 }
 
 }  // namespace

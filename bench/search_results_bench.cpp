@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/support/bench_database.h"
+#include "bench/support/stored_titles.h"
 #include "collector/admission/admission.h"
 #include "collector/search/search_answer.h"
 #include "collector/search/search_admission.h"
@@ -67,26 +68,13 @@ std::string Feed(int round) {
 }
 
 void Fill(sqlite3* db) {
-  sqlite3_exec(db, "begin", nullptr, nullptr, nullptr);
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(db, "insert into newstab(keyid,keyword,title,bt,dtime,url,source,newstype,zt) values(?,?,?,?,?,?,'s','新闻',0)",
-                     -1, &st, nullptr);
+  bench::StoredTitles stored(db);
   for (int n = 0; n < 105000; ++n) {
     const bool mine = n < 5000;
-    const std::string keyword = mine ? "苹果" : "其他" + std::to_string(n % 50);
-    const std::string title = (mine ? "苹果市场发布消息" : "其他城市科技报道") + std::to_string(n);
-    const std::string url = "http://stored.example/" + std::to_string(n);
-    sqlite3_bind_int(st, 1, mine ? 1 : 2);
-    sqlite3_bind_text(st, 2, keyword.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 3, title.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 4, title.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 5, "2026-12-11 10:00:00", -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 6, url.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_step(st);
-    sqlite3_reset(st);
+    stored.Add(mine ? 1 : 2, mine ? "苹果" : "其他" + std::to_string(n % 50),
+               (mine ? "苹果市场发布消息" : "其他城市科技报道") + std::to_string(n), "2026-12-11 10:00:00",
+               "http://stored.example/" + std::to_string(n));
   }
-  sqlite3_finalize(st);
-  sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
 }
 
 }  // namespace
