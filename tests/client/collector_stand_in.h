@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -51,3 +52,31 @@ struct CollectorStandInGuard {
   }
 };
 inline CollectorStandInGuard collectorStandInGuard;
+
+// A collector that only notes each start, a line in the program folder's starts.txt:
+// for tests that count how often the client starts the collector.
+class CountingCollector {
+ public:
+  // Places the collector (a shell script named "gleanery") in `folder`.
+  explicit CountingCollector(const std::string& folder) : startsFile_(folder + "starts.txt") {
+    const std::string collector = folder + "gleanery";
+    std::ofstream(collector) << "#!/bin/sh\necho started >> '" << startsFile_ << "'\n";
+    std::filesystem::permissions(collector, std::filesystem::perms::owner_all);
+  }
+
+  // Starts so far, waiting up to `waitMs` for at least `expected`.
+  int Starts(int expected, int waitMs = 3000) const {
+    int n = 0;
+    for (int waited = 0;; waited += 20) {
+      std::ifstream in(startsFile_);
+      std::string line;
+      n = 0;
+      while (std::getline(in, line)) ++n;
+      if (n >= expected || waited >= waitMs) return n;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+
+ private:
+  std::string startsFile_;
+};

@@ -33,6 +33,7 @@
 #include "common/core/gbk.h"
 #include "common/qt/gbk_qt.h"
 #include "common/store/connection.h"
+#include "tests/client/collector_stand_in.h"
 #include "tests/client/dialogs_driver.h"
 #include "tests/support/temp_program_folder.h"
 
@@ -46,24 +47,10 @@ class DialogsWindows : public ::testing::Test {
     db.Execute("delete from websource");
     db.Execute("delete from orderpage");
     db.Execute("delete from ordertop");
-    startsFile = folder.Path() + "starts.txt";
-    std::string collector = folder.Path() + "gleanery";
-    std::ofstream(collector) << "#!/bin/sh\necho started >> '" << startsFile << "'\n";
-    std::filesystem::permissions(collector, std::filesystem::perms::owner_all);
   }
 
   // Starts of the stand-in collector, waiting up to `waitMs` for at least `expected`.
-  int CollectorStarts(int expected, int waitMs = 3000) {
-    int n = 0;
-    for (int waited = 0;; waited += 20) {
-      std::ifstream in(startsFile);
-      std::string line;
-      n = 0;
-      while (std::getline(in, line)) ++n;
-      if (n >= expected || waited >= waitMs) return n;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-  }
+  int CollectorStarts(int expected, int waitMs = 3000) { return collector.Starts(expected, waitMs); }
 
   std::string CustLogText() {
     std::ifstream in(CustLogPath());
@@ -94,7 +81,7 @@ class DialogsWindows : public ::testing::Test {
 
   TempProgramFolder folder;
   Connection db;
-  std::string startsFile;
+  CountingCollector collector{folder.Path()};
   PromptScript prompts;
   ModalDriver modals;
 };

@@ -17,6 +17,7 @@
 #include "common/core/gbk.h"
 #include "common/qt/gbk_qt.h"
 #include "common/store/connection.h"
+#include "tests/client/collector_stand_in.h"
 #include "tests/client/dialogs_driver.h"
 #include "tests/support/fake_server.h"
 #include "tests/support/temp_program_folder.h"
@@ -28,23 +29,9 @@ class SearchSourcesWindowTest : public ::testing::Test {
   SearchSourcesWindowTest() : db(folder.DbPath()) {
     db.Execute("delete from searchsource");
     db.Execute("delete from newstab");
-    startsFile = folder.Path() + "starts.txt";
-    const std::string collector = folder.Path() + "gleanery";
-    std::ofstream(collector) << "#!/bin/sh\necho started >> '" << startsFile << "'\n";
-    std::filesystem::permissions(collector, std::filesystem::perms::owner_all);
   }
 
-  int CollectorStarts(int expected, int waitMs = 3000) {
-    int n = 0;
-    for (int waited = 0;; waited += 20) {
-      std::ifstream in(startsFile);
-      std::string line;
-      n = 0;
-      while (std::getline(in, line)) ++n;
-      if (n >= expected || waited >= waitMs) return n;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-  }
+  int CollectorStarts(int expected, int waitMs = 3000) { return collector.Starts(expected, waitMs); }
 
   template <typename T>
   static T* Child(QWidget* w, const char* name) {
@@ -78,7 +65,7 @@ class SearchSourcesWindowTest : public ::testing::Test {
 
   TempProgramFolder folder;
   Connection db;
-  std::string startsFile;
+  CountingCollector collector{folder.Path()};
   PromptScript prompts;
   ModalDriver modals;
 };
