@@ -309,6 +309,11 @@ class Upgrade {
         Must(std::string("insert into searchsource(webname,searchurl,kwcode,newstype,isvalid) values('") +
              example.name + "','" + example.url + "','" + example.encoding + "','新闻',false)");
     }
+    // 13. How collecting goes, as the collector reports it for the client: one row per
+    // engine, host or store state (common/util/collect_state).
+    if (!Has(db_.TableNames(), "collectstate"))
+      Must("create table collectstate(id int identity(1,1) primary key ,kind nvarchar(20),name nvarchar(200),"
+           "state nvarchar(50),detail nvarchar(255),lastok datetime,lastfail datetime,dt datetime )");
     // Our indexes for speed, with the planner's statistics for them.
     auto indexes = db_.IndexNames();
     for (const char* retired : kRetiredIndexes)
