@@ -21,6 +21,7 @@
 #include "client/dialogs/about_dialog.h"
 #include "client/app/client_settings.h"
 #include "client/main_window/main_window.h"
+#include "client/maintenance/restore_backup.h"
 #include "client/main_window/navigation_menu.h"
 #include "client/app/prompts.h"
 #include "client/webview/web_view.h"
@@ -106,6 +107,7 @@ void TfrmMain::BuildMenus() {
   system->addSeparator();
   AddAction(system, "N51", G("清除历史数据&"));
   AddAction(system, "N66", G("引入旧版数据&"));
+  AddAction(system, "RestoreBackup", G("恢复备份…"));
   system->addSeparator();
   AddAction(system, "N53", G("退出系统&"));
 
@@ -263,6 +265,11 @@ void TfrmMain::ConnectCommands() {
   on("N42", [this] { actions["btn10"]->trigger(); });
   on("N51", [this] { ShowClearData(); });
   on("N66", [this] { ShowCopyData(); });
+  on("RestoreBackup", [this] {
+    if (!ShowRestoreBackupDialog(this)) return;
+    exiting_ = true;
+    if (endProcess) endProcess();
+  });
   for (const char* n : {"ToolButton11", "N53", "N113"}) on(n, [this] { ExitSystem(); });
   on("N112", [this] { RestoreFromTray(); });
   on("N114", [this] {

@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 
+#include "client/main_window/store_status.h"
 #include "client/app/app_context.h"
 #include "client/app/client_settings.h"
 #include "client/app/collector_control.h"
@@ -130,6 +131,7 @@ void TfrmMain::BuildLayout() {
     statusPanels[i]->setObjectName(QString("StatusPanel%1").arg(i));
     statusBar()->addWidget(statusPanels[i]);
   }
+  WatchStoreStatus(statusPanels[0]);
   statusBar()->setObjectName("StatusBar1");
   ProgressBar1 = Named(new QProgressBar(this), "ProgressBar1");
   ProgressBar1->setMaximumWidth(160);

@@ -23,6 +23,7 @@
 #include "client/app/client_settings.h"
 #include "client/app/collector_control.h"
 #include "client/app/cust_log.h"
+#include "client/app/disk_full_notice.h"
 #include "client/main_window/main_window.h"
 #include "client/maintenance/clear_data.h"
 #include "client/maintenance/copy_data.h"
@@ -36,6 +37,7 @@
 #include "common/platform/processes.h"
 #include "common/qt/gbk_qt.h"
 #include "common/store/connection.h"
+#include "common/store/file_health.h"
 
 PageSettings TfrmMain::CurrentPageSettings() const {
   const ClientSettings& s = Settings();
@@ -85,6 +87,7 @@ void TfrmMain::Build(PageBuilder builder, const std::string& name) {
   if (result.setLabel) Label10->setText(FromGbk(result.label));
   if (!result.written) {
     if (!result.error.empty()) LogUnhandled(result.error);
+    if (FaultOfMessage(result.error) == FileFault::DiskFull) SayDiskFull("页面"_gbk);
     return;
   }
   pane_->Navigate(QString::fromStdString(GbkToUtf8(result.address)));

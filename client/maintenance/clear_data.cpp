@@ -12,14 +12,21 @@
 #include "common/core/gbk.h"
 #include "common/qt/gbk_qt.h"
 #include "common/store/connection.h"
+#include "common/store/write_transaction.h"
+
+void ClearCollectedItems(Connection& db) {
+  WriteTransaction both(db);  // killed midway, both tables keep their items
+  db.Execute("delete from newstab");
+  db.Execute("delete from blogstab");
+  both.Commit();
+}
 
 bool ClearHistoryData() {
   if (!AskYesNo("您确定要做数据清除么？"_gbk, "数据清除确认"_gbk)) return false;
   bool cleared = false;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   try {
-    MainConnection().Execute("delete from newstab");
-    MainConnection().Execute("delete from blogstab");
+    ClearCollectedItems(MainConnection());
     QApplication::restoreOverrideCursor();
     ShowMessage("数据清除完成!"_gbk);
     cleared = true;

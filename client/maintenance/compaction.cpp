@@ -24,11 +24,27 @@ bool CompactionDue(const std::string& dbcomp, DateTime now, std::uintmax_t fileB
   return fileBytes / 1024 / 1024 >= 5;
 }
 
+void CompactDatabaseFile(const std::string& db, const std::string& temp) {
+  CopyDatabaseFile(db, temp);
+  SetWaitProgress(100, 60);
+  // One rename puts the compacted file in place: killed at any moment, the
+  // folder holds either the old news.mdb or the new one, whole.
+  ReplaceDatabaseFile(temp, db);
+}
+
+void RemoveInterruptedFiles() {
+  std::error_code ec;
+  for (const char* name : {"news_tmp.mdb", "news_tmp.mdb.tmp", "newscc.bak.tmp", "news.mdb.restore",
+                           "news.mdb.restore.sql", "news_import.tmp", "news.bak.new"})
+    fs::remove(InProgramFolder(name), ec);
+}
+
 bool RunStartupCompaction() {
   try {
     StopCollector();
   } catch (const std::exception&) {
   }
+  RemoveInterruptedFiles();
   const std::string db = DatabasePath();
   std::error_code ec;
   const auto size = fs::file_size(db, ec);
@@ -38,17 +54,17 @@ bool RunStartupCompaction() {
   SetWaitText("正在帮您压缩优化数据库，请耐心等候..."_gbk);
   SetWaitProgress(100, 10);
   QApplication::processEvents();
-  fs::copy_file(db, InProgramFolder("newscc.bak"), fs::copy_options::overwrite_existing, ec);
+  try {
+    CopyDatabaseFile(db, InProgramFolder("newscc.bak"));
+  } catch (const std::exception&) {
+    // a failed copy is ignored
+  }
   try {
     SetWaitProgress(100, 15);
     const std::string temp = InProgramFolder("news_tmp.mdb");
     SetWaitProgress(100, 20);
-    CopyDatabaseFile(db, temp);
-    SetWaitProgress(100, 60);
-    RemoveJournalFiles(db);
-    fs::copy_file(temp, db, fs::copy_options::overwrite_existing);
+    CompactDatabaseFile(db, temp);
     SetWaitProgress(100, 80);
-    fs::remove(temp);
     SetWaitProgress(100, 100);
     HideWaitBox();
     WriteIniSetting(ProgramFolder(), "sys", "dbcomp", FormatDate(Now()));

@@ -1,6 +1,8 @@
 #include "client/pages/page_frame.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
 
@@ -167,7 +169,7 @@ bool SavePage(Connection& db, const std::string& fileName, const PageText& page,
   out.close();
   if (!out) {
     result.written = false;
-    result.error = "cannot write " + path;
+    result.error = "cannot write " + path + ": " + std::strerror(errno);
     return false;
   }
   result.written = true;

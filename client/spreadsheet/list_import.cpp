@@ -10,6 +10,7 @@
 #include "client/spreadsheet/workbook_reader.h"
 #include "common/core/gbk.h"
 #include "common/store/connection.h"
+#include "common/store/write_transaction.h"
 
 namespace {
 
@@ -204,12 +205,19 @@ ImportOutcome ImportListFromFile(Connection& db, ListKind kind, const std::strin
     return [&](const Row& r) { importer.Favourite(r); };
   }();
   try {
-    for (Row& row : sheet.rows) {
-      for (auto& cell : row) cell = RepairGbk(Trim(cell));
-      rule(row);
+    // One transaction: a client killed midway has stored no row of the file.
+    WriteTransaction whole(db);
+    try {
+      for (Row& row : sheet.rows) {
+        for (auto& cell : row) cell = RepairGbk(Trim(cell));
+        rule(row);
+      }
+    } catch (const std::exception& e) {
+      outcome.error = e.what();   // rows stored so far stay stored
     }
+    whole.Commit();
   } catch (const std::exception& e) {
-    outcome.error = e.what();   // rows stored so far stay stored
+    if (outcome.error.empty()) outcome.error = e.what();
   }
   return outcome;
 }

@@ -10,6 +10,8 @@
 #include "client/app/collector_control.h"
 #include "client/app/cust_log.h"
 #include "client/app/prompts.h"
+#include "client/maintenance/daily_backups.h"
+#include "common/platform/clock.h"
 #include "common/core/gbk.h"
 #include "common/platform/program_folder.h"
 #include "common/store/connection.h"
@@ -22,13 +24,6 @@ void ProbeDatabase() {
   db.Open("select * from weblink order by id");
   db.Open("select top 1 * from keystrings");
   db.Open("select top 1 * from newstab");
-}
-
-void RemoveJournalFiles(const std::string& path) {
-  std::error_code ec;
-  fs::remove(path + "-wal", ec);
-  fs::remove(path + "-shm", ec);
-  fs::remove(path + "-journal", ec);
 }
 
 bool RecoverDatabase(const std::string& error) {
@@ -45,9 +40,11 @@ bool RecoverDatabase(const std::string& error) {
     CustLog("恢复备份数据库:"_gbk);
     const std::string db = DatabasePath();
     const std::string old = InProgramFolder("news.old");
-    fs::rename(db, old);
-    RemoveJournalFiles(db);
-    fs::copy_file(bak, db, fs::copy_options::overwrite_existing);
+    // The copy is made beside the file first, then takes its place in one rename,
+    // the damaged file kept as news.old: news.mdb exists at every moment.
+    const std::string copy = db + ".restore";
+    fs::copy_file(bak, copy, fs::copy_options::overwrite_existing);
+    ReplaceDatabaseFile(copy, db, old);
     ShowMessage("成功恢复数据库，需要退出后重新启动本软件!"_gbk);
     return true;
   } catch (const std::exception& e) {
@@ -56,34 +53,7 @@ bool RecoverDatabase(const std::string& error) {
   }
 }
 
-void CopyDatabaseFile(const std::string& source, const std::string& target) {
-  // VACUUM INTO writes a consistent copy, whatever sits in the journal.
-  const std::string temp = target + ".tmp";
-  std::error_code ec;
-  fs::remove(temp, ec);
-  sqlite3* handle = nullptr;
-  if (sqlite3_open_v2(source.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-    const std::string message = handle ? sqlite3_errmsg(handle) : "cannot open";
-    sqlite3_close(handle);
-    throw std::runtime_error(message);
-  }
-  sqlite3_busy_timeout(handle, 10000);
-  char* sql = sqlite3_mprintf("VACUUM INTO %Q", temp.c_str());
-  char* err = nullptr;
-  const int rc = sqlite3_exec(handle, sql, nullptr, nullptr, &err);
-  sqlite3_free(sql);
-  std::string message = err ? err : "";
-  sqlite3_free(err);
-  sqlite3_close(handle);
-  if (rc != SQLITE_OK) {
-    fs::remove(temp, ec);
-    throw std::runtime_error(message);
-  }
-  RemoveJournalFiles(target);
-  fs::rename(temp, target);
-}
-
-void BackupDatabase() { CopyDatabaseFile(DatabasePath(), InProgramFolder("news.bak")); }
+void BackupDatabase() { MakeStartupBackup(Now()); }
 
 void StartBackupDatabase() {
   std::thread([] {

@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "common/store/file_replace.h"
+
 // The start-up's database check, its recovery from "news.bak", and the backup
 // taken at every start.
 
@@ -10,12 +12,7 @@ void ProbeDatabase();
 // "news.old" and "news.bak" copied in its place. True when the application
 // must end (the recovery succeeded).
 bool RecoverDatabase(const std::string& error);
-// A consistent copy of news.mdb as "news.bak", replacing the old copy. Throws.
+// The day's start-up backup (daily_backups.h), "news.bak" the newest. Throws.
 void BackupDatabase();
 // BackupDatabase on a short-lived thread of its own; errors are dropped.
 void StartBackupDatabase();
-// Copies a database file consistently (the store keeps a write-ahead journal
-// beside the file): into `target`, replacing it. Throws on failure.
-void CopyDatabaseFile(const std::string& source, const std::string& target);
-// Removes the journal files SQLite may have left beside `path`.
-void RemoveJournalFiles(const std::string& path);

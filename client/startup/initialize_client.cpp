@@ -21,7 +21,9 @@
 #include "client/app/cust_log.h"
 #include "client/main_window/main_window.h"
 #include "client/app/prompts.h"
+#include "client/startup/damaged_file.h"
 #include "client/startup/database_probe.h"
+#include "client/startup/program_files.h"
 #include "client/startup/window_layout.h"
 #include "client/webview/web_view.h"
 #include "common/core/gbk.h"
@@ -77,11 +79,21 @@ bool TfrmMain::InitializeClient() {
     return false;
   }
 
+  if (!ProgramFolderWritable()) {
+    ShowMessage(ReadOnlyFolderText(ProgramFolder()));
+    quitRequested_ = true;
+    return false;
+  }
+  Step([] { RestorePageAssets(); });
+
   CustLog("检查数据库是否能连上:"_gbk);
   try {
+    if (DatabaseDamaged("")) throw StoreError("database disk image is malformed");
     ProbeDatabase();
   } catch (const std::exception& e) {
-    if (RecoverDatabase(e.what())) quitRequested_ = true;
+    // A damaged file is explained in plain words and repaired from a backup or
+    // from what is still readable; any other failure takes the old question.
+    if (DatabaseDamaged(e.what()) ? OfferDamagedFileRepair() : RecoverDatabase(e.what())) quitRequested_ = true;
     return !quitRequested_;
   }
 

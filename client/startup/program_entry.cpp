@@ -4,6 +4,7 @@
 
 #include "client/app/app_icon.h"
 #include "client/app/client_settings.h"
+#include "client/app/disk_full_notice.h"
 #include "client/main_window/main_window.h"
 #include "client/maintenance/compaction.h"
 #include "client/app/prompts.h"
@@ -44,6 +45,7 @@ int RunClient(int argc, char** argv) {
     return 0;
   }
   InstallUrlSchemeHandlers();
+  InstallDiskFullNotice();
 
   auto* splash = new TflashFrm;
   splash->Start();

@@ -1,5 +1,6 @@
 #include "collector/app/collector_startup.h"
 
+#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <thread>
@@ -13,6 +14,9 @@
 #include "common/platform/program_folder.h"
 #include "common/store/batched_delete.h"
 #include "common/store/connection.h"
+#include "common/store/file_checks.h"
+#include "common/store/file_health.h"
+#include "common/platform/clock.h"
 #include "common/util/ini.h"
 
 namespace {
@@ -29,6 +33,12 @@ bool EqualsNoCase(const std::string& a, const std::string& b) {
 }
 
 }  // namespace
+
+void RefuseDamagedDatabase() {
+  const std::string line = "数据文件news.mdb已损坏，采集程序不在损坏的文件上工作，已退出；请启动客户端，按提示恢复数据文件:"_gbk;
+  ServerLog(line);
+  std::fprintf(stderr, "%s%s\n", GbkToUtf8(line).c_str(), FormatDateTime(Now()).c_str());
+}
 
 StartupResult InitialiseCollector() {
   StartupResult result;
@@ -53,10 +63,21 @@ StartupResult InitialiseCollector() {
     result.outcome = StartupOutcome::MissingDatabase;
     return result;
   }
+  if (DamagedAtStart(dbPath)) {
+    RefuseDamagedDatabase();
+    result.outcome = StartupOutcome::DamagedDatabase;
+    return result;
+  }
   try {
     result.connection = std::make_unique<Connection>(dbPath);
     result.connection->Open("select * from sysset");
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    if (FaultOfMessage(e.what()) == FileFault::Damaged) {
+      RefuseDamagedDatabase();
+      result.connection.reset();
+      result.outcome = StartupOutcome::DamagedDatabase;
+      return result;
+    }
     ServerLog("打开数据库失败:"_gbk);
     result.connection.reset();
     result.outcome = StartupOutcome::DatabaseFailed;

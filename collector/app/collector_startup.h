@@ -11,6 +11,7 @@ enum class StartupOutcome {
   Ready,             // snapshot taken, window connection open
   MissingDatabase,   // news.mdb is not in the program folder: show "丢失文件:news.mdb!" and end
   DatabaseFailed,    // news.mdb or its settings cannot be opened: end
+  DamagedDatabase,   // news.mdb is damaged: refused with a line in server.log, end
 };
 
 struct StartupResult {
@@ -23,6 +24,10 @@ struct StartupResult {
 // Recreates server.log ("启动:"), reads news.ini, "进入初始化:", opens news.mdb, takes the
 // settings snapshot and the filter list ("生成过滤词:"). Does not start any thread.
 StartupResult InitialiseCollector();
+
+// The line that says the collector will not work on a damaged file (server.log
+// and the standard error output).
+void RefuseDamagedDatabase();
 
 // Installs the snapshot for the lines and the page fetches (proxy).
 void ApplySettings(const CollectorSettings& settings);

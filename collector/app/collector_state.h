@@ -36,6 +36,7 @@ struct CollectorState {
   std::atomic<bool> paused{false};
   std::atomic<bool> monitoring{false};
   std::atomic<bool> debugSwitch{false};
+  std::atomic<bool> storeHalted{false};   // storing cannot work (full disk, damaged file): lines rest
   ProgressFeed feed;
 };
 

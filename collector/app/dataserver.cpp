@@ -21,12 +21,16 @@
 
 #include "collector/app/collector_startup.h"
 #include "collector/app/collector_state.h"
+#include "collector/app/store_watch.h"
 #include "collector/lines/line_thread.h"
 #include "common/core/gbk.h"
 #include "common/platform/clock.h"
 #include "common/platform/pacing.h"
 #include "common/qt/gbk_qt.h"
 #include "common/store/connection.h"
+#include "common/store/file_checks.h"
+#include "common/platform/program_folder.h"
+#include "common/util/disk_state.h"
 #include "common/util/system.h"
 
 namespace {
@@ -178,6 +182,19 @@ TfrmDataServer_news::TfrmDataServer_news(const CollectorSettings& settings, std:
   iconTimer_ = new QTimer(this);
   connect(iconTimer_, &QTimer::timeout, this, &TfrmDataServer_news::CycleTrayIcon);
   iconTimer_->start(1000);
+
+  // A full disk or a damaged file is said in every pane, whether monitoring or not.
+  PrepareDiskState();
+  PublishDiskState(connection_.get(), false, Now());
+  storeWatch_ = std::make_unique<StoreWatch>(StoreWatch::Hooks{
+      [this](const std::string& line) {
+        for (QPlainTextEdit* pane : panes_) pane->appendPlainText(FromGbk(line));
+      },
+      [] { StartAllLines(); }, [] { return FreeBytes(ProgramFolder()); }});
+  storeTimer_ = new QTimer(this);
+  connect(storeTimer_, &QTimer::timeout, this,
+          [this] { storeWatch_->Tick(connection_.get(), std::chrono::steady_clock::now()); });
+  storeTimer_->start(2000);
 }
 
 TfrmDataServer_news::~TfrmDataServer_news() {

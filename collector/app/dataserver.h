@@ -18,6 +18,7 @@ class QPushButton;
 class QStackedWidget;
 class QSystemTrayIcon;
 class QTimer;
+class StoreWatch;
 class QAction;
 
 class TfrmDataServer_news : public QWidget {
@@ -72,5 +73,7 @@ class TfrmDataServer_news : public QWidget {
   QTimer* trimTimer_ = nullptr;
   QTimer* feedTimer_ = nullptr;
   QTimer* iconTimer_ = nullptr;
+  QTimer* storeTimer_ = nullptr;             // the store watch (store_watch.h)
+  std::unique_ptr<StoreWatch> storeWatch_;
   int iconFrame_ = 0;
 };

@@ -41,7 +41,7 @@ Registry& Lines() {
 LineThread::LineThread(std::string name, Pane pane) : name_(std::move(name)), pane_(pane) {}
 LineThread::~LineThread() = default;
 
-bool LineThread::Halted() const { return stopRequested_ || Collector().paused; }
+bool LineThread::Halted() const { return stopRequested_ || Collector().paused || Collector().storeHalted; }
 
 void LineThread::SetPassCount(int passes) { passCount = passes; }
 int LineThread::PassCount() { return passCount; }
@@ -53,7 +53,7 @@ std::unique_ptr<Connection> LineThread::OpenConnection() const {
 void LineThread::Progress(const std::string& line) const { ReportProgress(pane_, line); }
 
 void LineThread::RestartSelf() const {
-  if (stopRequested_ || Collector().paused) return;
+  if (Halted()) return;
   StartLine(name_);
 }
 
@@ -65,7 +65,7 @@ void RegisterLine(const std::string& name, LineFactory factory) {
 }
 
 bool StartLine(const std::string& name) {
-  if (Collector().paused) return false;
+  if (Collector().paused || Collector().storeHalted) return false;
   Pause(3);
   Registry& reg = Lines();
   std::lock_guard<std::mutex> lock(reg.mutex);

@@ -12,6 +12,7 @@
 
 #include "common/core/gbk.h"
 #include "common/platform/clock.h"
+#include "common/store/file_health.h"
 #include "common/store/jet_sql.h"
 #include "common/store/recordset_impl.h"
 
@@ -144,6 +145,7 @@ struct Connection::State {
 namespace {
 
 std::string ErrorText(sqlite3* db, std::string_view statement) {
+  NoteEngineError(db);
   std::string msg = Utf8ToGbk(sqlite3_errmsg(db));
   if (!statement.empty()) {
     msg += ": ";

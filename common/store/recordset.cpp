@@ -7,6 +7,7 @@
 
 #include "common/core/gbk.h"
 #include "common/store/connection.h"
+#include "common/store/file_health.h"
 #include "common/store/recordset_impl.h"
 
 namespace {
@@ -65,6 +66,7 @@ void Recordset::Impl::Step() {
     std::fill(loaded.begin(), loaded.end(), 0);
     return;
   }
+  if (rc != SQLITE_DONE) NoteEngineError(sqlite3_db_handle(stream));
   std::string err = rc == SQLITE_DONE ? "" : Utf8ToGbk(sqlite3_errmsg(sqlite3_db_handle(stream)));
   EndStream();
   if (!err.empty()) throw StoreError(err);

@@ -1,5 +1,6 @@
 #include "common/util/ini.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -30,6 +31,16 @@ std::vector<std::string> ReadLines(const std::string& path) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     lines.push_back(line);
   }
+  // A file saved by an editor as UTF-8 (with or without its byte-order mark)
+  // reads as the GBK it was meant to be; a GBK file is seldom valid UTF-8.
+  if (!lines.empty() && lines[0].rfind("\xEF\xBB\xBF", 0) == 0) lines[0].erase(0, 3);
+  bool wide = false, utf8 = true;
+  for (const auto& l : lines) {
+    wide = wide || std::any_of(l.begin(), l.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    utf8 = utf8 && IsValidUtf8(l);
+  }
+  if (wide && utf8)
+    for (auto& l : lines) l = Utf8ToGbk(l);
   return lines;
 }
 

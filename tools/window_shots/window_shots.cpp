@@ -56,6 +56,8 @@ void ShootAll(TfrmMain& main, ShotRunner& shots) {
   shots.Shoot("keyword_analysis_window", action("N42"), {}, 3000);
   shots.Shoot("clear_data_dialog", action("N51"), [&] { shots.Shoot("clear_data_question", click("btn1")); });
   shots.Shoot("copy_data_dialog", action("N66"));
+  shots.Shoot("restore_backup_dialog", action("RestoreBackup"),
+              [&] { shots.Shoot("restore_backup_question", click("btnRestore")); });
   shots.Shoot("new_items_window", action("N21"));
   shots.Shoot("browser_favourites", [] { ShowFavourites(); }, {}, 2500);
   shots.Shoot("help", action("N69"), {}, 3000);
