@@ -88,7 +88,7 @@ struct KilledMaintenance : ::testing::Test {
     FillItems(folder.DbPath(), items);
     {
       Connection db(folder.DbPath());
-      db.Execute("insert into blogstab(keyword,title,dtime,zt) values('k','b',now(),0)");
+      db.Execute("insert into blogstab(keyid,title,dtime,zt) values(1,'b',now(),0)");
     }
     pristine = folder.Path() + "pristine.mdb";
     CopyDatabaseFile(folder.DbPath(), pristine);
