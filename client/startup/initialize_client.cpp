@@ -22,6 +22,7 @@
 #include "client/main_window/main_window.h"
 #include "client/app/prompts.h"
 #include "client/startup/database_probe.h"
+#include "client/startup/version_stamp.h"
 #include "client/startup/window_layout.h"
 #include "client/webview/web_view.h"
 #include "common/core/gbk.h"
@@ -59,7 +60,7 @@ bool TfrmMain::InitializeClient() {
   page_.page = 1;
   Step([&] { setWindowTitle(FromGbk(s.softname + "V" + ProgramVersion())); });
 
-  if (!std::filesystem::exists(InProgramFolder("gleanery"))) {
+  if (!std::filesystem::exists(CollectorPath())) {
     CustLog("丢失gleanery文件:"_gbk);
     ShowMessage("丢失文件:gleanery.exe!"_gbk);
     quitRequested_ = true;
@@ -86,9 +87,14 @@ bool TfrmMain::InitializeClient() {
   }
 
   Step([&] {
+    const std::string before = LastStartedVersion();
+    if (!before.empty() && before != FullProgramVersion())
+      CustLog("程序从"_gbk + before + "升级到"_gbk + FullProgramVersion() + "，升级数据库:"_gbk);
     CustLog("检查更新数据表和字段:"_gbk);
     if (!UpgradeSchema(MainConnection(), [](const std::string& message) { ShowMessage(message); }))
       quitRequested_ = true;
+    else
+      RecordStartedVersion();
     OpenDataConnections();
   });
   Step([&] { FillKeywordTree(""); });
