@@ -11,7 +11,7 @@ class Connection;
 // executable (an installed copy keeps its data in the user's folder).
 std::string CollectorPath();
 
-// Ends every running collector of this user and starts ProgramFolder()+"gleanery"
+// Ends every running collector of this user and starts CollectorPath()
 // detached, on a short-lived thread of its own; returns at once, never waits.
 void StartCollector();
 // The same, on the calling thread (the filter-word editor uses it this way).
