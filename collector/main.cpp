@@ -10,7 +10,9 @@
 #include "collector/lines/line_thread.h"
 #include "collector/app/server_log.h"
 #include "common/core/gbk.h"
+#include "common/platform/user_folder.h"
 #include "common/qt/gbk_qt.h"
+#include "common/util/command_line.h"
 
 namespace {
 
@@ -33,6 +35,11 @@ class CollectorApplication : public QApplication {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (AnswerInfoOption(argc, argv, "gleanery",
+                       "Vesko新闻定制的采集程序：按关键词搜索新闻、博客、论坛和微博，采集信息源网站和订阅网页，\n"
+                       "把符合条件的信息存入数据库。通常由客户端 newsdesk 启动和结束。"))
+    return 0;
+  MakeUserFolder();
   CollectorApplication app(argc, argv);
   app.setApplicationName(FromGbk("Vesko新闻定制采集辅助"_gbk));
   app.setQuitOnLastWindowClosed(false);

@@ -9,14 +9,6 @@ endif()
 if(NOT EXISTS ${DIST}/news.ini)
   file(COPY ${DATA}/news.ini DESTINATION ${DIST})
 endif()
-# The user guide: every page gets the shared style sheet and navigation bar
-# written into it, so a page needs no other file to show as it should.
-file(READ ${DATA}/help/help.css HELP_STYLE)
-file(READ ${DATA}/help/nav.htm HELP_NAV)
-file(REMOVE_RECURSE ${DIST}/help)
-file(GLOB HELP_PAGES ${DATA}/help/*.htm)
-list(FILTER HELP_PAGES EXCLUDE REGEX "/nav\\.htm$")
-foreach(page ${HELP_PAGES})
-  get_filename_component(name ${page} NAME)
-  configure_file(${page} ${DIST}/help/${name} @ONLY)
-endforeach()
+# The user guide.
+set(HELP_DEST ${DIST}/help)
+include(${DATA}/layout_help.cmake)

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the programs and the tests need.
+# Installs the Debian packages the build, the programs, the tests and the package
+# (scripts/package.sh) need.
 # Only what is missing is installed, so a second run costs a few milliseconds.
 set -euo pipefail
 packages=(
@@ -12,6 +13,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   xvfb xauth openbox fonts-noto-cjk
   qt6-qpa-plugins libqt6sql6-sqlite qt6-translations-l10n
+  dpkg-dev file desktop-file-utils appstream
 )
 missing=()
 for p in "${packages[@]}"; do

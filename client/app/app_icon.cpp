@@ -7,7 +7,7 @@ QIcon AppIcon() {
   static const QIcon icon = [] {
     RegisterAppIconResource();
     QIcon i;
-    for (int size : {16, 32, 48, 64, 128}) i.addFile(QStringLiteral(":/app/icons/newsdesk_%1.png").arg(size));
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) i.addFile(QStringLiteral(":/app/icons/newsdesk_%1.png").arg(size));
     return i;
   }();
   return icon;

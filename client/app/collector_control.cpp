@@ -11,9 +11,7 @@
 #include "common/store/connection.h"
 #include "common/util/system.h"
 
-namespace {
-std::string CollectorPath() { return InProgramFolder("gleanery"); }
-}  // namespace
+std::string CollectorPath() { return ProgramFile("gleanery"); }
 
 void StopCollector() { KillProcessesByName(CollectorPath()); }
 

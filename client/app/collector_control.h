@@ -1,11 +1,17 @@
 #pragma once
 // Starting and stopping the collector `gleanery` of the program folder.
 // Only processes of the current user are ever ended.
+#include <string>
+
 #include "common/core/datetime.h"
 
 class Connection;
 
-// Ends every running collector of this user and starts ProgramFolder()+"gleanery"
+// The collector: the program folder's "gleanery", or the one beside the client's
+// executable (an installed copy keeps its data in the user's folder).
+std::string CollectorPath();
+
+// Ends every running collector of this user and starts CollectorPath()
 // detached, on a short-lived thread of its own; returns at once, never waits.
 void StartCollector();
 // The same, on the calling thread (the filter-word editor uses it this way).

@@ -1,6 +1,9 @@
 #include "client/app/prompts.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -16,6 +19,15 @@ PromptResponder& Responder() {
 }
 
 QWidget* Parent() { return QApplication::activeWindow(); }
+
+// File dialogs open in the user's documents folder (or the home folder when it
+// has none); a preset name without a folder is proposed there.
+QString InDocumentsFolder(const QString& preset) {
+  if (QFileInfo(preset).isAbsolute()) return preset;
+  QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = QDir::homePath();
+  return preset.isEmpty() ? folder : QDir(folder).filePath(preset);
+}
 
 // "数据库文件|*.mdb" -> "数据库文件 (*.mdb)"
 QString QtFilter(const std::string& filter) {
@@ -55,11 +67,11 @@ PromptReply Ask(const PromptRequest& request) {
     case PromptKind::OpenFile:
     case PromptKind::SaveFile: {
       const QString filters = QtFilter(request.filter);
+      const QString start = InDocumentsFolder(FromGbk(request.value));
       QString chosen;
       const QString path = request.kind == PromptKind::OpenFile
-                               ? QFileDialog::getOpenFileName(Parent(), caption, FromGbk(request.value), filters,
-                                                              &chosen)
-                               : QFileDialog::getSaveFileName(Parent(), caption, FromGbk(request.value), filters,
+                               ? QFileDialog::getOpenFileName(Parent(), caption, start, filters, &chosen)
+                               : QFileDialog::getSaveFileName(Parent(), caption, start, filters,
                                                               &chosen,
                                                               request.confirmOverwrite
                                                                   ? QFileDialog::Options()

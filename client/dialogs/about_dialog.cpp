@@ -84,6 +84,9 @@ TfrmAbout::TfrmAbout(QWidget* owner) : QDialog(owner) {
   folder->setObjectName("lblProgramFolder");
   QLabel* database = Selectable(QString::fromStdString(DatabasePath()));
   database->setObjectName("lblDatabase");
+  QLabel* version = Selectable(QString::fromStdString(FullProgramVersion()));
+  version->setObjectName("lblVersion");
+  places->addRow(U("版本："), version);
   places->addRow(U("程序文件夹："), folder);
   places->addRow(U("数据库文件："), database);
 

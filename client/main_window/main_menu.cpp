@@ -354,10 +354,10 @@ void TfrmMain::PrepareTreeMenu() {
   }
 }
 
-// The user guide: HTML pages in the help folder of the program folder, read in
-// the built-in browser.
+// The user guide: HTML pages in the help folder of the program folder (or the
+// shipped one of an installed copy), read in the built-in browser.
 void TfrmMain::OpenHelpFile() {
-  const QString start = QString::fromStdString(ProgramFolder()) + QStringLiteral("help/index.htm");
+  const QString start = QString::fromStdString(ShippedFile("help/index.htm"));
   if (!QFileInfo::exists(start)) {
     ShowMessage("帮助文件:"_gbk + ToGbk(start) + "不存在!"_gbk);
     return;

@@ -24,6 +24,7 @@
 #include "client/startup/damaged_file.h"
 #include "client/startup/database_probe.h"
 #include "client/startup/program_files.h"
+#include "client/startup/version_stamp.h"
 #include "client/startup/window_layout.h"
 #include "client/webview/web_view.h"
 #include "common/core/gbk.h"
@@ -61,7 +62,7 @@ bool TfrmMain::InitializeClient() {
   page_.page = 1;
   Step([&] { setWindowTitle(FromGbk(s.softname + "V" + ProgramVersion())); });
 
-  if (!std::filesystem::exists(InProgramFolder("gleanery"))) {
+  if (!std::filesystem::exists(CollectorPath())) {
     CustLog("丢失gleanery文件:"_gbk);
     ShowMessage("丢失文件:gleanery.exe!"_gbk);
     quitRequested_ = true;
@@ -98,9 +99,14 @@ bool TfrmMain::InitializeClient() {
   }
 
   Step([&] {
+    const std::string before = LastStartedVersion();
+    if (!before.empty() && before != FullProgramVersion())
+      CustLog("程序从"_gbk + before + "升级到"_gbk + FullProgramVersion() + "，升级数据库:"_gbk);
     CustLog("检查更新数据表和字段:"_gbk);
     if (!UpgradeSchema(MainConnection(), [](const std::string& message) { ShowMessage(message); }))
       quitRequested_ = true;
+    else
+      RecordStartedVersion();
     OpenDataConnections();
   });
   Step([&] { FillKeywordTree(""); });

@@ -13,14 +13,19 @@
 #include "client/startup/running_client.h"
 #include "client/startup/splash.h"
 #include "client/webview/engine_profile.h"
+#include "client/webview/sandbox_check.h"
 #include "client/widgets/screen_fit.h"
 #include "client/webview/url_schemes.h"
 #include "common/core/gbk.h"
 #include "common/platform/pacing.h"
 #include "common/platform/single_instance.h"
+#include "common/platform/user_folder.h"
+#include "common/util/command_line.h"
 
 void PrepareWebEngine() {
-  setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+  // The renderers run sandboxed wherever the system lets them.
+  if (std::getenv("QTWEBENGINE_DISABLE_SANDBOX") == nullptr && !EngineSandboxPossible())
+    setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
   PrepareEngineProcesses();
   RegisterUrlSchemes();
 }
@@ -28,12 +33,18 @@ void PrepareWebEngine() {
 void PrepareApplication() {
   EndEngineStartEnvironment();
   QApplication::setApplicationName(QString::fromUtf8("Vesko新闻定制"));
+  // The menu entry the desktop finds the running window's icon and name by.
+  QGuiApplication::setDesktopFileName(QStringLiteral("newsdesk"));
   QApplication::setWindowIcon(AppIcon());
   LoadQtTranslations();
   KeepWindowsOnScreen();
 }
 
 int RunClient(int argc, char** argv) {
+  if (AnswerInfoOption(argc, argv, "newsdesk",
+                       "Vesko新闻定制的客户端：关键词、栏目和订阅的结果页，新信息提醒，各项管理窗口。\n"
+                       "启动时同时启动同一文件夹中的采集程序 gleanery，退出时结束它。"))
+    return 0;
   SingleInstanceLock lock("hkOneCopy");
   PrepareWebEngine();
   ClientApplication app(argc, argv);
@@ -44,6 +55,7 @@ int RunClient(int argc, char** argv) {
     ShowMessage("系统已运行，请不要重复运行!"_gbk, "提醒"_gbk);
     return 0;
   }
+  MakeUserFolder();
   InstallUrlSchemeHandlers();
   InstallDiskFullNotice();
 

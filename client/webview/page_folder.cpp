@@ -31,6 +31,8 @@ std::optional<fs::path> Root(const std::string& folder) {
 
 std::string PageFolder() { return ProgramFolder() + "image/"; }
 
+std::string PageAssetsFolder() { return ShippedFolder() + "image/"; }
+
 std::optional<std::string> PageFolderFile(const std::string& folder, const std::string& path) {
   if (path.empty() || path.find('\0') != std::string::npos || path.find('\\') != std::string::npos)
     return std::nullopt;
@@ -40,6 +42,11 @@ std::optional<std::string> PageFolderFile(const std::string& folder, const std::
   std::error_code ec;
   if (!file || !fs::is_regular_file(*file, ec)) return std::nullopt;
   return file->string();
+}
+
+std::optional<std::string> ServedPageFile(const std::string& path) {
+  if (auto own = PageFolderFile(PageFolder(), path)) return own;
+  return PageFolderFile(PageAssetsFolder(), path);
 }
 
 std::optional<std::string> PageFolderPath(const std::string& folder, const std::string& file) {

@@ -34,7 +34,7 @@ class PageFolderHandler : public QWebEngineUrlSchemeHandler {
       job->fail(QWebEngineUrlRequestJob::UrlInvalid);
       return;
     }
-    const auto file = PageFolderFile(PageFolder(), url.path(QUrl::FullyDecoded).toStdString());
+    const auto file = ServedPageFile(url.path(QUrl::FullyDecoded).toStdString());
     QFile in(file ? QString::fromStdString(*file) : QString());
     if (!file || !in.open(QIODevice::ReadOnly)) {
       job->fail(QWebEngineUrlRequestJob::UrlNotFound);

@@ -13,6 +13,14 @@ std::string ProgramVersion() {
 #endif
 }
 
+std::string FullProgramVersion() {
+#ifdef NEWSDESK_VERSION
+  return NEWSDESK_VERSION;
+#else
+  return ProgramVersion();
+#endif
+}
+
 void TrimWorkingSet() { malloc_trim(0); }
 
 void RefreshTrayArea() {}
