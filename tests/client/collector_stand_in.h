@@ -44,8 +44,9 @@ inline bool WaitRunning(const std::string& path, bool running) {
 struct CollectorStandInGuard {
   CollectorStandInGuard() {
     char self[4096] = {};
+    // A stand-in started after its test removed the folder reads "gleanery (deleted)".
     if (readlink("/proc/self/exe", self, sizeof self - 1) > 0 &&
-        std::filesystem::path(self).filename() == "gleanery") {
+        std::filesystem::path(self).filename().string().rfind("gleanery", 0) == 0) {
       std::this_thread::sleep_for(std::chrono::seconds(60));
       _exit(0);
     }
