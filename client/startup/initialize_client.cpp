@@ -21,6 +21,7 @@
 #include "client/app/cust_log.h"
 #include "client/main_window/main_window.h"
 #include "client/app/prompts.h"
+#include "client/app/wait_box.h"
 #include "client/startup/database_probe.h"
 #include "client/startup/window_layout.h"
 #include "client/webview/web_view.h"
@@ -87,8 +88,19 @@ bool TfrmMain::InitializeClient() {
 
   Step([&] {
     CustLog("检查更新数据表和字段:"_gbk);
-    if (!UpgradeSchema(MainConnection(), [](const std::string& message) { ShowMessage(message); }))
+    // An older file gets its full-text index once; the wait box shows how far it is.
+    bool indexing = false;
+    const auto progress = [&indexing](std::int64_t done, std::int64_t total) {
+      if (!indexing) {
+        indexing = true;
+        ShowWaitBox();
+        SetWaitText("正在建立信息检索索引，请稍候..."_gbk);
+      }
+      SetWaitProgress(1000, total > 0 ? static_cast<int>(done * 1000 / total) : 1000);
+    };
+    if (!UpgradeSchema(MainConnection(), [](const std::string& message) { ShowMessage(message); }, progress))
       quitRequested_ = true;
+    if (indexing) HideWaitBox();
     OpenDataConnections();
   });
   Step([&] { FillKeywordTree(""); });

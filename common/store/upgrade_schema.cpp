@@ -7,6 +7,7 @@
 #include "common/core/gbk.h"
 #include "common/platform/clock.h"
 #include "common/store/connection.h"
+#include "common/store/fulltext_schema.h"
 
 namespace {
 
@@ -173,7 +174,7 @@ struct Failed {
 
 class Upgrade {
  public:
-  explicit Upgrade(Connection& db) : db_(db) {}
+  Upgrade(Connection& db, const FulltextProgress& progress) : db_(db), progress_(progress) {}
 
   void Run() {
     // 1. Categories' display order.
@@ -316,6 +317,13 @@ class Upgrade {
     for (const auto& ix : kSpeedIndexes)
       if (!Has(indexes, ix.name)) MayFail(ix.statement);
     RestorePlannerStatistics();
+    // The full-text index of the items and the kept counts (fulltext_schema.h),
+    // built once for a file that lacks them. Without them (a SQLite without FTS5)
+    // the statements read the items as they always did.
+    try {
+      UpgradeFulltext(db_, progress_);
+    } catch (const StoreError&) {
+    }
   }
 
   // Writes the statistics of kPlannerStatistics for every table that lacks any of
@@ -355,13 +363,15 @@ class Upgrade {
   }
 
   Connection& db_;
+  const FulltextProgress& progress_;
 };
 
 }  // namespace
 
-bool UpgradeSchema(Connection& db, const std::function<void(const std::string& message)>& reportFailure) {
+bool UpgradeSchema(Connection& db, const std::function<void(const std::string& message)>& reportFailure,
+                   const std::function<void(std::int64_t done, std::int64_t total)>& indexProgress) {
   try {
-    Upgrade(db).Run();
+    Upgrade(db, indexProgress).Run();
     return true;
   } catch (const Failed& f) {
     if (reportFailure) reportFailure("升级旧版数据库时失败,请和开发人员联系："_gbk + f.text);
