@@ -5,7 +5,7 @@
 // of the planner's statistics (see bench/support/bench_database.h). Medians of
 // several runs.
 //
-//   bench_store_bench [shipped news.mdb] [cache file]
+//   bench_store_bench [--items N] [shipped news.mdb] [cache file]
 // The filled database is kept in the cache file (default /tmp/newsdesk-bench-1m.mdb)
 // and reused by later runs (and by bench_pages_bench); each run leaves it with the
 // shipped statistics.
@@ -82,6 +82,7 @@ void Report(Connection& store, sqlite3* raw, const Pair& p) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench::TakeItemsOption(argc, argv);
   const std::string shipped = argc > 1 ? argv[1] : bench::ShippedDatabase();
   const std::string path = argc > 2 ? argv[2] : bench::FilledDatabase();
   bench::EnsureFilled(shipped, path);
@@ -143,7 +144,7 @@ int main(int argc, char** argv) {
              {"SELECT count(*) FROM clsnewstab WHERE " + forumW,
               "SELECT " + L + " FROM clsnewstab WHERE " + forumW + " ORDER BY dtime DESC LIMIT 200"}};
 
-  std::printf("%d items, %d keywords in %d categories, medians of %d runs (3 where a run takes seconds)\n", bench::kItems,
+  std::printf("%d items, %d keywords in %d categories, medians of %d runs (3 where a run takes seconds)\n", bench::Items(),
               bench::kCategories * bench::kKeywordsPerCategory, bench::kCategories, kRuns);
   for (bench::Statistics s : bench::AllStatistics()) {
     bench::SetStatistics(path, shipped, s);

@@ -154,6 +154,8 @@ const char* const kPlannerStatistics[][3] = {
     {"blogstab", "blogstaburl", "10000 1"},
     {"keystrings", "keystrings_kwcls", "200 1 1"},
     {"keystrings", "keystrings_clsid", "200 10"},
+    // The kept counts (fulltext_schema.h): a row per keyword and kind.
+    {"newstab_counts", "newstab_counts_key", "2000 10 1"},
 };
 
 // The search sources a new table is given, as examples of the form (UTF-8).
@@ -310,13 +312,6 @@ class Upgrade {
         Must(std::string("insert into searchsource(webname,searchurl,kwcode,newstype,isvalid) values('") +
              example.name + "','" + example.url + "','" + example.encoding + "','新闻',false)");
     }
-    // Our indexes for speed, with the planner's statistics for them.
-    auto indexes = db_.IndexNames();
-    for (const char* retired : kRetiredIndexes)
-      if (Has(indexes, retired)) MayFail(std::string("drop index ") + retired);
-    for (const auto& ix : kSpeedIndexes)
-      if (!Has(indexes, ix.name)) MayFail(ix.statement);
-    RestorePlannerStatistics();
     // The full-text index of the items and the kept counts (fulltext_schema.h),
     // built once for a file that lacks them. Without them (a SQLite without FTS5)
     // the statements read the items as they always did.
@@ -324,6 +319,13 @@ class Upgrade {
       UpgradeFulltext(db_, progress_);
     } catch (const StoreError&) {
     }
+    // Our indexes for speed, with the planner's statistics for them.
+    auto indexes = db_.IndexNames();
+    for (const char* retired : kRetiredIndexes)
+      if (Has(indexes, retired)) MayFail(std::string("drop index ") + retired);
+    for (const auto& ix : kSpeedIndexes)
+      if (!Has(indexes, ix.name)) MayFail(ix.statement);
+    RestorePlannerStatistics();
   }
 
   // Writes the statistics of kPlannerStatistics for every table that lacks any of
