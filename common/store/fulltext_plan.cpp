@@ -259,8 +259,14 @@ struct WordCount {
 };
 
 std::mutex g_mutex;
+// By connection and file (a connection closed and another opened may share the address).
 std::map<std::pair<sqlite3*, std::string>, Archive> g_archives;
 std::map<std::tuple<sqlite3*, std::string, std::string>, WordCount> g_counts;
+
+std::string FileOf(sqlite3* db, const char* table) {
+  const char* file = sqlite3_db_filename(db, "main");
+  return std::string(file ? file : "") + "|" + table;
+}
 
 bool Step(sqlite3* db, const std::string& sql, const std::string& text, std::int64_t number,
           std::vector<std::string>& row) {
@@ -285,7 +291,7 @@ double Days(const std::string& text) {
 
 Archive ArchiveOf(sqlite3* db, const Family& family) {
   std::lock_guard<std::mutex> lock(g_mutex);
-  const auto key = std::make_pair(db, std::string(family.table));
+  const auto key = std::make_pair(db, FileOf(db, family.table));
   auto it = g_archives.find(key);
   if (it != g_archives.end() && Clock::now() - it->second.at < kFresh) return it->second;
   Archive a;
@@ -304,7 +310,7 @@ Archive ArchiveOf(sqlite3* db, const Family& family) {
 // -1 when the index cannot be asked (no index in this file).
 std::int64_t CountUpTo(sqlite3* db, const Family& family, const std::string& expression, std::int64_t bound) {
   std::lock_guard<std::mutex> lock(g_mutex);
-  const auto key = std::make_tuple(db, std::string(family.index), expression);
+  const auto key = std::make_tuple(db, FileOf(db, family.index), expression);
   auto it = g_counts.find(key);
   if (it != g_counts.end() && Clock::now() - it->second.at < kFresh &&
       (it->second.count <= it->second.bound || it->second.bound >= bound))
@@ -361,19 +367,38 @@ double LimitAfter(const Statement& st, size_t at) {
   return 0;
 }
 
+// The part of the archive the date range holds (1 without dates or times).
+double RangeShare(const Archive& a, double from, double to) {
+  if (a.lastDay <= a.firstDay) return 1;
+  const double lo = std::max(from, a.firstDay), hi = std::min(to, a.lastDay);
+  return std::clamp((hi - lo) / (a.lastDay - a.firstDay), 0.0, 1.0);
+}
+
 // Up to how many items holding the word the index is the cheaper way: below the
-// items of the date range (which the time index would read), and for a statement
-// that stops after `limit` rows below what the walk in time order reads to find
-// them (limit x items / matches).
-std::int64_t IndexBound(const Archive& a, double from, double to, double limit) {
-  double range = a.rows;
-  if (a.lastDay > a.firstDay) {
-    const double lo = std::max(from, a.firstDay), hi = std::min(to, a.lastDay);
-    range = a.rows * std::clamp((hi - lo) / (a.lastDay - a.firstDay), 0.0, 1.0);
-  }
-  double bound = range;
+// items of the date range, which the time index would read one by one (a quarter of
+// them where the range holds most of the archive and the items are read in table
+// order, about four times faster per item than one by one); and for a statement that
+// stops after `limit` rows, below what the walk in time order reads to find them
+// (limit x items / matches).
+std::int64_t IndexBound(const Archive& a, double share, double limit) {
+  double bound = a.rows * share * (share > 0.5 ? 0.25 : 1.0);
   if (limit > 0) bound = std::min(bound, std::sqrt(limit * a.rows));
   return std::max<std::int64_t>(1000, static_cast<std::int64_t>(bound));
+}
+
+// "+dtime" for the date conditions: SQLite then reads the items in their table's
+// order instead of through the time index, one by one. Worth it for a statement that
+// reads every item of a range holding most of the archive and tests their text.
+std::string WithoutTimeIndex(const Statement& st, const std::string& sql) {
+  std::string out;
+  size_t copied = 0;
+  for (size_t i = 0; i + 1 < st.size(); ++i) {
+    if (!st.Is(i, "dtime") || (i > 0 && st.Is(i - 1, "."))) continue;
+    if (!st.Is(i + 1, ">") && !st.Is(i + 1, ">=") && !st.Is(i + 1, "<") && !st.Is(i + 1, "<=")) continue;
+    out += sql.substr(copied, st.Begin(i) - copied) + "+";
+    copied = st.Begin(i);
+  }
+  return out + sql.substr(copied);
 }
 
 std::string Quoted(const std::string& text) {
@@ -392,15 +417,23 @@ std::string PlanWords(sqlite3* db, const Statement& st, WordPlan plan) {
   if (!family) return st.Sql();
   double from = 0, to = 0;
   DateRange(st, from, to);
+  const Archive archive = plan == WordPlan::ByFrequency ? ArchiveOf(db, *family) : Archive{};
+  const double share = RangeShare(archive, from, to);
   std::string out;
   size_t copied = 0;
+  bool scanned = false;  // a word condition left to the scan
   for (const auto& unit : units) {
     const std::string expression = UnitExpression(unit, *family);
-    if (expression.empty()) continue;
-    if (plan == WordPlan::ByFrequency) {
-      const std::int64_t bound = IndexBound(ArchiveOf(db, *family), from, to, LimitAfter(st, unit.e));
+    const double limit = LimitAfter(st, unit.e);
+    bool served = !expression.empty();
+    if (served && plan == WordPlan::ByFrequency) {
+      const std::int64_t bound = IndexBound(archive, share, limit);
       const std::int64_t count = CountUpTo(db, *family, expression, bound);
-      if (count < 0 || count > bound) continue;
+      served = count >= 0 && count < bound;
+    }
+    if (!served) {
+      scanned = scanned || limit == 0;
+      continue;
     }
     const size_t b = st.Begin(unit.b), e = st.End(unit.e - 1);
     const std::string index = family->index;
@@ -409,8 +442,13 @@ std::string PlanWords(sqlite3* db, const Statement& st, WordPlan plan) {
            st.Sql().substr(b, e - b) + ")";
     copied = e;
   }
-  if (out.empty()) return st.Sql();
-  return out + st.Sql().substr(copied);
+  out += st.Sql().substr(copied);
+  // Every item of the range is read for its text anyway: in table order when the
+  // range holds most of the archive.
+  if (scanned && out.find(" MATCH ") == std::string::npos && family == &kItems &&
+      share > 0.5)
+    return WithoutTimeIndex(Statement(out), out);
+  return out;
 }
 
 // ---- Whole-archive counts.

@@ -54,6 +54,10 @@ void BuildIndex(Connection& db, const IndexedTable& t, const FulltextProgress& p
   WriteTransaction tx(db);
   Run(db, "create virtual table " + index + " using fts5(" + columns + ", content='" + table +
               "', content_rowid='id', tokenize='cjkbigram', detail=column, columnsize=0)");
+  // The programs write an item per transaction, and each transaction adds a small
+  // segment to the index: merging them 16 at a time, not 4 (FTS5's default), keeps the
+  // cost of an insert low; a search reads at most a few dozen segments.
+  Run(db, "insert into " + index + "(" + index + ", rank) values('automerge', 16)");
   // The external content is the item row itself: a change of an indexed column takes
   // the old text out of the index and puts the new one in.
   const std::string remove = "insert into " + index + "(" + index + ",rowid," + columns + ") values('delete',old.id," +

@@ -266,6 +266,47 @@ TEST_F(StoreFulltext, IndexAndCountsFollowInsertsUpdatesAndDeletes) {
   Exec(h, "insert into newstab_fts(newstab_fts) values('integrity-check')");
 }
 
+// The plan follows the word's frequency: a rare word is looked up in the index; a
+// common one is left to the walk in time order when the statement stops after a page,
+// and to the date range when the range holds fewer items than the word; a count that
+// then reads most of the archive reads it in table order ("+dtime").
+TEST(StoreFulltextPlan, RareWordsByTheIndexCommonWordsByTheWalk) {
+  TempProgramFolder folder;
+  Connection db(folder.DbPath());
+  sqlite3* h = db.Handle();
+  Exec(h,
+       "with recursive n(i) as (select 0 union all select i+1 from n where i<19999) "
+       "insert into newstab(keyword,bt,title,dtime,newstype) select 'k', '常见标题' || case when i%5000=0 then "
+       "' 少见' else '' end, 't', datetime('2026-11-01', '+'||(i%30)||' days', '+'||(i%86400)||' seconds'), '新闻' "
+       "from n");
+  const struct {
+    const char* word;
+    const char* shape;  // where the conditions go: "top" (a page), "count"
+    const char* range;  // dtime conditions
+    bool index;
+    bool tableOrder;
+  } cases[] = {
+      {"少见", "top", "", true, false},
+      {"常见", "top", "", false, false},
+      {"少见", "count", "", true, false},
+      {"常见", "count", "", false, false},
+      {"常见", "count", " and dtime>='2026-10-01'", false, true},   // the whole archive
+      {"常见", "count", " and dtime>='2026-11-29'", false, false},  // one day of thirty
+      {"标题", "top", " and dtime>='2026-11-29'", false, false},
+  };
+  for (const auto& c : cases) {
+    const std::string where = " where (instr(lower(lower(bt)),lower(lower('" + std::string(c.word) +
+                              "')))<>0 or instr(lower(lower(title)),lower(lower('" + c.word + "')))<>0)" + c.range;
+    const std::string sql = std::string(c.shape) == "top"
+                                ? "select id from newstab" + where + " order by dtime desc limit 200"
+                                : "select count(1) as tot from newstab" + where;
+    const std::string planned = fulltext::PlanQuery(h, sql);
+    EXPECT_EQ(planned.find("MATCH") != std::string::npos, c.index) << planned;
+    EXPECT_EQ(planned.find("+dtime") != std::string::npos, c.tableOrder) << planned;
+    EXPECT_EQ(Ids(h, planned), Ids(h, sql)) << planned;
+  }
+}
+
 // The counts of the overview pages, read from the kept numbers, are those of counting
 // the items: by kind, keyword (any case) and category, with items of keywords that
 // are gone, keywords listed twice, and items without kind or keyword.
