@@ -3,7 +3,8 @@
 // (news titles, microblog texts, subscription titles), over the whole archive and over
 // the last three days. For each: the forum-style count (subscriptions: the page's
 // count), page 1 (200 rows) and the overview built with the filter (subscriptions: the
-// subscription page). Measured on two copies of the filled file: as an older build
+// subscription page), in CPU milliseconds of the thread (the machine is shared; the
+// wall time swings with the load). Measured on two copies of the filled file: as an older build
 // left it (no full-text index, no kept counts: every search reads the items) and
 // upgraded (the index built by the schema upgrade, timed, and the file's growth told).
 // Then 10,000 inserts through append/post on both copies: the cost of keeping the
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "bench/support/bench_database.h"
+#include "bench/support/item_inserts.h"
 #include "bench/support/timing.h"
 #include "client/main_window/search_panel.h"
 #include "client/pages/page_state.h"
@@ -40,7 +42,7 @@ double Ms(const std::function<void()>& work) {
     times.push_back(bench::Time(work));
     if (r == 0 && times[0].wallMs > 2000) runs = 1;
   }
-  return bench::Median(times).wallMs;
+  return bench::Median(times).cpuMs;
 }
 
 double MegaBytes(const std::string& path) {
@@ -106,30 +108,6 @@ Figures Search(Connection& db, const PageSettings& settings, const Word& word, c
   return f;
 }
 
-double Inserts(Connection& store) {
-  const Value top = store.Scalar("select max(id) from newstab");
-  const std::int64_t before = top.raw().index() == 1 ? std::get<std::int64_t>(top.raw()) : 0;
-  const double ms = bench::Time([&] {
-                      for (int i = 0; i < 10000; ++i) {
-                        Recordset rs = store.Open(
-                            "select id,keyid,keyword,title,dtime,nrzy,url,source,cjdate,nr,zt,newstype,userdefine,bt "
-                            "  from newstab where 1=2");
-                        rs.Append();
-                        rs.Set("keyword", Utf8ToGbk(bench::Keyword(1, 1)));
-                        rs.Set("title", Utf8ToGbk("插入的标题，市场调查 ") + std::to_string(i));
-                        rs.Set("bt", Utf8ToGbk("插入的标题，市场调查 ") + std::to_string(i));
-                        rs.Set("nrzy", Utf8ToGbk("插入的摘要：专家表示今年市场价格上涨，消费者信心增长。"));
-                        rs.Set("source", Utf8ToGbk("新浪网"));
-                        rs.Set("dtime", Value(bench::FillNow()));
-                        rs.Set("url", "http://insert.example.com/" + std::to_string(i));
-                        rs.Set("newstype", Utf8ToGbk("新闻"));
-                        rs.Post();
-                      }
-                    }).wallMs;
-  store.Execute("delete from newstab where id>" + std::to_string(before));
-  return ms;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -155,17 +133,17 @@ int main(int argc, char** argv) {
     const double sizeBefore = MegaBytes(indexCopy);
     Connection db(indexCopy);
     int lastTenth = -1;
-    const double ms = bench::Time([&] {
+    const bench::Took took = bench::Time([&] {
                         UpgradeSchema(db, {}, [&](std::int64_t done, std::int64_t total) {
                           const int tenth = total ? static_cast<int>(done * 10 / total) : 10;
                           if (tenth != lastTenth) std::printf("  index build %d%%\n", tenth * 10);
                           lastTenth = tenth;
                           std::fflush(stdout);
                         });
-                      }).wallMs;
+                      });
     sqlite3_wal_checkpoint_v2(db.Handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-    std::printf("schema upgrade with the index build of %d items: %.1f s; file %.0f MB -> %.0f MB (+%.0f%%)\n",
-                bench::Items(), ms / 1000, sizeBefore, MegaBytes(indexCopy),
+    std::printf("schema upgrade with the index build of %d items: %.1f s (CPU %.1f s); file %.0f MB -> %.0f MB (+%.0f%%)\n",
+                bench::Items(), took.wallMs / 1000, took.cpuMs / 1000, sizeBefore, MegaBytes(indexCopy),
                 100 * (MegaBytes(indexCopy) / sizeBefore - 1));
   } else {
     std::printf("%s exists: the index build is not timed again (remove it to time it)\n", indexCopy.c_str());
@@ -179,7 +157,7 @@ int main(int argc, char** argv) {
                         {"two characters", "政策"}, {"Latin word", "Typhoon"}};
   const Scope scopes[] = {{"news titles", "所有新闻"}, {"microblog texts", "所有微博"}, {"subscriptions", "所有订阅"}};
 
-  std::printf("%d items; ms (wall): forum-style count | page 1 (200 rows) | overview with the filter; rows counted\n",
+  std::printf("%d items; CPU ms: forum-style count | page 1 (200 rows) | overview with the filter; rows counted\n",
               bench::Items());
   std::unique_ptr<Connection> scan = scans ? std::make_unique<Connection>(scanCopy) : nullptr;
   Connection indexed(indexCopy);
@@ -200,8 +178,8 @@ int main(int argc, char** argv) {
         std::printf("\n");
         std::fflush(stdout);
       }
-  std::printf("10,000 inserts through append/post: with the index and counts %.0f ms", Inserts(indexed));
-  if (scan) std::printf(", without %.0f ms", Inserts(*scan));
+  std::printf("10,000 inserts through append/post (CPU): with the index and counts %.0f ms", bench::InsertItems(indexed, 10000).cpuMs);
+  if (scan) std::printf(", without %.0f ms", bench::InsertItems(*scan, 10000).cpuMs);
   std::printf("\n");
   return 0;
 }

@@ -401,13 +401,36 @@ std::string WithoutTimeIndex(const Statement& st, const std::string& sql) {
   return out + sql.substr(copied);
 }
 
-std::string Quoted(const std::string& text) {
-  std::string r = "'";
-  for (char c : text) {
-    if (c == '\'') r += '\'';
-    r += c;
+// The items of the one keyword or category the statement names (keyword='...',
+// clsid=n, cls='...'), from the kept counts: the rows its keyword index reads.
+// Infinity when it names none.
+double ItemsNamed(sqlite3* db, const Statement& st, const Family& family) {
+  double named = std::numeric_limits<double>::infinity();
+  if (&family != &kItems) return named;
+  for (size_t i = 0; i + 2 < st.size(); ++i) {
+    if (!st.Is(i + 1, "=") || (i > 0 && st.Is(i - 1, "."))) continue;
+    const Kind value = st.KindAt(i + 2);
+    std::string sql;
+    if (st.Is(i, "keyword") && value == Kind::Str)
+      sql = "SELECT sum(n) FROM newstab_counts WHERE keyword=?1";
+    else if (st.Is(i, "cls") && value == Kind::Str)
+      sql = "SELECT sum(n) FROM clsnewstab_counts WHERE cls=?1";
+    else if (st.Is(i, "clsid") && value == Kind::Num)
+      sql = "SELECT sum(n) FROM clsnewstab_counts WHERE clsid=?1";
+    else
+      continue;
+    std::vector<std::string> row;
+    const std::string literal = value == Kind::Str ? st.Literal(i + 2) : std::string(st.Text(i + 2));
+    if (Step(db, sql, literal, 0, row)) named = std::min(named, std::atof(row[0].c_str()));
   }
-  return r + "'";
+  return named;
+}
+
+std::string Quoted(const std::string& text) {
+  char* q = sqlite3_mprintf("%Q", text.c_str());
+  std::string r = q ? q : "''";
+  sqlite3_free(q);
+  return r;
 }
 
 std::string PlanWords(sqlite3* db, const Statement& st, WordPlan plan) {
@@ -419,6 +442,7 @@ std::string PlanWords(sqlite3* db, const Statement& st, WordPlan plan) {
   DateRange(st, from, to);
   const Archive archive = plan == WordPlan::ByFrequency ? ArchiveOf(db, *family) : Archive{};
   const double share = RangeShare(archive, from, to);
+  const double named = plan == WordPlan::ByFrequency ? ItemsNamed(db, st, *family) * share : 0;
   std::string out;
   size_t copied = 0;
   bool scanned = false;  // a word condition left to the scan
@@ -427,7 +451,8 @@ std::string PlanWords(sqlite3* db, const Statement& st, WordPlan plan) {
     const double limit = LimitAfter(st, unit.e);
     bool served = !expression.empty();
     if (served && plan == WordPlan::ByFrequency) {
-      const std::int64_t bound = IndexBound(archive, share, limit);
+      // A keyword's or category's items are read through the keyword index instead.
+      const std::int64_t bound = std::min<double>(IndexBound(archive, share, limit), std::max(1000.0, named));
       const std::int64_t count = CountUpTo(db, *family, expression, bound);
       served = count >= 0 && count < bound;
     }
