@@ -375,30 +375,13 @@ double RangeShare(const Archive& a, double from, double to) {
 }
 
 // Up to how many items holding the word the index is the cheaper way: below the
-// items of the date range, which the time index would read one by one (a quarter of
-// them where the range holds most of the archive and the items are read in table
-// order, about four times faster per item than one by one); and for a statement that
-// stops after `limit` rows, below what the walk in time order reads to find them
-// (limit x items / matches).
+// items of the date range (which the time index would read one by one), and for a
+// statement that stops after `limit` rows below what the walk in time order reads to
+// find them (limit x items / matches).
 std::int64_t IndexBound(const Archive& a, double share, double limit) {
-  double bound = a.rows * share * (share > 0.5 ? 0.25 : 1.0);
+  double bound = a.rows * share;
   if (limit > 0) bound = std::min(bound, std::sqrt(limit * a.rows));
   return std::max<std::int64_t>(1000, static_cast<std::int64_t>(bound));
-}
-
-// "+dtime" for the date conditions: SQLite then reads the items in their table's
-// order instead of through the time index, one by one. Worth it for a statement that
-// reads every item of a range holding most of the archive and tests their text.
-std::string WithoutTimeIndex(const Statement& st, const std::string& sql) {
-  std::string out;
-  size_t copied = 0;
-  for (size_t i = 0; i + 1 < st.size(); ++i) {
-    if (!st.Is(i, "dtime") || (i > 0 && st.Is(i - 1, "."))) continue;
-    if (!st.Is(i + 1, ">") && !st.Is(i + 1, ">=") && !st.Is(i + 1, "<") && !st.Is(i + 1, "<=")) continue;
-    out += sql.substr(copied, st.Begin(i) - copied) + "+";
-    copied = st.Begin(i);
-  }
-  return out + sql.substr(copied);
 }
 
 // The items of the one keyword or category the statement names (keyword='...',
@@ -445,7 +428,6 @@ std::string PlanWords(sqlite3* db, const Statement& st, WordPlan plan) {
   const double named = plan == WordPlan::ByFrequency ? ItemsNamed(db, st, *family) * share : 0;
   std::string out;
   size_t copied = 0;
-  bool scanned = false;  // a word condition left to the scan
   for (const auto& unit : units) {
     const std::string expression = UnitExpression(unit, *family);
     const double limit = LimitAfter(st, unit.e);
@@ -456,10 +438,7 @@ std::string PlanWords(sqlite3* db, const Statement& st, WordPlan plan) {
       const std::int64_t count = CountUpTo(db, *family, expression, bound);
       served = count >= 0 && count < bound;
     }
-    if (!served) {
-      scanned = scanned || limit == 0;
-      continue;
-    }
+    if (!served) continue;
     const size_t b = st.Begin(unit.b), e = st.End(unit.e - 1);
     const std::string index = family->index;
     out += st.Sql().substr(copied, b - copied);
@@ -467,13 +446,7 @@ std::string PlanWords(sqlite3* db, const Statement& st, WordPlan plan) {
            st.Sql().substr(b, e - b) + ")";
     copied = e;
   }
-  out += st.Sql().substr(copied);
-  // Every item of the range is read for its text anyway: in table order when the
-  // range holds most of the archive.
-  if (scanned && out.find(" MATCH ") == std::string::npos && family == &kItems &&
-      share > 0.5)
-    return WithoutTimeIndex(Statement(out), out);
-  return out;
+  return out + st.Sql().substr(copied);
 }
 
 // ---- Whole-archive counts.

@@ -12,9 +12,6 @@
 //   word (counted in the index, up to a bound): a rare word is looked up; a common
 //   one is left to the walk in time order that stops after a page (statements with
 //   "top"), or to the date range when that range holds fewer items than the word.
-//   A statement that then reads every item of a range holding most of the archive
-//   for its text compares "+dtime": the items in table order, not one by one through
-//   the time index.
 // - "select count(1) as tot from newstab|clsnewstab" whose conditions name only the
 //   keyword, the kind and the category reads the kept counts instead of every item.
 //

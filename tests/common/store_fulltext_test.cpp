@@ -268,8 +268,7 @@ TEST_F(StoreFulltext, IndexAndCountsFollowInsertsUpdatesAndDeletes) {
 
 // The plan follows the word's frequency: a rare word is looked up in the index; a
 // common one is left to the walk in time order when the statement stops after a page,
-// and to the date range when the range holds fewer items than the word; a count that
-// then reads most of the archive reads it in table order ("+dtime").
+// and to the date range when the range holds fewer items than the word.
 TEST(StoreFulltextPlan, RareWordsByTheIndexCommonWordsByTheWalk) {
   TempProgramFolder folder;
   Connection db(folder.DbPath());
@@ -284,15 +283,13 @@ TEST(StoreFulltextPlan, RareWordsByTheIndexCommonWordsByTheWalk) {
     const char* shape;  // where the conditions go: "top" (a page), "count"
     const char* range;  // dtime conditions
     bool index;
-    bool tableOrder;
   } cases[] = {
-      {"少见", "top", "", true, false},
-      {"常见", "top", "", false, false},
-      {"少见", "count", "", true, false},
-      {"常见", "count", "", false, false},
-      {"常见", "count", " and dtime>='2026-10-01'", false, true},   // the whole archive
-      {"常见", "count", " and dtime>='2026-11-29'", false, false},  // one day of thirty
-      {"标题", "top", " and dtime>='2026-11-29'", false, false},
+      {"少见", "top", "", true},
+      {"常见", "top", "", false},
+      {"少见", "count", "", true},
+      {"少见", "count", " and dtime>='2026-11-29'", true},
+      {"常见", "count", " and dtime>='2026-11-29'", false},  // one day of thirty
+      {"标题", "top", " and dtime>='2026-11-29'", false},
   };
   for (const auto& c : cases) {
     const std::string where = " where (instr(lower(lower(bt)),lower(lower('" + std::string(c.word) +
@@ -302,7 +299,6 @@ TEST(StoreFulltextPlan, RareWordsByTheIndexCommonWordsByTheWalk) {
                                 : "select count(1) as tot from newstab" + where;
     const std::string planned = fulltext::PlanQuery(h, sql);
     EXPECT_EQ(planned.find("MATCH") != std::string::npos, c.index) << planned;
-    EXPECT_EQ(planned.find("+dtime") != std::string::npos, c.tableOrder) << planned;
     EXPECT_EQ(Ids(h, planned), Ids(h, sql)) << planned;
   }
 }
