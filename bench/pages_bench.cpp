@@ -6,8 +6,10 @@
 // Medians of several runs; the first run also marks the drawn items seen, so it is
 // reported apart.
 //
-//   bench_pages_bench [filled news.mdb]
-// Works on a fresh copy of the filled file in /tmp, so the cache keeps its unread items.
+//   bench_pages_bench [--items N] [filled news.mdb]
+// Works on a fresh copy of the filled file in /tmp, so the cache keeps its unread items;
+// the copy is upgraded as the client upgrades a file at start (the full-text index
+// and the kept counts are built there when the filled file lacks them).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -23,6 +25,7 @@
 #include "common/platform/clock.h"
 #include "common/platform/program_folder.h"
 #include "common/store/connection.h"
+#include "common/store/upgrade_schema.h"
 
 namespace {
 constexpr int kRuns = 9;
@@ -48,15 +51,21 @@ void Measure(const char* name, const std::function<PageResult()>& build) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench::TakeItemsOption(argc, argv);
   const std::string shipped = bench::ShippedDatabase();
   const std::string filled = argc > 1 ? argv[1] : bench::FilledDatabase();
-  const std::string copy = "/tmp/newsdesk-pages-bench.mdb";
+  const std::string copy = filled.substr(0, filled.rfind(".mdb")) + "-pages.mdb";
   bench::EnsureFilled(shipped, filled);
   bench::CopyDatabase(filled, copy);
   const std::string home = "/tmp/newsdesk-pages-bench/";
   std::filesystem::create_directories(home + "image");
   SetProgramFolder(home);
   SetFixedNow(bench::FillNow());
+  {
+    Connection db(copy);
+    if (!UpgradeSchema(db, [](const std::string& m) { std::fprintf(stderr, "%s\n", GbkToUtf8(m).c_str()); }))
+      return 1;
+  }
 
   PageSettings settings;
   settings.productName = "Vesko新闻定制"_gbk;

@@ -5,7 +5,7 @@
 // of the planner's statistics (see bench/support/bench_database.h). Medians of
 // several runs.
 //
-//   bench_store_bench [shipped news.mdb] [cache file]
+//   bench_store_bench [--items N] [shipped news.mdb] [cache file]
 // The filled database is kept in the cache file (default /tmp/newsdesk-bench-1m.mdb)
 // and reused by later runs (and by bench_pages_bench); each run leaves it with the
 // shipped statistics.
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench/support/bench_database.h"
+#include "bench/support/item_inserts.h"
 #include "bench/support/timing.h"
 #include "common/core/gbk.h"
 #include "common/platform/clock.h"
@@ -28,8 +29,6 @@
 namespace {
 
 constexpr int kRuns = 11;
-
-double TimeMs(const std::function<void()>& f) { return bench::Time(f).wallMs; }
 
 // A hand-written query straight on SQLite: every row and column read into strings.
 size_t HandQuery(sqlite3* db, const std::string& utf8) {
@@ -82,6 +81,7 @@ void Report(Connection& store, sqlite3* raw, const Pair& p) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench::TakeItemsOption(argc, argv);
   const std::string shipped = argc > 1 ? argv[1] : bench::ShippedDatabase();
   const std::string path = argc > 2 ? argv[2] : bench::FilledDatabase();
   bench::EnsureFilled(shipped, path);
@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
              {"SELECT count(*) FROM clsnewstab WHERE " + forumW,
               "SELECT " + L + " FROM clsnewstab WHERE " + forumW + " ORDER BY dtime DESC LIMIT 200"}};
 
-  std::printf("%d items, %d keywords in %d categories, medians of %d runs (3 where a run takes seconds)\n", bench::kItems,
+  std::printf("%d items, %d keywords in %d categories, medians of %d runs (3 where a run takes seconds)\n", bench::Items(),
               bench::kCategories * bench::kKeywordsPerCategory, bench::kCategories, kRuns);
   for (bench::Statistics s : bench::AllStatistics()) {
     bench::SetStatistics(path, shipped, s);
@@ -174,25 +174,8 @@ int main(int argc, char** argv) {
 
   // 10,000 inserts as the collection lines make them, then removed again.
   Connection store(path);
-  const Value top = store.Scalar("select max(id) from newstab");
-  const std::int64_t before = top.raw().index() == 1 ? std::get<std::int64_t>(top.raw()) : 0;
-  double insertMs = TimeMs([&] {
-    for (int i = 0; i < 10000; ++i) {
-      Recordset rs = store.Open(
-          "select id,keyid,keyword,title,dtime,nrzy,url,source,cjdate,nr,zt,newstype,userdefine,bt   from newstab "
-          "where 1=2");
-      rs.Append();
-      rs.Set("keyword", Utf8ToGbk(bench::Keyword(1, 1)));
-      rs.Set("title", Utf8ToGbk("插入的标题 ") + std::to_string(i));
-      rs.Set("bt", Utf8ToGbk("插入的标题 ") + std::to_string(i));
-      rs.Set("dtime", Value(now));
-      rs.Set("url", "http://insert.example.com/" + std::to_string(i));
-      rs.Set("newstype", Utf8ToGbk("新闻"));
-      rs.Post();
-    }
-  });
-  std::printf("%-46s store %8.2f ms in all, %.3f ms each\n", "10,000 inserts through append/post", insertMs,
-              insertMs / 10000);
-  store.Execute("delete from newstab where id>" + std::to_string(before));
+  const bench::Took inserts = bench::InsertItems(store, 10000);
+  std::printf("%-46s store %8.2f ms in all, %.3f ms each (cpu %.3f ms each)\n", "10,000 inserts through append/post",
+              inserts.wallMs, inserts.wallMs / 10000, inserts.cpuMs / 10000);
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "common/platform/program_folder.h"
+#include "common/store/cjk_tokenizer.h"
 
 namespace bench {
 
@@ -34,6 +35,7 @@ sqlite3* OpenRaw(const std::string& path) {
     std::exit(1);
   }
   sqlite3_busy_timeout(db, 10000);
+  cjk::RegisterTokenizer(db);  // the full-text index's triggers tokenize the items written
   return db;
 }
 
@@ -58,7 +60,33 @@ void CopyShippedStatistics(sqlite3* db, const std::string& shipped) {
   Exec(db, "DETACH DATABASE shipped");
 }
 
+int g_items = kItems;
+
+// What the schema upgrade adds for the full-text search (common/store/fulltext_schema.h).
+void DropFulltext(sqlite3* db) {
+  for (const char* trigger : {"newstab_fts_insert", "newstab_fts_delete", "newstab_fts_update", "blogstab_fts_insert",
+                              "blogstab_fts_delete", "blogstab_fts_update", "newstab_counts_insert",
+                              "newstab_counts_delete", "newstab_counts_update"})
+    Exec(db, std::string("DROP TRIGGER IF EXISTS ") + trigger);
+  Exec(db, "DROP VIEW IF EXISTS clsnewstab_counts");
+  Exec(db, "DROP TABLE IF EXISTS newstab_counts");
+  Exec(db, "DROP TABLE IF EXISTS newstab_fts");
+  Exec(db, "DROP TABLE IF EXISTS blogstab_fts");
+}
+
 }  // namespace
+
+int Items() { return g_items; }
+
+void TakeItemsOption(int& argc, char** argv) {
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::string(argv[i]) != "--items") continue;
+    g_items = std::max(1, std::atoi(argv[i + 1]));
+    for (int k = i; k + 2 <= argc; ++k) argv[k] = argv[k + 2];
+    argc -= 2;
+    return;
+  }
+}
 
 DateTime FillNow() { return DateTime::FromParts(2026, 12, 1, 12, 0, 0); }
 
@@ -79,17 +107,20 @@ std::string ShippedDatabase() {
   const std::string exe = ExecutablePath();
   return exe.substr(0, exe.find_last_of('/')) + "/../data/news.mdb";
 }
-std::string FilledDatabase() { return "/tmp/newsdesk-bench-1m.mdb"; }
+std::string FilledDatabase() {
+  return g_items == kItems ? "/tmp/newsdesk-bench-1m.mdb" : "/tmp/newsdesk-bench-" + std::to_string(g_items) + ".mdb";
+}
 
 void EnsureFilled(const std::string& shipped, const std::string& path) {
   if (std::filesystem::exists(path)) return;
-  std::printf("filling %s with %d items (once; later runs reuse it)...\n", path.c_str(), kItems);
+  std::printf("filling %s with %d items (once; later runs reuse it)...\n", path.c_str(), g_items);
   const std::string part = path + ".filling";
   std::filesystem::remove(part);
   std::filesystem::copy_file(shipped, part);
   sqlite3* db = OpenRaw(part);
   Exec(db, "PRAGMA synchronous=OFF");
   Exec(db, "PRAGMA cache_size=-400000");
+  DropFulltext(db);
   // The item indexes are dropped while filling and made again afterwards (much
   // faster than keeping them up to date row by row); dropping an index drops its
   // statistics too, so they are put back below as the shipped file has them.
@@ -118,12 +149,13 @@ void EnsureFilled(const std::string& shipped, const std::string& path) {
                      nullptr);
   std::mt19937 rnd(7);
   const DateTime now = FillNow();
-  for (int i = 0; i < kItems; ++i) {
+  for (int i = 0; i < g_items; ++i) {
     int c = 1 + rnd() % kCategories, k = 1 + rnd() % kKeywordsPerCategory;
     std::string kw = Keyword(c, k);
     std::string head, tail;
     for (int w = 0; w < 3; ++w) head += kWords[rnd() % 30];
     for (int w = 0; w < 3; ++w) tail += kWords[rnd() % 30];
+    if (i % 5000 == 17) head += "台风", tail += " Typhoon";
     std::string bt = head + kw + tail;
     std::string title = head + "<em>" + kw + "</em>" + tail;
     std::string summary = bt + "，" + bt + "。";

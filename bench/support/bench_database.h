@@ -1,6 +1,7 @@
 #pragma once
-// The 1,000,000-item database shared by the store, page and keyword-analysis
-// benchmarks, and the states of the query planner's statistics they are measured in.
+// The 1,000,000-item database shared by the store, page, search and keyword-analysis
+// benchmarks (another size with "--items N"), and the states of the query planner's
+// statistics they are measured in.
 #include <string>
 #include <vector>
 
@@ -9,6 +10,10 @@
 namespace bench {
 
 constexpr int kItems = 1000000;
+// The items of the filled file: kItems, or N when the program was given "--items N"
+// (TakeItemsOption takes it out of the arguments).
+int Items();
+void TakeItemsOption(int& argc, char** argv);
 constexpr int kCategories = 20;
 constexpr int kKeywordsPerCategory = 10;
 // The benchmarks' "now": the items lie in the 30 days before it.
@@ -17,14 +22,18 @@ DateTime FillNow();
 std::string Keyword(int category, int k);  // UTF-8
 std::string Category(int category);        // UTF-8
 
-// The default places: the shipped file beside the build, the filled cache in /tmp.
+// The default places: the shipped file beside the build, the filled cache in /tmp
+// (/tmp/newsdesk-bench-1m.mdb, or /tmp/newsdesk-bench-<N>.mdb for another size).
 std::string ShippedDatabase();
 std::string FilledDatabase();
 
 // Makes `path` once from a copy of the shipped file: categories, keywords, one
-// subscription and kItems items, as a user's file that has grown to that size:
+// subscription and Items() items, as a user's file that has grown to that size:
 // every index of the shipped file in place and the planner statistics the shipped
-// file carries. Later calls find the file and leave it.
+// file carries, but, as a file of an older build, without the full-text index and
+// the kept counts (the schema upgrade makes them; the benchmarks time that). One
+// item in 5,000 holds the rare words "台风" and "Typhoon". Later calls find the
+// file and leave it.
 void EnsureFilled(const std::string& shipped, const std::string& path);
 
 // A new program folder `name` under the temporary folder holding a copy of the

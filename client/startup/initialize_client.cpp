@@ -22,6 +22,7 @@
 #include "client/main_window/main_window.h"
 #include "client/app/prompts.h"
 #include "client/startup/damaged_file.h"
+#include "client/app/wait_box.h"
 #include "client/startup/database_probe.h"
 #include "client/startup/program_files.h"
 #include "client/startup/version_stamp.h"
@@ -103,10 +104,21 @@ bool TfrmMain::InitializeClient() {
     if (!before.empty() && before != FullProgramVersion())
       CustLog("程序从"_gbk + before + "升级到"_gbk + FullProgramVersion() + "，升级数据库:"_gbk);
     CustLog("检查更新数据表和字段:"_gbk);
-    if (!UpgradeSchema(MainConnection(), [](const std::string& message) { ShowMessage(message); }))
+    // An older file gets its full-text index once; the wait box shows how far it is.
+    bool indexing = false;
+    const auto progress = [&indexing](std::int64_t done, std::int64_t total) {
+      if (!indexing) {
+        indexing = true;
+        ShowWaitBox();
+        SetWaitText("正在建立信息检索索引，请稍候..."_gbk);
+      }
+      SetWaitProgress(1000, total > 0 ? static_cast<int>(done * 1000 / total) : 1000);
+    };
+    if (!UpgradeSchema(MainConnection(), [](const std::string& message) { ShowMessage(message); }, progress))
       quitRequested_ = true;
     else
       RecordStartedVersion();
+    if (indexing) HideWaitBox();
     OpenDataConnections();
   });
   Step([&] { FillKeywordTree(""); });

@@ -13,6 +13,8 @@
 #include "common/core/gbk.h"
 #include "common/platform/clock.h"
 #include "common/store/file_health.h"
+#include "common/store/cjk_tokenizer.h"
+#include "common/store/fulltext_plan.h"
 #include "common/store/jet_sql.h"
 #include "common/store/recordset_impl.h"
 
@@ -191,6 +193,7 @@ Connection::Connection(const std::string& path) : path_(path), state_(std::make_
   }
   sqlite3_busy_handler(db_, WaitWhileBusy, nullptr);
   sqlite3_extended_result_codes(db_, 1);
+  cjk::RegisterTokenizer(db_);
   sqlite3_create_function(db_, "jet_now", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, JetNow, nullptr, nullptr);
   sqlite3_create_function(db_, "jet_instr", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, JetInstr, nullptr,
                           nullptr);
@@ -339,7 +342,9 @@ JetTranslation& Translated(Connection& conn, sqlite3* db, std::unordered_map<std
   }
   auto isText = [&](std::string_view name) { return textColumns.count(Lower(name)) > 0; };
   if (cache.size() > 4096) cache.clear();
-  return cache.emplace(key, TranslateJet(GbkToUtf8(jet), isText)).first->second;
+  JetTranslation tr = TranslateJet(GbkToUtf8(jet), isText);
+  if (tr.isQuery) tr.sql = fulltext::PlanQuery(db, tr.sql);
+  return cache.emplace(key, std::move(tr)).first->second;
 }
 
 bool ChangesSchema(std::string_view sqliteText) {

@@ -7,6 +7,7 @@
 #include "common/core/gbk.h"
 #include "common/platform/clock.h"
 #include "common/store/connection.h"
+#include "common/store/fulltext_schema.h"
 
 namespace {
 
@@ -153,6 +154,8 @@ const char* const kPlannerStatistics[][3] = {
     {"blogstab", "blogstaburl", "10000 1"},
     {"keystrings", "keystrings_kwcls", "200 1 1"},
     {"keystrings", "keystrings_clsid", "200 10"},
+    // The kept counts (fulltext_schema.h): a row per keyword and kind.
+    {"newstab_counts", "newstab_counts_key", "2000 10 1"},
 };
 
 // The search sources a new table is given, as examples of the form (UTF-8).
@@ -173,7 +176,7 @@ struct Failed {
 
 class Upgrade {
  public:
-  explicit Upgrade(Connection& db) : db_(db) {}
+  Upgrade(Connection& db, const FulltextProgress& progress) : db_(db), progress_(progress) {}
 
   void Run() {
     // 1. Categories' display order.
@@ -314,6 +317,13 @@ class Upgrade {
     if (!Has(db_.TableNames(), "collectstate"))
       Must("create table collectstate(id int identity(1,1) primary key ,kind nvarchar(20),name nvarchar(200),"
            "state nvarchar(50),detail nvarchar(255),lastok datetime,lastfail datetime,dt datetime )");
+    // The full-text index of the items and the kept counts (fulltext_schema.h),
+    // built once for a file that lacks them. Without them (a SQLite without FTS5)
+    // the statements read the items as they always did.
+    try {
+      UpgradeFulltext(db_, progress_);
+    } catch (const StoreError&) {
+    }
     // Our indexes for speed, with the planner's statistics for them.
     auto indexes = db_.IndexNames();
     for (const char* retired : kRetiredIndexes)
@@ -360,13 +370,15 @@ class Upgrade {
   }
 
   Connection& db_;
+  const FulltextProgress& progress_;
 };
 
 }  // namespace
 
-bool UpgradeSchema(Connection& db, const std::function<void(const std::string& message)>& reportFailure) {
+bool UpgradeSchema(Connection& db, const std::function<void(const std::string& message)>& reportFailure,
+                   const std::function<void(std::int64_t done, std::int64_t total)>& indexProgress) {
   try {
-    Upgrade(db).Run();
+    Upgrade(db, indexProgress).Run();
     return true;
   } catch (const Failed& f) {
     if (reportFailure) reportFailure("升级旧版数据库时失败,请和开发人员联系："_gbk + f.text);

@@ -1,0 +1,185 @@
+// Searching the archive with the search panel: a common word, a rare word, a word of
+// one character, one of two characters and a Latin word, in the panel's three scopes
+// (news titles, microblog texts, subscription titles), over the whole archive and over
+// the last three days. For each: the forum-style count (subscriptions: the page's
+// count), page 1 (200 rows) and the overview built with the filter (subscriptions: the
+// subscription page), in CPU milliseconds of the thread (the machine is shared; the
+// wall time swings with the load). Measured on two copies of the filled file: as an older build
+// left it (no full-text index, no kept counts: every search reads the items) and
+// upgraded (the index built by the schema upgrade, timed, and the file's growth told).
+// Then 10,000 inserts through append/post on both copies: the cost of keeping the
+// index and the counts. Medians of three runs (one where a run takes seconds).
+//
+//   bench_search_bench [--items N] [--no-scan] [filled news.mdb]
+// --no-scan measures the upgraded copy only (the scans of 5,000,000 items take long).
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bench/support/bench_database.h"
+#include "bench/support/item_inserts.h"
+#include "bench/support/timing.h"
+#include "client/main_window/search_panel.h"
+#include "client/pages/page_state.h"
+#include "common/core/gbk.h"
+#include "common/platform/clock.h"
+#include "common/platform/program_folder.h"
+#include "common/store/connection.h"
+#include "common/store/upgrade_schema.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+double Ms(const std::function<void()>& work) {
+  std::vector<bench::Took> times;
+  for (int r = 0, runs = 3; r < runs; ++r) {
+    times.push_back(bench::Time(work));
+    if (r == 0 && times[0].wallMs > 2000) runs = 1;
+  }
+  return bench::Median(times).cpuMs;
+}
+
+double MegaBytes(const std::string& path) {
+  double bytes = 0;
+  for (const char* suffix : {"", "-wal"})
+    if (fs::exists(path + suffix)) bytes += static_cast<double>(fs::file_size(path + suffix));
+  return bytes / 1e6;
+}
+
+struct Word {
+  const char* what;
+  const char* text;  // UTF-8
+};
+struct Scope {
+  const char* what;
+  const char* kindBox;  // UTF-8
+};
+
+struct Figures {
+  double count = 0, page = 0, overview = 0;
+  int found = 0;
+};
+
+Figures Search(Connection& db, const PageSettings& settings, const Word& word, const Scope& scope, int days) {
+  SearchPanelInput in;
+  in.endDate = bench::FillNow();
+  in.startDate = days ? in.endDate.AddDays(-days) : DateTime::FromParts(2000, 1, 1);
+  in.titleChoice = "全部"_gbk;
+  in.sourceChoice = "全部"_gbk;
+  in.titleWords = Utf8ToGbk(word.text);
+  in.kindBox = Utf8ToGbk(scope.kindBox);
+  in.weibo = in.kindBox == "所有微博"_gbk;
+  const std::string filter = ComposeSearchFilter(in);
+  const bool subscriptions = in.kindBox == "所有订阅"_gbk;
+  const std::string L = "keyword,userdefine,title,bt,id,dtime,nrzy,url,source,nr,zt,clsid,newstype";
+  const std::string types = in.weibo ? "newstype='微博'"_gbk
+                                     : " newstype<>'微博'  and newstype in ("_gbk + EnabledTypes(settings) + ")  ";
+  const std::string count = subscriptions ? "select count(1) as tot from vworder where 1=1 " + filter
+                                          : "select count(1) as tot from clsnewstab where " + types + filter;
+  const std::string page = subscriptions
+                               ? "select top 200 *  from vworder where 1=1 " + filter + "    order by dtime  desc "
+                               : "select top 200 " + L + "   from clsnewstab where " + types + filter +
+                                     "    order by dtime  desc ";
+  Figures f;
+  f.count = Ms([&] {
+    const Value n = db.Scalar(count);
+    f.found = n.raw().index() == 1 ? static_cast<int>(std::get<std::int64_t>(n.raw())) : 0;
+  });
+  f.page = Ms([&] { db.Open(page); });
+  f.overview = Ms([&] {
+    PageState s;
+    s.filter = filter;
+    s.weibo = in.weibo;
+    if (subscriptions) {
+      s.kind = PageKind::kAllSubscriptions;
+      BuildSubscriptionPage(db, s, settings);
+    } else if (in.weibo) {
+      BuildWeiboOverviewPage(db, s, settings);
+    } else {
+      BuildOverviewPage(db, s, settings);
+    }
+  });
+  return f;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bench::TakeItemsOption(argc, argv);
+  bool scans = true;
+  if (argc > 1 && std::strcmp(argv[1], "--no-scan") == 0) {
+    scans = false;
+    --argc;
+    ++argv;
+  }
+  const std::string shipped = bench::ShippedDatabase();
+  const std::string filled = argc > 1 ? argv[1] : bench::FilledDatabase();
+  bench::EnsureFilled(shipped, filled);
+  const std::string stem = filled.substr(0, filled.rfind(".mdb"));
+  const std::string scanCopy = stem + "-scan.mdb", indexCopy = stem + "-index.mdb";
+  const std::string home = stem + "-search-home/";
+  fs::create_directories(home + "image");
+  SetProgramFolder(home);
+  SetFixedNow(bench::FillNow());
+
+  if (!fs::exists(indexCopy)) {
+    bench::CopyDatabase(filled, indexCopy);
+    const double sizeBefore = MegaBytes(indexCopy);
+    Connection db(indexCopy);
+    int lastTenth = -1;
+    const bench::Took took = bench::Time([&] {
+                        UpgradeSchema(db, {}, [&](std::int64_t done, std::int64_t total) {
+                          const int tenth = total ? static_cast<int>(done * 10 / total) : 10;
+                          if (tenth != lastTenth) std::printf("  index build %d%%\n", tenth * 10);
+                          lastTenth = tenth;
+                          std::fflush(stdout);
+                        });
+                      });
+    sqlite3_wal_checkpoint_v2(db.Handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    std::printf("schema upgrade with the index build of %d items: %.1f s (CPU %.1f s); file %.0f MB -> %.0f MB (+%.0f%%)\n",
+                bench::Items(), took.wallMs / 1000, took.cpuMs / 1000, sizeBefore, MegaBytes(indexCopy),
+                100 * (MegaBytes(indexCopy) / sizeBefore - 1));
+  } else {
+    std::printf("%s exists: the index build is not timed again (remove it to time it)\n", indexCopy.c_str());
+  }
+  if (scans && !fs::exists(scanCopy)) bench::CopyDatabase(filled, scanCopy);
+
+  PageSettings settings;
+  settings.productName = "Vesko新闻定制"_gbk;
+  settings.useProxy = true;
+  const Word words[] = {{"common word", "市场"}, {"rare word", "台风"}, {"one character", "市"},
+                        {"two characters", "政策"}, {"Latin word", "Typhoon"}};
+  const Scope scopes[] = {{"news titles", "所有新闻"}, {"microblog texts", "所有微博"}, {"subscriptions", "所有订阅"}};
+
+  std::printf("%d items; CPU ms: forum-style count | page 1 (200 rows) | overview with the filter; rows counted\n",
+              bench::Items());
+  std::unique_ptr<Connection> scan = scans ? std::make_unique<Connection>(scanCopy) : nullptr;
+  Connection indexed(indexCopy);
+  for (const auto& scope : scopes)
+    for (const auto& word : words)
+      for (int days : {0, 3}) {
+        char what[160];
+        std::snprintf(what, sizeof what, "%s, %s (%s), %s", scope.what, word.what, word.text,
+                      days ? "last 3 days" : "whole archive");
+        const Figures after = Search(indexed, settings, word, scope, days);
+        std::printf("%-58s index %8.1f %8.1f %8.1f  rows %7d", what, after.count, after.page, after.overview,
+                    after.found);
+        if (scan) {
+          const Figures before = Search(*scan, settings, word, scope, days);
+          std::printf("   | scan %8.1f %8.1f %8.1f  rows %7d%s", before.count, before.page, before.overview,
+                      before.found, before.found == after.found ? "" : "  (COUNTS DIFFER)");
+        }
+        std::printf("\n");
+        std::fflush(stdout);
+      }
+  std::printf("10,000 inserts through append/post (CPU): with the index and counts %.0f ms", bench::InsertItems(indexed, 10000).cpuMs);
+  if (scan) std::printf(", without %.0f ms", bench::InsertItems(*scan, 10000).cpuMs);
+  std::printf("\n");
+  return 0;
+}

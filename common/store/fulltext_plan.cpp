@@ -1,0 +1,504 @@
+#include "common/store/fulltext_plan.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <mutex>
+#include <tuple>
+#include <vector>
+
+#include "common/core/datetime.h"
+#include "common/platform/clock.h"
+#include "common/store/cjk_tokenizer.h"
+
+namespace fulltext {
+
+namespace {
+
+// ---- The statement as tokens (SQLite text: quoted texts are one token each).
+
+enum class Kind { Str, Ident, Num, Punct };
+struct Tok {
+  Kind kind;
+  size_t b, e;  // byte range in the statement
+};
+
+class Statement {
+ public:
+  explicit Statement(const std::string& s) : s_(s) { Lex(); }
+
+  size_t size() const { return t_.size(); }
+  std::string_view Text(size_t i) const { return std::string_view(s_).substr(t_[i].b, t_[i].e - t_[i].b); }
+  Kind KindAt(size_t i) const { return t_[i].kind; }
+  size_t Begin(size_t i) const { return t_[i].b; }
+  size_t End(size_t i) const { return t_[i].e; }
+  const std::string& Sql() const { return s_; }
+
+  // An identifier (any case) or a sign, exactly.
+  bool Is(size_t i, std::string_view word) const {
+    if (i >= t_.size()) return false;
+    const std::string_view text = Text(i);
+    if (t_[i].kind == Kind::Punct) return text == word;
+    if (t_[i].kind != Kind::Ident || text.size() != word.size()) return false;
+    for (size_t k = 0; k < text.size(); ++k)
+      if (std::tolower(static_cast<unsigned char>(text[k])) != word[k]) return false;
+    return true;
+  }
+  std::string Lower(size_t i) const {
+    std::string r(Text(i));
+    for (auto& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return r;
+  }
+  // The content of a quoted text token.
+  std::string Literal(size_t i) const {
+    const std::string_view q = Text(i);
+    std::string out;
+    for (size_t k = 1; k + 1 < q.size(); ++k) {
+      out += q[k];
+      if (q[k] == '\'' && q[k + 1] == '\'') ++k;
+    }
+    return out;
+  }
+
+ private:
+  void Lex() {
+    const std::string& s = s_;
+    size_t i = 0;
+    while (i < s.size()) {
+      const unsigned char c = s[i];
+      const size_t b = i;
+      if (std::isspace(c)) {
+        ++i;
+        continue;
+      }
+      if (c == '\'') {
+        for (++i; i < s.size(); ++i) {
+          if (s[i] != '\'') continue;
+          if (i + 1 < s.size() && s[i + 1] == '\'') {
+            ++i;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        t_.push_back({Kind::Str, b, std::min(i, s.size())});
+      } else if (c == '"' || c == '`' || c == '[') {
+        const char close = c == '[' ? ']' : static_cast<char>(c);
+        i = s.find(close, i + 1);
+        i = i == std::string::npos ? s.size() : i + 1;
+        t_.push_back({Kind::Ident, b, i});
+      } else if (std::isalpha(c) || c == '_' || c >= 0x80) {
+        while (i < s.size() && (std::isalnum(static_cast<unsigned char>(s[i])) || s[i] == '_' || s[i] == '$' ||
+                                static_cast<unsigned char>(s[i]) >= 0x80))
+          ++i;
+        t_.push_back({Kind::Ident, b, i});
+      } else if (std::isdigit(c)) {
+        while (i < s.size() && (std::isdigit(static_cast<unsigned char>(s[i])) || s[i] == '.')) ++i;
+        t_.push_back({Kind::Num, b, i});
+      } else {
+        static const char* const twos[] = {"<>", "<=", ">=", "!=", "||", "=="};
+        i += 1;
+        for (const char* two : twos)
+          if (s.compare(b, 2, two) == 0) i = b + 2;
+        t_.push_back({Kind::Punct, b, i});
+      }
+    }
+  }
+
+  const std::string& s_;
+  std::vector<Tok> t_;
+};
+
+// ---- Which items a statement reads.
+
+struct Family {
+  const char* table;  // the stored table
+  const char* index;  // its full-text index
+  std::vector<std::string> columns;
+};
+const Family kItems{"newstab", "newstab_fts", {"bt", "title", "nrzy", "source"}};
+const Family kSubscriptionItems{"blogstab", "blogstab_fts", {"title", "source"}};
+
+// The family of every table the statement reads, when each "from" names one table
+// (or a sub-select) of one family and nothing is joined; else nullptr. Then "id" in
+// its conditions is the row id of that family's table.
+const Family* FamilyOf(const Statement& st) {
+  const Family* family = nullptr;
+  for (size_t i = 0; i < st.size(); ++i) {
+    if (st.Is(i, "join")) return nullptr;
+    if (!st.Is(i, "from") || st.Is(i + 1, "(")) continue;
+    if (i + 1 >= st.size() || st.KindAt(i + 1) != Kind::Ident) return nullptr;
+    const std::string name = st.Lower(i + 1);
+    const Family* f = name == "newstab" || name == "clsnewstab"  ? &kItems
+                      : name == "blogstab" || name == "vworder" ? &kSubscriptionItems
+                                                                : nullptr;
+    if (!f || (family && family != f) || st.Is(i + 2, ",")) return nullptr;
+    family = f;
+  }
+  return family;
+}
+
+// ---- Word conditions.
+
+// instr(lower(lower(col)),lower(lower('word')))<>0 as the translation writes the
+// programs' instr(1,LCase(col),LCase('word'),0)<>0; any number of lower() on either side.
+struct Condition {
+  size_t b = 0, e = 0;  // tokens
+  std::string column;
+  std::string word;
+};
+
+bool MatchCondition(const Statement& st, size_t i, Condition& out) {
+  size_t k = i;
+  auto take = [&](std::string_view w) { return st.Is(k, w) ? (++k, true) : false; };
+  auto lowers = [&]() {
+    int n = 0;
+    while (st.Is(k, "lower") && st.Is(k + 1, "(")) k += 2, ++n;
+    return n;
+  };
+  auto closes = [&](int n) {
+    for (int c = 0; c < n; ++c)
+      if (!take(")")) return false;
+    return true;
+  };
+  if (!take("instr") || !take("(")) return false;
+  int n = lowers();
+  if (k >= st.size() || st.KindAt(k) != Kind::Ident) return false;
+  out.column = st.Lower(k++);
+  if (!closes(n) || !take(",")) return false;
+  n = lowers();
+  if (k >= st.size() || st.KindAt(k) != Kind::Str) return false;
+  out.word = st.Literal(k++);
+  if (!closes(n) || !take(")")) return false;
+  if (!take("<>") && !take(">") && !take("!=")) return false;
+  if (k >= st.size() || st.Text(k) != "0") return false;
+  out.b = i;
+  out.e = k + 1;
+  return true;
+}
+
+// A condition alone, or "( c or c ... )": what one index look-up serves.
+struct Unit {
+  size_t b = 0, e = 0;  // tokens
+  std::vector<Condition> conditions;
+};
+
+std::vector<Unit> FindUnits(const Statement& st) {
+  std::vector<Unit> units;
+  for (size_t i = 0; i < st.size(); ++i) {
+    if (st.Is(i, "(")) {
+      Unit group{i, 0, {}};
+      size_t k = i + 1;
+      Condition c;
+      while (MatchCondition(st, k, c)) {
+        group.conditions.push_back(c);
+        k = c.e;
+        if (st.Is(k, "or")) {
+          ++k;
+          continue;
+        }
+        if (st.Is(k, ")")) group.e = k + 1;
+        break;
+      }
+      if (group.e) {
+        units.push_back(group);
+        i = group.e - 1;
+        continue;
+      }
+    }
+    Condition c;
+    if (MatchCondition(st, i, c)) {
+      units.push_back({c.b, c.e, {c}});
+      i = c.e - 1;
+    }
+  }
+  return units;
+}
+
+// The index expression for a unit: "{col col} : (terms)" per word, joined by OR; ""
+// when a condition names a column the index does not hold or a word without terms.
+std::string UnitExpression(const Unit& unit, const Family& family) {
+  std::map<std::string, std::vector<std::string>> columnsOfWord;
+  std::vector<std::string> order;
+  for (const auto& c : unit.conditions) {
+    if (std::find(family.columns.begin(), family.columns.end(), c.column) == family.columns.end()) return "";
+    if (!columnsOfWord.count(c.word)) order.push_back(c.word);
+    auto& cols = columnsOfWord[c.word];
+    if (std::find(cols.begin(), cols.end(), c.column) == cols.end()) cols.push_back(c.column);
+  }
+  std::string expression;
+  for (const auto& word : order) {
+    const std::string terms = cjk::MatchExpression(word);
+    if (terms.empty()) return "";
+    std::string cols;
+    for (const auto& c : columnsOfWord[word]) cols += (cols.empty() ? "" : " ") + c;
+    expression += (expression.empty() ? "" : " OR ") + ("{" + cols + "} : (" + terms + ")");
+  }
+  return expression;
+}
+
+// ---- What the file holds: kept for a minute per connection.
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kFresh = std::chrono::seconds(60);
+
+struct Archive {
+  double rows = 0;                 // items (by their ids)
+  double firstDay = 0, lastDay = 0;  // oldest and newest dtime, in days
+  Clock::time_point at;
+};
+struct WordCount {
+  std::int64_t count = 0;  // exact when not above `bound`
+  std::int64_t bound = 0;
+  Clock::time_point at;
+};
+
+std::mutex g_mutex;
+// By connection and file (a connection closed and another opened may share the address).
+std::map<std::pair<sqlite3*, std::string>, Archive> g_archives;
+std::map<std::tuple<sqlite3*, std::string, std::string>, WordCount> g_counts;
+
+std::string FileOf(sqlite3* db, const char* table) {
+  const char* file = sqlite3_db_filename(db, "main");
+  return std::string(file ? file : "") + "|" + table;
+}
+
+bool Step(sqlite3* db, const std::string& sql, const std::string& text, std::int64_t number,
+          std::vector<std::string>& row) {
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return false;
+  if (!text.empty()) sqlite3_bind_text(st, 1, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+  if (number) sqlite3_bind_int64(st, 2, number);
+  const bool ok = sqlite3_step(st) == SQLITE_ROW;
+  row.clear();
+  for (int c = 0; ok && c < sqlite3_column_count(st); ++c) {
+    const unsigned char* v = sqlite3_column_text(st, c);
+    row.emplace_back(v ? reinterpret_cast<const char*>(v) : "");
+  }
+  sqlite3_finalize(st);
+  return ok;
+}
+
+double Days(const std::string& text) {
+  DateTime t;
+  return ParseDateTime(text, t) ? t.days : 0;
+}
+
+Archive ArchiveOf(sqlite3* db, const Family& family) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  const auto key = std::make_pair(db, FileOf(db, family.table));
+  auto it = g_archives.find(key);
+  if (it != g_archives.end() && Clock::now() - it->second.at < kFresh) return it->second;
+  Archive a;
+  a.at = Clock::now();
+  std::vector<std::string> row;
+  const std::string table = family.table;
+  if (Step(db, "SELECT (SELECT max(id) FROM " + table + ")-(SELECT min(id) FROM " + table + ")+1", "", 0, row)) a.rows = std::atof(row[0].c_str());
+  // Each alone, so that SQLite reads them off the ends of the time index.
+  if (&family == &kItems && Step(db, "SELECT min(dtime) FROM newstab", "", 0, row)) a.firstDay = Days(row[0]);
+  if (&family == &kItems && Step(db, "SELECT max(dtime) FROM newstab", "", 0, row)) a.lastDay = Days(row[0]);
+  g_archives[key] = a;
+  return a;
+}
+
+// How many items the expression matches, counted up to `bound` (above it: bound + 1);
+// -1 when the index cannot be asked (no index in this file).
+std::int64_t CountUpTo(sqlite3* db, const Family& family, const std::string& expression, std::int64_t bound) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  const auto key = std::make_tuple(db, FileOf(db, family.index), expression);
+  auto it = g_counts.find(key);
+  if (it != g_counts.end() && Clock::now() - it->second.at < kFresh &&
+      (it->second.count <= it->second.bound || it->second.bound >= bound))
+    return std::min(it->second.count, bound + 1);
+  if (g_counts.size() > 2000) g_counts.clear();
+  const std::string index = family.index;
+  std::vector<std::string> row;
+  if (!Step(db, "SELECT count(*) FROM (SELECT 1 FROM " + index + " WHERE " + index + " MATCH ?1 LIMIT ?2)",
+            expression, bound + 1, row))
+    return -1;
+  WordCount c{std::atoll(row[0].c_str()), bound, Clock::now()};
+  g_counts[key] = c;
+  return c.count;
+}
+
+// ---- The rows the statement's other conditions leave to read.
+
+// The dates the statement's dtime conditions allow, in days.
+void DateRange(const Statement& st, double& from, double& to) {
+  from = -std::numeric_limits<double>::infinity();
+  to = std::numeric_limits<double>::infinity();
+  for (size_t i = 0; i + 2 < st.size(); ++i) {
+    if (!st.Is(i, "dtime")) continue;
+    const bool after = st.Is(i + 1, ">") || st.Is(i + 1, ">=");
+    const bool before = st.Is(i + 1, "<") || st.Is(i + 1, "<=");
+    if (!after && !before) continue;
+    double day = 0;
+    if (st.KindAt(i + 2) == Kind::Str) {
+      DateTime t;
+      if (!ParseDateTime(st.Literal(i + 2), t)) continue;
+      day = t.days;
+    } else if (st.Is(i + 2, "jet_now") && st.Is(i + 3, "(")) {
+      size_t k = i + 4;
+      const double sign = st.Is(k, "-") ? (++k, -1.0) : 1.0;
+      if (k >= st.size() || st.KindAt(k) != Kind::Num) continue;
+      day = Now().days + sign * std::atof(std::string(st.Text(k)).c_str());
+    } else {
+      continue;
+    }
+    if (after) from = std::max(from, day);
+    if (before) to = std::min(to, day);
+  }
+}
+
+// The "limit" of the select that the token `at` stands in; 0 for none.
+double LimitAfter(const Statement& st, size_t at) {
+  int depth = 0;
+  for (size_t k = at; k < st.size(); ++k) {
+    if (st.Is(k, "(")) ++depth;
+    if (st.Is(k, ")") && depth-- == 0) break;
+    if (depth == 0 && st.Is(k, "limit") && k + 1 < st.size() && st.KindAt(k + 1) == Kind::Num)
+      return std::atof(std::string(st.Text(k + 1)).c_str());
+  }
+  return 0;
+}
+
+// The part of the archive the date range holds (1 without dates or times).
+double RangeShare(const Archive& a, double from, double to) {
+  if (a.lastDay <= a.firstDay) return 1;
+  const double lo = std::max(from, a.firstDay), hi = std::min(to, a.lastDay);
+  return std::clamp((hi - lo) / (a.lastDay - a.firstDay), 0.0, 1.0);
+}
+
+// Up to how many items holding the word the index is the cheaper way: below the
+// items of the date range (which the time index would read one by one), and for a
+// statement that stops after `limit` rows below what the walk in time order reads to
+// find them (limit x items / matches).
+std::int64_t IndexBound(const Archive& a, double share, double limit) {
+  double bound = a.rows * share;
+  if (limit > 0) bound = std::min(bound, std::sqrt(limit * a.rows));
+  return std::max<std::int64_t>(1000, static_cast<std::int64_t>(bound));
+}
+
+// The items of the one keyword or category the statement names (keyword='...',
+// clsid=n, cls='...'), from the kept counts: the rows its keyword index reads.
+// Infinity when it names none.
+double ItemsNamed(sqlite3* db, const Statement& st, const Family& family) {
+  double named = std::numeric_limits<double>::infinity();
+  if (&family != &kItems) return named;
+  for (size_t i = 0; i + 2 < st.size(); ++i) {
+    if (!st.Is(i + 1, "=") || (i > 0 && st.Is(i - 1, "."))) continue;
+    const Kind value = st.KindAt(i + 2);
+    std::string sql;
+    if (st.Is(i, "keyword") && value == Kind::Str)
+      sql = "SELECT sum(n) FROM newstab_counts WHERE keyword=?1";
+    else if (st.Is(i, "cls") && value == Kind::Str)
+      sql = "SELECT sum(n) FROM clsnewstab_counts WHERE cls=?1";
+    else if (st.Is(i, "clsid") && value == Kind::Num)
+      sql = "SELECT sum(n) FROM clsnewstab_counts WHERE clsid=?1";
+    else
+      continue;
+    std::vector<std::string> row;
+    const std::string literal = value == Kind::Str ? st.Literal(i + 2) : std::string(st.Text(i + 2));
+    if (Step(db, sql, literal, 0, row)) named = std::min(named, std::atof(row[0].c_str()));
+  }
+  return named;
+}
+
+std::string Quoted(const std::string& text) {
+  char* q = sqlite3_mprintf("%Q", text.c_str());
+  std::string r = q ? q : "''";
+  sqlite3_free(q);
+  return r;
+}
+
+std::string PlanWords(sqlite3* db, const Statement& st, WordPlan plan) {
+  const std::vector<Unit> units = FindUnits(st);
+  if (units.empty()) return st.Sql();
+  const Family* family = FamilyOf(st);
+  if (!family) return st.Sql();
+  double from = 0, to = 0;
+  DateRange(st, from, to);
+  const Archive archive = plan == WordPlan::ByFrequency ? ArchiveOf(db, *family) : Archive{};
+  const double share = RangeShare(archive, from, to);
+  const double named = plan == WordPlan::ByFrequency ? ItemsNamed(db, st, *family) * share : 0;
+  std::string out;
+  size_t copied = 0;
+  for (const auto& unit : units) {
+    const std::string expression = UnitExpression(unit, *family);
+    const double limit = LimitAfter(st, unit.e);
+    bool served = !expression.empty();
+    if (served && plan == WordPlan::ByFrequency) {
+      // A keyword's or category's items are read through the keyword index instead.
+      const std::int64_t bound = std::min<double>(IndexBound(archive, share, limit), std::max(1000.0, named));
+      const std::int64_t count = CountUpTo(db, *family, expression, bound);
+      served = count >= 0 && count < bound;
+    }
+    if (!served) continue;
+    const size_t b = st.Begin(unit.b), e = st.End(unit.e - 1);
+    const std::string index = family->index;
+    out += st.Sql().substr(copied, b - copied);
+    out += "(id IN (SELECT rowid FROM " + index + " WHERE " + index + " MATCH " + Quoted(expression) + ") AND " +
+           st.Sql().substr(b, e - b) + ")";
+    copied = e;
+  }
+  return out + st.Sql().substr(copied);
+}
+
+// ---- Whole-archive counts.
+
+std::string PlanCount(const Statement& st) {
+  // select count(1) [as x] from newstab|clsnewstab [where ...]
+  size_t k = 0;
+  if (!st.Is(k++, "select") || !st.Is(k++, "count") || !st.Is(k++, "(")) return "";
+  if (!st.Is(k, "*") && st.Text(k) != "1") return "";
+  const size_t countBegin = k - 2;
+  if (!st.Is(++k, ")")) return "";
+  const size_t countEnd = k++;
+  if (st.Is(k, "as")) k += 2;
+  if (!st.Is(k++, "from") || k >= st.size()) return "";
+  const size_t table = k++;
+  const bool items = st.Is(table, "newstab"), categorised = st.Is(table, "clsnewstab");
+  if (!items && !categorised) return "";
+  if (k < st.size() && !st.Is(k++, "where")) return "";
+  for (; k < st.size(); ++k) {
+    const Kind kind = st.KindAt(k);
+    if (kind == Kind::Str || kind == Kind::Num) continue;
+    if (kind == Kind::Punct) {
+      if (st.Is(k, "=") || st.Is(k, "<>") || st.Is(k, "(") || st.Is(k, ")") || st.Is(k, ",") || st.Is(k, "!="))
+        continue;
+      return "";
+    }
+    static const char* const words[] = {"keyword", "newstype", "and", "or", "not", "in", "is", "null"};
+    bool known = std::any_of(std::begin(words), std::end(words), [&](const char* w) { return st.Is(k, w); });
+    known = known || (categorised && (st.Is(k, "cls") || st.Is(k, "clsid")));
+    if (!known) return "";
+  }
+  const std::string& s = st.Sql();
+  return s.substr(0, st.Begin(countBegin)) + "coalesce(sum(n),0)" +
+         s.substr(st.End(countEnd), st.Begin(table) - st.End(countEnd)) +
+         (items ? "newstab_counts" : "clsnewstab_counts") + s.substr(st.End(table));
+}
+
+bool Prepares(sqlite3* db, const std::string& sql) {
+  sqlite3_stmt* st = nullptr;
+  const bool ok = sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK;
+  sqlite3_finalize(st);
+  return ok;
+}
+
+}  // namespace
+
+std::string PlanQuery(sqlite3* db, const std::string& sql, WordPlan plan) {
+  const Statement st(sql);
+  std::string planned = PlanCount(st);
+  if (planned.empty()) planned = PlanWords(db, st, plan);
+  // A file without the index or the counts (or another engine's text) keeps the statement.
+  return planned != sql && Prepares(db, planned) ? planned : sql;
+}
+
+}  // namespace fulltext

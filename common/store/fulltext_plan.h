@@ -1,0 +1,34 @@
+#pragma once
+// The plan of a query over the items, chosen when the store translates it: the
+// statement keeps its meaning and its own conditions, and reads the index and the
+// counts of fulltext_schema.h where they spare reading the archive.
+//
+// - A word condition on an indexed column, instr(lower(col),lower('word'))<>0 (alone,
+//   or a parenthesis of such conditions joined by "or"), gets the rows of the
+//   full-text index as candidates: (id in (select rowid from <index> where <index>
+//   match '...') and <the condition>). The index never misses a row that holds the
+//   word (cjk_tokenizer.h), and the condition itself still decides, so the rows are
+//   those of the scan. Whether the index drives depends on how many items hold the
+//   word (counted in the index, up to a bound): a rare word is looked up; a common
+//   one is left to the walk in time order that stops after a page (statements with
+//   "top"), or to the date range when that range holds fewer items than the word.
+// - "select count(1) as tot from newstab|clsnewstab" whose conditions name only the
+//   keyword, the kind and the category reads the kept counts instead of every item.
+//
+// Statements over other tables, joins, and engines or files without the index stay
+// as they are.
+#include <string>
+
+struct sqlite3;
+
+namespace fulltext {
+
+enum class WordPlan {
+  ByFrequency,  // what the programs get
+  Index,        // every word condition the index can serve gets its candidates (tests)
+};
+
+// `sql` is SQLite text of one query; the result is the text to run.
+std::string PlanQuery(sqlite3* db, const std::string& sql, WordPlan plan = WordPlan::ByFrequency);
+
+}  // namespace fulltext

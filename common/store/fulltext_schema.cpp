@@ -1,0 +1,123 @@
+#include "common/store/fulltext_schema.h"
+
+#include <strings.h>
+
+#include <string>
+#include <vector>
+
+#include "common/core/gbk.h"
+#include "common/store/connection.h"
+#include "common/store/write_transaction.h"
+
+namespace {
+
+// One indexed table: its index, the columns indexed, and the triggers that keep them.
+struct IndexedTable {
+  const char* table;
+  const char* index;
+  const char* columns;  // "bt,title,nrzy,source"
+};
+const IndexedTable kIndexed[] = {
+    {"newstab", "newstab_fts", "bt,title,nrzy,source"},
+    {"blogstab", "blogstab_fts", "title,source"},
+};
+
+// Rows indexed per step of a build (progress is reported between steps).
+constexpr std::int64_t kBuildStep = 20000;
+
+bool Has(const std::vector<std::string>& names, const std::string& name) {
+  for (const auto& n : names)
+    if (strcasecmp(n.c_str(), name.c_str()) == 0) return true;
+  return false;
+}
+
+// "p.a,p.b" from "a,b".
+std::string Prefixed(const std::string& prefix, const std::string& columns) {
+  std::string out = prefix;
+  for (char c : columns) {
+    out += c;
+    if (c == ',') out += prefix;
+  }
+  return out;
+}
+
+void Run(Connection& db, const std::string& utf8) { db.Execute(Utf8ToGbk(utf8)); }
+
+std::int64_t Number(Connection& db, const std::string& utf8) {
+  const Value v = db.Scalar(Utf8ToGbk(utf8));
+  const auto* n = std::get_if<std::int64_t>(&v.raw());
+  return n ? *n : 0;
+}
+
+void BuildIndex(Connection& db, const IndexedTable& t, const FulltextProgress& progress) {
+  const std::string table = t.table, index = t.index, columns = t.columns;
+  WriteTransaction tx(db);
+  Run(db, "create virtual table " + index + " using fts5(" + columns + ", content='" + table +
+              "', content_rowid='id', tokenize='cjkbigram', detail=column, columnsize=0)");
+  // The programs write an item per transaction, and each transaction adds a small
+  // segment to the index: merging them 16 at a time, not 4 (FTS5's default), keeps the
+  // cost of an insert low; a search reads at most a few dozen segments.
+  Run(db, "insert into " + index + "(" + index + ", rank) values('automerge', 16)");
+  // The external content is the item row itself: a change of an indexed column takes
+  // the old text out of the index and puts the new one in.
+  const std::string remove = "insert into " + index + "(" + index + ",rowid," + columns + ") values('delete',old.id," +
+                             Prefixed("old.", columns) + ");";
+  const std::string add =
+      "insert into " + index + "(rowid," + columns + ") values(new.id," + Prefixed("new.", columns) + ");";
+  Run(db, "create trigger " + index + "_insert after insert on " + table + " begin " + add + " end");
+  Run(db, "create trigger " + index + "_delete after delete on " + table + " begin " + remove + " end");
+  Run(db, "create trigger " + index + "_update after update of " + columns + " on " + table + " begin " + remove +
+              " " + add + " end");
+  const std::int64_t first = Number(db, "select min(id) from " + table);
+  const std::int64_t last = Number(db, "select max(id) from " + table);
+  const std::int64_t total = Number(db, "select count(1) from " + table);
+  std::int64_t done = 0;
+  const bool tell = progress && total > 0;
+  for (std::int64_t from = first - 1; total > 0 && from < last; from += kBuildStep) {
+    if (tell) progress(done, total);
+    done += db.Execute(Utf8ToGbk("insert into " + index + "(rowid," + columns + ") select id," + columns + " from " +
+                                 table + " where id>" + std::to_string(from) +
+                                 " and id<=" + std::to_string(from + kBuildStep)));
+  }
+  if (tell) progress(total, total);
+  tx.Commit();
+}
+
+// The count rows are keyed by keyword and kind as the items' columns compare them (the
+// columns' own collation), so any condition on these two columns is as true of a count
+// row as of each item it counts. Items without keyword or kind are counted too.
+void BuildCounts(Connection& db) {
+  WriteTransaction tx(db);
+  Run(db, "create table newstab_counts(keyword nvarchar(255), newstype nvarchar(100), n int)");
+  Run(db, "create index newstab_counts_key on newstab_counts(keyword,newstype)");
+  const std::string same = "keyword is X.keyword and newstype is X.newstype";
+  auto match = [&](const char* row) {
+    std::string s = same;
+    for (size_t p; (p = s.find("X.")) != std::string::npos;) s.replace(p, 1, row);
+    return s;
+  };
+  const std::string add = "insert into newstab_counts(keyword,newstype,n) select new.keyword,new.newstype,0 where "
+                          "not exists (select 1 from newstab_counts where " +
+                          match("new") + "); update newstab_counts set n=n+1 where " + match("new") + ";";
+  const std::string remove = "update newstab_counts set n=n-1 where " + match("old") + ";";
+  Run(db, "create trigger newstab_counts_insert after insert on newstab begin " + add + " end");
+  Run(db, "create trigger newstab_counts_delete after delete on newstab begin " + remove + " end");
+  Run(db, "create trigger newstab_counts_update after update of keyword,newstype on newstab begin " + remove + " " +
+              add + " end");
+  Run(db, "insert into newstab_counts(keyword,newstype,n) select keyword,newstype,count(1) from newstab group by "
+          "keyword,newstype");
+  // As clsnewstab joins the items to their keyword's category.
+  Run(db, "create view clsnewstab_counts as select clstab.cls, keystrings.keyword, clstab.clsid, "
+          "newstab_counts.newstype, newstab_counts.n from (keystrings inner join clstab on keystrings.clsid = "
+          "clstab.clsid) inner join newstab_counts on keystrings.keyword = newstab_counts.keyword");
+  tx.Commit();
+}
+
+}  // namespace
+
+void UpgradeFulltext(Connection& db, const FulltextProgress& progress) {
+  const auto tables = db.TableNames();
+  for (const auto& t : kIndexed)
+    if (!Has(tables, t.index)) BuildIndex(db, t, progress);
+  if (!Has(tables, "newstab_counts")) BuildCounts(db);
+}

@@ -1,0 +1,403 @@
+// The full-text index and the kept counts: a search through the index gives exactly
+// the rows of the scan, for real Chinese text and words of every shape; the index and
+// the counts follow every insert, update and delete; counts read from the kept numbers
+// are those of counting the items.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/core/gbk.h"
+#include "common/store/cjk_tokenizer.h"
+#include "common/store/connection.h"
+#include "common/store/fulltext_plan.h"
+#include "common/store/jet_sql.h"
+#include "common/store/upgrade_schema.h"
+#include "tests/support/real_fixtures.h"
+#include "tests/support/temp_program_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(CjkTerms, TextAndWords) {
+  EXPECT_EQ(cjk::TermsOfText("美国市场"),
+            (std::vector<std::string>{"美", "美国", "国", "国市", "市", "市场", "场"}));
+  EXPECT_EQ(cjk::TermsOfText("A股 Market"), (std::vector<std::string>{"a", "股", "market", "arket", "rket", "ket",
+                                                                      "et", "t"}));
+  EXPECT_EQ(cjk::TermsOfText("x-1"), (std::vector<std::string>{"x", "1"}));
+  // A long word: its tails are cut to the first characters.
+  EXPECT_EQ(cjk::TermsOfText("abcdefghijklmnopqrs")[0], "abcdefghijklmnop");
+
+  const struct {
+    const char* word;
+    const char* expression;
+  } words[] = {
+      {"市", "\"市\""},
+      {"市场", "\"市场\""},
+      {"美国市场", "\"美国\" AND \"国市\" AND \"市场\""},
+      {"arke", "\"arke\"*"},          // inside a word: any term beginning with it
+      {"MARKET", "\"market\"*"},
+      {"market 价", "\"market\" AND \"价\""},  // ends a word of the text: that tail
+      {"A股", "\"a\" AND \"股\""},
+      {"<em>", "\"em\""},
+      {"C++", "\"c\""},
+      {"abcdefghijklmnopqrs", "\"abcdefghijklmnop\"*"},
+      {" + ", ""},
+      {"", ""},
+  };
+  for (const auto& w : words) EXPECT_EQ(cjk::MatchExpression(w.word), w.expression) << w.word;
+}
+
+// ---- A file of a few thousand items of real text.
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// Whole UTF-8 characters from the start of `s`, at most `bytes` bytes.
+std::string CutChars(const std::string& s, size_t bytes) {
+  if (s.size() <= bytes) return s;
+  size_t end = bytes;
+  while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80) --end;
+  return s.substr(0, end);
+}
+
+// Tags become line breaks.
+std::string WithoutTags(const std::string& page) {
+  std::string out;
+  bool inTag = false;
+  for (char c : page) {
+    if (c == '<') inTag = true;
+    if (!inTag) out += c;
+    if (c == '>' && inTag) inTag = false, out += '\n';
+  }
+  return out;
+}
+
+// Lines of text from the real pages and feeds (tags stripped), and lines of our own
+// with Latin words, mixed words and signs.
+std::vector<std::string> TextLines() {
+  std::vector<std::string> lines = {
+      "Apple发布iPhone 16，A股市场果链上涨", "美国市场 market report：MARKET up 3.5%",
+      "C++ and C# 开发者大会 <b>2024</b>",   "supermarket超市 smarket",
+      "it's 5G手机 Wi-Fi 6E",               "Ｑ全角ＡＢＣ字母 ＡＢＣ",
+      "上证指数 3000点 SH000001",            "新浪网 Reuters路透 BBC中文网",
+  };
+  const std::string dir = RealFixturesDir();
+  if (dir.empty()) return lines;
+  for (const auto& sub : {"", "pages", "feeds"}) {
+    if (!fs::is_directory(fs::path(dir) / sub)) continue;
+    std::vector<fs::path> files;
+    for (const auto& f : fs::directory_iterator(fs::path(dir) / sub))
+      if (f.is_regular_file() && f.file_size() < 2000000 &&
+          std::set<std::string>{".html", ".xml", ".json", ".txt", ".atom"}.count(f.path().extension()))
+        files.push_back(f.path());
+    std::sort(files.begin(), files.end());
+    for (const auto& f : files) {
+      std::istringstream text(WithoutTags(ReadFile(f)));
+      for (std::string line; std::getline(text, line);) {
+        while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
+        while (!line.empty() && std::isspace(static_cast<unsigned char>(line.front()))) line.erase(0, 1);
+        if (line.size() >= 6) lines.push_back(CutChars(line, 400));
+      }
+    }
+  }
+  return lines;
+}
+
+void Exec(sqlite3* db, const std::string& sql) {
+  char* err = nullptr;
+  ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "") << ": " << sql;
+}
+
+std::vector<std::int64_t> Ids(sqlite3* db, const std::string& sql) {
+  std::vector<std::int64_t> ids;
+  sqlite3_stmt* st = nullptr;
+  EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(db) << ": " << sql;
+  while (st && sqlite3_step(st) == SQLITE_ROW) ids.push_back(sqlite3_column_int64(st, 0));
+  sqlite3_finalize(st);
+  return ids;
+}
+
+std::string Sql(const std::string& text) {
+  std::string r = "'";
+  for (char c : text) r += c == '\'' ? std::string("''") : std::string(1, c);
+  return r + "'";
+}
+
+// The word conditions of the search panel (title words in the three scopes, the source).
+std::vector<std::string> SearchStatements(const std::string& word) {
+  const std::string q = Sql(word);
+  return {
+      "select id from newstab where  ( instr(1,LCase(bt),LCase(" + q + "),0)<>0 or instr(1,LCase(title),LCase(" + q +
+          "),0)<>0) order by id",
+      "select id from newstab where  ( instr(1,LCase(bt),LCase(" + q + "),0)<>0 or instr(1,LCase(nrzy),LCase(" + q +
+          "),0)<>0) order by id",
+      "select id from blogstab where 1=1  and   instr(1,LCase(title),LCase(" + q + "),0)<>0  order by id",
+      "select id from newstab where dtime>=#2026-01-01# and  instr(1,LCase(source),LCase(" + q + "),0)<>0  order by id",
+  };
+}
+
+class StoreFulltext : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    lines = TextLines();
+    sqlite3* h = db->Handle();
+    std::mt19937 rnd(31);
+    const char* sources[] = {"新浪网", "Reuters 路透", "BBC中文网", "东方财富", "it's news"};
+    Exec(h, "BEGIN");
+    const size_t items = std::min<size_t>(3000, lines.size() + 500);
+    for (size_t i = 0; i < items; ++i) {
+      const std::string& a = lines[rnd() % lines.size()];
+      const std::string& b = lines[rnd() % lines.size()];
+      const std::string bt = CutChars(a, 90);
+      const std::string title = "<em>" + bt + "</em>";
+      Exec(h, "insert into newstab(keyword,title,bt,nrzy,source,dtime,newstype,zt) values('k'," + Sql(title) + "," +
+                  Sql(bt) + "," + Sql(b) + "," + Sql(sources[rnd() % 5]) + ",'2026-0" + std::to_string(1 + i % 9) +
+                  "-01 00:00:00','新闻',0)");
+      if (i % 3 == 0)
+        Exec(h, "insert into blogstab(keyid,title,source,dtime,zt) values(1," + Sql(bt) + "," +
+                    Sql(sources[rnd() % 5]) + ",'2026-01-01 00:00:00',0)");
+    }
+    Exec(h, "COMMIT");
+  }
+
+  // Words of 1 to 6 characters cut from the stored text (so they occur), some with
+  // their Latin letters in capitals, and words that occur rarely or never.
+  std::vector<std::string> Words() {
+    std::vector<std::string> words = {"arke", "MARKET", "iphone", "A股", "5G", "C++", "<em>", "em", "2024",
+                                      "不存在的词", "Ｑ", "，", "xyzzy", "it's", "市", "市场", "美国市场", ".", "3.5%",
+                                      "ＡＢＣ", "超市 s", "t 3", "Wi-Fi", "SH0000"};
+    std::mt19937 rnd(4);
+    for (int n = 0; n < 300; ++n) {
+      const std::string& line = lines[rnd() % lines.size()];
+      std::vector<size_t> starts;  // character starts
+      for (size_t k = 0; k < line.size(); ++k)
+        if ((static_cast<unsigned char>(line[k]) & 0xC0) != 0x80) starts.push_back(k);
+      starts.push_back(line.size());
+      const size_t chars = 1 + rnd() % 6;
+      if (starts.size() <= chars) continue;
+      const size_t from = rnd() % (starts.size() - chars);
+      std::string w = line.substr(starts[from], starts[from + chars] - starts[from]);
+      if (n % 4 == 0) std::transform(w.begin(), w.end(), w.begin(), [](unsigned char c) { return std::toupper(c); });
+      words.push_back(w);
+    }
+    return words;
+  }
+
+  TempProgramFolder folder;
+  std::unique_ptr<Connection> db = std::make_unique<Connection>(folder.DbPath());
+  std::vector<std::string> lines;
+};
+
+// The proof that the index serves the searches: for every word and scope, the rows
+// found with the index's candidates are the rows of the scan.
+TEST_F(StoreFulltext, IndexGivesTheRowsOfTheScan) {
+  if (RealFixturesDir().empty()) std::cout << "real fixtures absent: own text only\n";
+  sqlite3* h = db->Handle();
+  int served = 0, found = 0, many = 0;
+  for (const auto& word : Words()) {
+    for (const auto& jet : SearchStatements(word)) {
+      const std::string scan = TranslateJet(jet).sql;
+      const std::string indexed = fulltext::PlanQuery(h, scan, fulltext::WordPlan::Index);
+      if (!cjk::MatchExpression(word).empty()) {
+        EXPECT_NE(indexed.find("MATCH"), std::string::npos) << indexed;
+        ++served;
+      }
+      const auto expected = Ids(h, scan);
+      EXPECT_EQ(Ids(h, indexed), expected) << word << "\n" << indexed;
+      found += !expected.empty();
+      many += expected.size() > 20;
+    }
+  }
+  // The words cover the cases: most are served, many occur, some occur often.
+  EXPECT_GT(served, 1000);
+  EXPECT_GT(found, 400);
+  EXPECT_GT(many, 50);
+}
+
+// The store's own choice through a connection (rare words by the index, common ones
+// by the scan) gives the same rows; text of the programs is GBK.
+TEST_F(StoreFulltext, SearchesThroughTheConnectionChooseAPlanAndKeepTheRows) {
+  for (const char* word : {"市场", "iPhone", "arke", "不存在的词", "<em>", "A股"}) {
+    for (const auto& jet : SearchStatements(word)) {
+      std::vector<std::int64_t> got;
+      for (Recordset rs = db->Open(Utf8ToGbk(jet)); !rs.Eof(); rs.Next()) got.push_back(rs["id"].AsInt());
+      EXPECT_EQ(got, Ids(db->Handle(), TranslateJet(jet).sql)) << word << ": " << jet;
+    }
+  }
+}
+
+// Every change of an item reaches the index in the same statement: the index agrees
+// with the items (FTS5's own check against the external content) and searches still
+// give the rows of the scan.
+TEST_F(StoreFulltext, IndexAndCountsFollowInsertsUpdatesAndDeletes) {
+  sqlite3* h = db->Handle();
+  Exec(h, "update newstab set bt='苹果公司 supermarket', title=title||' 新' where id % 7 = 0");
+  Exec(h, "update newstab set zt=1 where id % 5 = 0");
+  Exec(h, "update newstab set nrzy=NULL, source='路透' where id % 11 = 0");
+  Exec(h, "delete from newstab where id % 13 = 0");
+  Exec(h, "delete from blogstab where id % 2 = 0");
+  Exec(h, "update blogstab set title='市场 market' where id % 3 = 0");
+  Exec(h, "insert into newstab_fts(newstab_fts) values('integrity-check')");
+  Exec(h, "insert into blogstab_fts(blogstab_fts) values('integrity-check')");
+  for (const char* word : {"苹果", "arke", "市场", "路透", "新"})
+    for (const auto& jet : SearchStatements(word)) {
+      const std::string scan = TranslateJet(jet).sql;
+      EXPECT_EQ(Ids(h, fulltext::PlanQuery(h, scan, fulltext::WordPlan::Index)), Ids(h, scan)) << word;
+    }
+  // Rolled back, a change leaves nothing behind in the index.
+  Exec(h, "begin");
+  Exec(h, "insert into newstab(keyword,bt,title) values('k','回滚的标题','回滚的标题')");
+  Exec(h, "rollback");
+  EXPECT_TRUE(Ids(h, "select rowid from newstab_fts where newstab_fts match '\"回滚\"'").empty());
+  Exec(h, "insert into newstab_fts(newstab_fts) values('integrity-check')");
+}
+
+// The plan follows the word's frequency: a rare word is looked up in the index; a
+// common one is left to the walk in time order when the statement stops after a page,
+// and to the date range when the range holds fewer items than the word.
+TEST(StoreFulltextPlan, RareWordsByTheIndexCommonWordsByTheWalk) {
+  TempProgramFolder folder;
+  Connection db(folder.DbPath());
+  sqlite3* h = db.Handle();
+  Exec(h,
+       "with recursive n(i) as (select 0 union all select i+1 from n where i<19999) "
+       "insert into newstab(keyword,bt,title,dtime,newstype) select 'k', '常见标题' || case when i%5000=0 then "
+       "' 少见' else '' end, 't', datetime('2026-11-01', '+'||(i%30)||' days', '+'||(i%86400)||' seconds'), '新闻' "
+       "from n");
+  const struct {
+    const char* word;
+    const char* shape;  // where the conditions go: "top" (a page), "count"
+    const char* range;  // dtime conditions
+    bool index;
+  } cases[] = {
+      {"少见", "top", "", true},
+      {"常见", "top", "", false},
+      {"少见", "count", "", true},
+      {"少见", "count", " and dtime>='2026-11-29'", true},
+      {"常见", "count", " and dtime>='2026-11-29'", false},  // one day of thirty
+      {"标题", "top", " and dtime>='2026-11-29'", false},
+  };
+  for (const auto& c : cases) {
+    const std::string where = " where (instr(lower(lower(bt)),lower(lower('" + std::string(c.word) +
+                              "')))<>0 or instr(lower(lower(title)),lower(lower('" + c.word + "')))<>0)" + c.range;
+    const std::string sql = std::string(c.shape) == "top"
+                                ? "select id from newstab" + where + " order by dtime desc limit 200"
+                                : "select count(1) as tot from newstab" + where;
+    const std::string planned = fulltext::PlanQuery(h, sql);
+    EXPECT_EQ(planned.find("MATCH") != std::string::npos, c.index) << planned;
+    EXPECT_EQ(Ids(h, planned), Ids(h, sql)) << planned;
+  }
+}
+
+// The counts of the overview pages, read from the kept numbers, are those of counting
+// the items: by kind, keyword (any case) and category, with items of keywords that
+// are gone, keywords listed twice, and items without kind or keyword.
+TEST(StoreKeptCounts, CountsAreThoseOfTheItems) {
+  TempProgramFolder folder;
+  Connection db(folder.DbPath());
+  sqlite3* h = db.Handle();
+  for (const char* sql : {
+           "insert into clstab(clsid,cls,iord) values(1,'一',1),(2,'二',2)",
+           "insert into keystrings(keyword,clsid,isvalid) values('苹果',1,1),('Apple',1,1),('橙子',2,1),('橙子',1,1)",
+       })
+    Exec(h, sql);
+  const char* kinds[] = {"新闻", "微博", "博客", "论坛", "贴吧", nullptr};
+  const char* keywords[] = {"苹果", "apple", "APPLE", "橙子", "已删除", nullptr};
+  std::mt19937 rnd(5);
+  Exec(h, "begin");
+  for (int i = 0; i < 600; ++i) {
+    const char* kind = kinds[rnd() % 6];
+    const char* keyword = keywords[rnd() % 6];
+    Exec(h, std::string("insert into newstab(keyword,newstype,bt,dtime) values(") +
+                (keyword ? Sql(keyword) : "NULL") + "," + (kind ? Sql(kind) : "NULL") + ",'t','2026-01-01')");
+  }
+  Exec(h, "commit");
+  const std::string T = "'新闻','论坛','贴吧','博客','微信'";
+  const std::vector<std::string> counts = {
+      "select count(1) as tot from newstab where newstype<>'微博'",
+      "select count(1) as tot from newstab where newstype='微博'",
+      "select count(1) as tot from newstab where newstype<>'微博' and keyword='APPLE'",
+      "select count(1) as tot from clsnewstab where newstype='新闻' and newstype in (" + T + ") ",
+      "select count(1) as tot from clsnewstab where newstype<>'新闻'  and newstype in (" + T +
+          ") and newstype<>'微博' ",
+      "select count(1) as tot from clsnewstab where  newstype<>'微博'  and newstype in (" + T + ")  ",
+      "select count(1) as tot from clsnewstab where  newstype<>'微博'  and newstype in (" + T + ") and cls='一'  ",
+      "select count(1) as tot from clsnewstab where newstype='微博' and cls='一'",
+      "select count(1) as tot from clsnewstab where newstype<>'微博' and keyword='苹果'",
+  };
+  auto check = [&](const char* when) {
+    for (const auto& jet : counts) {
+      const std::string scan = TranslateJet(jet).sql;
+      const std::string kept = fulltext::PlanQuery(h, scan);
+      EXPECT_NE(kept.find("_counts"), std::string::npos) << kept;
+      EXPECT_EQ(Ids(h, kept), Ids(h, scan)) << when << ": " << jet;
+      EXPECT_EQ(db.Scalar(Utf8ToGbk(jet)).raw(), Value(Ids(h, scan).at(0)).raw()) << when << ": " << jet;
+    }
+  };
+  check("after inserts");
+  Exec(h, "update newstab set newstype='微博' where id % 4 = 0");
+  Exec(h, "update newstab set keyword='Apple' where id % 9 = 0");
+  Exec(h, "update newstab set keyword=NULL where id % 10 = 0");
+  Exec(h, "update newstab set zt=1");
+  check("after updates");
+  Exec(h, "delete from newstab where id % 3 = 0");
+  check("after deletes");
+  Exec(h, "delete from newstab");
+  check("after deleting all");
+  // A count with other conditions (a date, a word) counts the items.
+  const std::string dated = TranslateJet("select count(1) as tot from newstab where newstype<>'微博' and dtime>now-15").sql;
+  EXPECT_EQ(fulltext::PlanQuery(h, dated), dated);
+}
+
+// An existing file without the index gets it from the upgrade, filled from its items,
+// with the progress told; the index then agrees with the items.
+TEST(StoreFulltextUpgrade, AFileWithoutTheIndexGetsItFilled) {
+  TempProgramFolder folder;
+  {
+    Connection db(folder.DbPath());
+    sqlite3* h = db.Handle();
+    for (const char* name : {"newstab_fts_insert", "newstab_fts_delete", "newstab_fts_update",
+                             "blogstab_fts_insert", "blogstab_fts_delete", "blogstab_fts_update",
+                             "newstab_counts_insert", "newstab_counts_delete", "newstab_counts_update"})
+      Exec(h, std::string("drop trigger ") + name);
+    Exec(h, "drop table newstab_fts");
+    Exec(h, "drop table blogstab_fts");
+    Exec(h, "drop view clsnewstab_counts");
+    Exec(h, "drop table newstab_counts");
+    Exec(h, "begin");
+    for (int i = 0; i < 45000; ++i)
+      Exec(h, "insert into newstab(keyword,bt,title,newstype) values('k','第" + std::to_string(i) + "条 市场新闻','t','新闻')");
+    Exec(h, "commit");
+  }
+  Connection db(folder.DbPath());
+  std::vector<std::pair<std::int64_t, std::int64_t>> steps;
+  ASSERT_TRUE(UpgradeSchema(db, {}, [&](std::int64_t done, std::int64_t total) { steps.emplace_back(done, total); }));
+  ASSERT_GE(steps.size(), 3u);
+  EXPECT_EQ(steps.front(), (std::pair<std::int64_t, std::int64_t>(0, 45000)));
+  EXPECT_EQ(steps.back(), (std::pair<std::int64_t, std::int64_t>(45000, 45000)));
+  Exec(db.Handle(), "insert into newstab_fts(newstab_fts) values('integrity-check')");
+  EXPECT_EQ(Ids(db.Handle(), "select count(*) from newstab_fts where newstab_fts match '\"市场\"'").at(0), 45000);
+  EXPECT_EQ(db.Scalar("select count(1) as tot from newstab where newstype<>'微博'"_gbk).raw(),
+            Value(std::int64_t{45000}).raw());
+  // Once there, the upgrade issues nothing.
+  int statements = 0;
+  db.SetStatementObserver([&](std::string_view) { ++statements; });
+  ASSERT_TRUE(UpgradeSchema(db, {}, [&](std::int64_t, std::int64_t) { ++statements; }));
+  EXPECT_EQ(statements, 0);
+}
+
+}  // namespace
