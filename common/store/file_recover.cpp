@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/store/file_checks.h"
+#include "common/store/fulltext_schema.h"
 
 extern char** environ;
 
@@ -131,6 +132,9 @@ void SalvageRows(const std::string& damaged, const std::string& target) {
     const std::string type = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
     const std::string name = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
     const std::string sql = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
+    // The full-text index and the kept counts are built again from the items by the
+    // next schema upgrade; their rows would not match the rows that came through.
+    if (IsFulltextObject(name)) continue;
     (type == "table" ? tables : others).emplace_back(name, sql);
   }
   sqlite3_finalize(st);

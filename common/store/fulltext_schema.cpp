@@ -121,3 +121,11 @@ void UpgradeFulltext(Connection& db, const FulltextProgress& progress) {
     if (!Has(tables, t.index)) BuildIndex(db, t, progress);
   if (!Has(tables, "newstab_counts")) BuildCounts(db);
 }
+
+bool IsFulltextObject(std::string_view name) {
+  for (const char* prefix : {"newstab_fts", "blogstab_fts", "newstab_counts", "clsnewstab_counts"})
+    if (name.size() >= std::string_view(prefix).size() &&
+        strncasecmp(name.data(), prefix, std::string_view(prefix).size()) == 0)
+      return true;
+  return false;
+}

@@ -10,6 +10,7 @@
 // fulltext_plan.h decides when a statement reads them.
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 class Connection;
 
@@ -20,3 +21,8 @@ using FulltextProgress = std::function<void(std::int64_t done, std::int64_t tota
 // one transaction (all or nothing). Nothing is issued when all are present. Throws
 // StoreError.
 void UpgradeFulltext(Connection& db, const FulltextProgress& progress);
+
+// Whether a schema object (table, the index's own tables, trigger, index or view,
+// by name) is one of the above. A copy of the items made row by row (recovery of a
+// damaged file) leaves them out: UpgradeFulltext builds them again from the items.
+bool IsFulltextObject(std::string_view name);
