@@ -15,7 +15,9 @@ namespace {
 std::string CollectorPath() { return InProgramFolder("gleanery"); }
 }  // namespace
 
-void StopCollector() { KillProcessesByName(CollectorPath()); }
+// Only the collector of this program folder: another copy of the product on the same
+// machine keeps its own.
+void StopCollector() { KillProgramOfFolder("gleanery", ProgramFolder()); }
 
 void StartCollectorNow() {
   try {

@@ -16,7 +16,9 @@
 #include "client/dialogs/source_dialog.h"
 #include "client/dialogs/collection_mode_picker.h"
 #include "client/dialogs/item_kind_picker.h"
+#include "client/dialogs/category_picker.h"
 #include "client/dialogs/source_groups_window.h"
+#include "client/list_rules/group_sources.h"
 #include "client/list_rules/name_rules.h"
 #include "client/list_rules/opml_sources.h"
 #include "client/list_rules/source_rules.h"
@@ -157,6 +159,35 @@ void TfrmWebSource::AddClick() {
   Tfrmaddsource dialog(conn_, this);
   if (dialog.exec() != QDialog::Accepted || Refused(AddWebSource(conn_, dialog.Entry()))) return;
   RowAdded();
+  OfferGroupToKeywords(dialog.Entry().group);
+}
+
+void TfrmWebSource::OfferGroupToKeywords(const std::string& group) {
+  try {
+    if (group.empty() || AnyKeywordCollectsFrom(conn_, group)) return;
+    const std::string named = "“"_gbk + group + "”"_gbk;
+    const std::string caption = "信息源分组"_gbk;
+    int changed = -1;
+    if (AskYesNo("还没有关键词从分组"_gbk + named + "采集：关键词的采集来源里没有这个分组，新加的网站采集不到任何信息。\n\n"
+                 "是否把分组"_gbk + named + "加入所有关键词的采集来源？"_gbk,
+                 caption)) {
+      changed = AddGroupToKeywords(conn_, group);
+    } else if (AskYesNo("是否只把分组"_gbk + named + "加入某个分类的关键词的采集来源？"_gbk, caption)) {
+      TfrmeditCLS picker(this);
+      picker.FillCategories(conn_);
+      if (picker.exec() != QDialog::Accepted) return;
+      // The picker lists the categories in this order.
+      Recordset rs = conn_.Open("select clsid from clstab order by clsid");
+      for (int i = 0; i < picker.Index() && !rs.Eof(); ++i) rs.Next();
+      if (rs.Eof()) return;
+      changed = AddGroupToKeywords(conn_, group, rs["clsid"].AsInt());
+    }
+    if (changed < 0) return;
+    changed_ = true;
+    ShowMessage("已把分组"_gbk + named + "加入"_gbk + std::to_string(changed) + "个关键词的采集来源。"_gbk);
+  } catch (const std::exception& e) {
+    ShowMessage("修改关键词的采集来源出错:"_gbk + e.what());
+  }
 }
 
 void TfrmWebSource::EditClick() {
@@ -265,6 +296,7 @@ void TfrmWebSource::ImportOpmlClick() {
   }
   ShowMessage("导入OPML完成，新增信息源"_gbk + std::to_string(result.added) + "个，"_gbk +
               std::to_string(result.skipped) + "个网址已存在而跳过。"_gbk);
+  for (const std::string& group : result.groups) OfferGroupToKeywords(group);
 }
 
 void OpenWebSourceManager(QWidget* parent, Connection& conn) {

@@ -27,6 +27,9 @@ class TfrmWebSource : public GridListWindow {
   // The sources as an outline file for feed readers, and such a file read in.
   void ExportOpmlClick();
   void ImportOpmlClick();
+  // Right after sources of `group` were added: when no keyword collects from the group,
+  // says so and offers to add it to all keywords' sources or to one category's.
+  void OfferGroupToKeywords(const std::string& group);
 
  private:
   void FillGroupList(const std::string& select);
