@@ -28,6 +28,7 @@
 #include "common/core/gbk.h"
 #include "common/qt/gbk_qt.h"
 #include "common/store/connection.h"
+#include "common/util/collect_state.h"
 
 namespace {
 
@@ -115,6 +116,7 @@ TfrmWebSource::TfrmWebSource(Connection& conn, QWidget* parent) : GridListWindow
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
   layout->addWidget(note);
+  if (QLabel* tooOld = FirstPassNote()) layout->addWidget(tooOld);
   layout->addWidget(box);
   FinishLayout(layout,
                ButtonGrid({{row.add, row.edit, row.del, ok}, {batchDepth, batchType, batchGroup, batchEnabled}}),
@@ -137,6 +139,25 @@ TfrmWebSource::TfrmWebSource(Connection& conn, QWidget* parent) : GridListWindow
 
   grid_->Load(conn_, WebSourceGridSql(""));
   FillGroupList("全部"_gbk);
+}
+
+QLabel* TfrmWebSource::FirstPassNote() {
+  std::vector<CollectState> rows;
+  try {
+    rows = ReadCollectStates(conn_, "source");
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+  std::string text;
+  for (const CollectState& row : rows)
+    if (row.state == "tooold" &&
+        !conn_.Open("select id from websource where id=" + std::to_string(std::atoi(row.name.c_str()))).Eof())
+      text += (text.empty() ? "" : "\n") + row.detail;
+  if (text.empty()) return nullptr;
+  auto* label = NamedLabel(this, "LabelTooOld", text);
+  label->setStyleSheet("color: #805000");
+  label->setWordWrap(true);
+  return label;
 }
 
 void TfrmWebSource::FillGroupList(const std::string& select) {
@@ -164,7 +185,9 @@ void TfrmWebSource::AddClick() {
 
 void TfrmWebSource::OfferGroupToKeywords(const std::string& group) {
   try {
-    if (group.empty() || AnyKeywordCollectsFrom(conn_, group)) return;
+    // Without any keyword the line says so itself; nothing to add the group to.
+    if (group.empty() || conn_.Open("select id from keystrings").Eof() || AnyKeywordCollectsFrom(conn_, group))
+      return;
     const std::string named = "“"_gbk + group + "”"_gbk;
     const std::string caption = "信息源分组"_gbk;
     int changed = -1;

@@ -8,8 +8,8 @@
 #include "common/core/datetime.h"
 
 // Seconds (scaled) before a thing last collected at `last` is due again; 0 when it is
-// due now. A thing never collected (day 0) is due; so is one stamped ahead of the
-// clock (a clock set back), which its next collection stamps anew.
+// due now. A thing never collected (day 0) is due; so is one stamped more than a minute
+// ahead of the clock (a clock set back), which its next collection stamps anew.
 double SecondsUntilDue(DateTime last, int intervalMinutes);
 // The same, and not before the host of `url` may be asked again (host_courtesy.h).
 double SecondsUntilDue(DateTime last, int intervalMinutes, const std::string& url);

@@ -21,6 +21,7 @@
 #include "common/platform/pacing.h"
 #include "common/store/connection.h"
 #include "common/text/markup.h"
+#include "common/util/collect_state.h"
 
 namespace {
 
@@ -137,9 +138,19 @@ void SourceCrawl::ReadSourceFeed(const StartAnswer& answer) {
       AdmitSourceEntries(db_, settings_, {source_.webname, source_.newstype, source_.groupname}, *entries);
   Log(p + ":RSS订阅源条目数:"_gbk + std::to_string(entries->size()) + ",新增:"_gbk +
       std::to_string(admitted.stored) + " " + TimeNow());
-  if (admitted.tooOld > 0)
-    Log(p + ":"_gbk + std::to_string(admitted.tooOld) + "条早于"_gbk + std::to_string(settings_.days) +
-        "天前，超出保存天数，未采集 "_gbk + TimeNow());
+  if (admitted.tooOld > 0) {
+    const std::string tooOld = std::to_string(admitted.tooOld) + "条早于"_gbk + std::to_string(settings_.days) +
+                               "天前，超出保存天数，未采集"_gbk;
+    Log(p + ":" + tooOld + " " + TimeNow());
+    // The first reading of a new source: the sources window says it too.
+    if (source_.cjdt.days == 0) {
+      try {
+        WriteCollectState(db_, {"source", std::to_string(source_.id), "tooold",
+                                "信息源"_gbk + source_.webname + "首次采集：RSS订阅源中"_gbk + tooOld, Now(), {}, {}});
+      } catch (const std::exception&) {
+      }
+    }
+  }
 
 }
 
