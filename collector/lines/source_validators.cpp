@@ -15,8 +15,8 @@ struct Asked {
 };
 
 Asked& AskedRows() {
-  static Asked asked;
-  return asked;
+  static Asked* asked = new Asked;  // lives to the very end: line threads may still ask at exit
+  return *asked;
 }
 
 bool AskedBefore(const std::string& table, int id) {

@@ -41,8 +41,8 @@ struct Hosts {
 };
 
 Hosts& All() {
-  static Hosts hosts;
-  return hosts;
+  static Hosts* hosts = new Hosts;  // lives to the very end: line threads may still ask at exit
+  return *hosts;
 }
 
 std::atomic<bool> g_on{false};
