@@ -10,6 +10,7 @@
 #include "collector/lines/line_thread.h"
 #include "collector/app/server_log.h"
 #include "common/core/gbk.h"
+#include "common/net/host_courtesy.h"
 #include "common/platform/user_folder.h"
 #include "common/qt/gbk_qt.h"
 #include "common/util/command_line.h"
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
   if (start.outcome != StartupOutcome::Ready) return 1;
 
   ApplySettings(start.settings);
+  EnableHostCourtesy(true);
   RegisterBuiltInLines();
   if (start.settingsRead) StartPurgeThread(start.settings.days);
 

@@ -91,6 +91,9 @@ bool ReadSysset(Connection& db, ClientSettings& s) {
       },
       [&] { s.multimedia = num("st1") != 0; },
       [&] { s.bbbsStyle = flag("bbbsStyle"); },
+      [&] {
+        if (rs.HasField("cjjg") && num("cjjg") > 0) s.cjjg = num("cjjg");
+      },
   };
   for (const auto& step : steps) {
     try {

@@ -18,6 +18,7 @@ struct ClientSettings {
   int clshomenum = 10;        // items per column on overview pages
   int clsnum = 200;           // page size of paged pages
   int days = 0;               // retention and display window
+  int cjjg = 15;              // minutes between two requests of one source, page or search source
   std::string webopenstyle;   // common links: "系统内部" / "默认浏览器"
   std::string pageopenstyle;  // result links: "系统内部" / "默认浏览器" / "指定浏览器"
   std::string explorer;       // browser program for "指定浏览器"

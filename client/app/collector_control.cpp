@@ -13,7 +13,9 @@
 
 std::string CollectorPath() { return ProgramFile("gleanery"); }
 
-void StopCollector() { KillProcessesByName(CollectorPath()); }
+// Only the collector of this program folder: another copy of the product on the same
+// machine keeps its own.
+void StopCollector() { KillProgramOfFolder("gleanery", ProgramFolder()); }
 
 void StartCollectorNow() {
   try {

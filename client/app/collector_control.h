@@ -11,12 +11,14 @@ class Connection;
 // executable (an installed copy keeps its data in the user's folder).
 std::string CollectorPath();
 
-// Ends every running collector of this user and starts CollectorPath()
-// detached, on a short-lived thread of its own; returns at once, never waits.
+// Ends the running collector of this program folder (not one of another folder) and
+// starts CollectorPath() detached, on a short-lived thread of its own; returns at
+// once, never waits.
 void StartCollector();
 // The same, on the calling thread (the filter-word editor uses it this way).
 void StartCollectorNow();
-// Ends every running collector of this user.
+// Ends the running collector of this user and this program folder: the process named
+// gleanery whose NEWSDESK_HOME, or else whose executable's folder, is this program folder.
 void StopCollector();
 // The watchdog's decision: the heartbeat in cjzt lies more than 10 minutes
 // before `now`. Throws when the row is missing or unreadable (the tick drops it).

@@ -83,6 +83,8 @@ void TfrmSysset::BuildUi() {
   CheckBox7 = Named(new QCheckBox(QStringLiteral("微博")), "CheckBox7");
   CheckBox9 = Named(new QCheckBox(QStringLiteral("微信")), "CheckBox9");
   SpinEdit5 = Spin("SpinEdit5", 1, 365);
+  SpinEdit13 = Spin("SpinEdit13", 1, 1440);
+  SpinEdit13->setToolTip(QString::fromUtf8("同一个信息源、订阅网页或搜索源，两次访问至少间隔这么久，以免被网站封禁"));
   ComboBox5 = NamedList(this, "ComboBox5", {"模糊匹配"_gbk, "精准匹配"_gbk});
   ComboBox6 = NamedList(this, "ComboBox6", {"标题匹配"_gbk, "全文匹配"_gbk});
   chk1 = Named(new QCheckBox(QStringLiteral("使用代理服务器：IP：")), "chk1");
@@ -102,6 +104,7 @@ void TfrmSysset::BuildUi() {
   f1->addRow(Text("同一资讯匹配上不同关键词时："), ComboBox13);
   f1->addRow(Text("采集范围："), Row({CheckBox2, CheckBox3, CheckBox4, CheckBox5, CheckBox7, CheckBox9}));
   f1->addRow(Text("信息时效：只保留"), Row({SpinEdit5, Text("天内信息")}));
+  f1->addRow(Text("采集间隔：每个信息源每"), Row({SpinEdit13, Text("分钟最多访问一次")}));
   f1->addRow(Text("关键词匹配方式："), ComboBox5);
   f1->addRow(Text("关键词匹配范围："), ComboBox6);
   f1->addRow(chk1, Row({Edit2, Text("端口："), SpinEdit12}));
@@ -214,6 +217,7 @@ void TfrmSysset::Fill() {
     CheckBox7->setChecked(s.weibo);
     CheckBox9->setChecked(s.bweixing);
     SpinEdit5->setValue(s.days);
+    SpinEdit13->setValue(s.cjjg);
     SelectText(ComboBox5, s.wbuser);
     SelectText(ComboBox6, s.wbpwd);
     chk1->setChecked(s.bprox);
@@ -244,7 +248,7 @@ void TfrmSysset::Fill() {
   // The restart request follows the collection controls, connected after filling.
   for (QCheckBox* c : {CheckBox2, CheckBox3, CheckBox4, CheckBox5, CheckBox7, CheckBox9, chk1, CheckBox10})
     connect(c, &QCheckBox::toggled, this, [this] { RequestRestart(); });
-  for (QSpinBox* sp : {SpinEdit4, SpinEdit5})
+  for (QSpinBox* sp : {SpinEdit4, SpinEdit5, SpinEdit13})
     connect(sp, &QSpinBox::valueChanged, this, [this] { RequestRestart(); });
   for (QComboBox* c : {ComboBox5, ComboBox6, ComboBox13})
     connect(c, &QComboBox::currentIndexChanged, this, [this] { RequestRestart(); });
@@ -305,6 +309,7 @@ void TfrmSysset::ApplyAccepted() {
   s.clsnum = SpinValue(SpinEdit3);
   s.simnum = SpinValue(SpinEdit4);
   s.days = SpinValue(SpinEdit5);
+  s.cjjg = SpinValue(SpinEdit13);
   s.newsnum = SpinValue(SpinEdit6);
   s.proxport = SpinValue(SpinEdit12);
   s.webopenstyle = ToGbk(ComboBox1->currentText());

@@ -45,7 +45,8 @@ class TfrmSysset : public QDialog {
   QTabWidget* tabs_ = nullptr;
   QLineEdit *edt1 = nullptr, *Edit1 = nullptr, *Edit2 = nullptr, *Edit3 = nullptr;
   QSpinBox *SpinEdit1 = nullptr, *SpinEdit2 = nullptr, *SpinEdit3 = nullptr, *SpinEdit4 = nullptr,
-           *SpinEdit5 = nullptr, *SpinEdit6 = nullptr, *SpinEdit12 = nullptr;
+           *SpinEdit5 = nullptr, *SpinEdit6 = nullptr, *SpinEdit12 = nullptr,
+           *SpinEdit13 = nullptr;  // the collection interval in minutes
   QComboBox *ComboBox1 = nullptr, *ComboBox2 = nullptr, *ComboBox3 = nullptr, *ComboBox4 = nullptr,
             *ComboBox5 = nullptr, *ComboBox6 = nullptr, *ComboBox7 = nullptr, *ComboBox8 = nullptr,
             *ComboBox9 = nullptr, *ComboBox10 = nullptr, *ComboBox11 = nullptr, *ComboBox12 = nullptr,

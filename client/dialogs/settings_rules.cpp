@@ -162,6 +162,7 @@ void SaveSysset(Connection& db, const ClientSettings& s) {
   rs.Set("bweixing", s.bweixing);
   rs.Set("showstock", s.showstock);
   rs.Set("days", s.days);
+  if (rs.HasField("cjjg")) rs.Set("cjjg", s.cjjg);
   rs.Set("pageopenstyle", s.pageopenstyle);
   rs.Set("wbuser", s.wbuser);
   rs.Set("wbpwd", s.wbpwd);

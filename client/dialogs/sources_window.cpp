@@ -16,7 +16,9 @@
 #include "client/dialogs/source_dialog.h"
 #include "client/dialogs/collection_mode_picker.h"
 #include "client/dialogs/item_kind_picker.h"
+#include "client/dialogs/category_picker.h"
 #include "client/dialogs/source_groups_window.h"
+#include "client/list_rules/group_sources.h"
 #include "client/list_rules/name_rules.h"
 #include "client/list_rules/opml_sources.h"
 #include "client/list_rules/source_rules.h"
@@ -26,6 +28,7 @@
 #include "common/core/gbk.h"
 #include "common/qt/gbk_qt.h"
 #include "common/store/connection.h"
+#include "common/util/collect_state.h"
 
 namespace {
 
@@ -113,6 +116,7 @@ TfrmWebSource::TfrmWebSource(Connection& conn, QWidget* parent) : GridListWindow
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
   layout->addWidget(note);
+  if (QLabel* tooOld = FirstPassNote()) layout->addWidget(tooOld);
   layout->addWidget(box);
   FinishLayout(layout,
                ButtonGrid({{row.add, row.edit, row.del, ok}, {batchDepth, batchType, batchGroup, batchEnabled}}),
@@ -137,6 +141,25 @@ TfrmWebSource::TfrmWebSource(Connection& conn, QWidget* parent) : GridListWindow
   FillGroupList("全部"_gbk);
 }
 
+QLabel* TfrmWebSource::FirstPassNote() {
+  std::vector<CollectState> rows;
+  try {
+    rows = ReadCollectStates(conn_, "source");
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+  std::string text;
+  for (const CollectState& row : rows)
+    if (row.state == "tooold" &&
+        !conn_.Open("select id from websource where id=" + std::to_string(std::atoi(row.name.c_str()))).Eof())
+      text += (text.empty() ? "" : "\n") + row.detail;
+  if (text.empty()) return nullptr;
+  auto* label = NamedLabel(this, "LabelTooOld", text);
+  label->setStyleSheet("color: #805000");
+  label->setWordWrap(true);
+  return label;
+}
+
 void TfrmWebSource::FillGroupList(const std::string& select) {
   QSignalBlocker block(groupFilter_);
   std::vector<std::string> names{"全部"_gbk};
@@ -157,6 +180,37 @@ void TfrmWebSource::AddClick() {
   Tfrmaddsource dialog(conn_, this);
   if (dialog.exec() != QDialog::Accepted || Refused(AddWebSource(conn_, dialog.Entry()))) return;
   RowAdded();
+  OfferGroupToKeywords(dialog.Entry().group);
+}
+
+void TfrmWebSource::OfferGroupToKeywords(const std::string& group) {
+  try {
+    // Without any keyword the line says so itself; nothing to add the group to.
+    if (group.empty() || conn_.Open("select id from keystrings").Eof() || AnyKeywordCollectsFrom(conn_, group))
+      return;
+    const std::string named = "“"_gbk + group + "”"_gbk;
+    const std::string caption = "信息源分组"_gbk;
+    int changed = -1;
+    if (AskYesNo("还没有关键词从分组"_gbk + named + "采集：关键词的采集来源里没有这个分组，新加的网站采集不到任何信息。\n\n"
+                 "是否把分组"_gbk + named + "加入所有关键词的采集来源？"_gbk,
+                 caption)) {
+      changed = AddGroupToKeywords(conn_, group);
+    } else if (AskYesNo("是否只把分组"_gbk + named + "加入某个分类的关键词的采集来源？"_gbk, caption)) {
+      TfrmeditCLS picker(this);
+      picker.FillCategories(conn_);
+      if (picker.exec() != QDialog::Accepted) return;
+      // The picker lists the categories in this order.
+      Recordset rs = conn_.Open("select clsid from clstab order by clsid");
+      for (int i = 0; i < picker.Index() && !rs.Eof(); ++i) rs.Next();
+      if (rs.Eof()) return;
+      changed = AddGroupToKeywords(conn_, group, rs["clsid"].AsInt());
+    }
+    if (changed < 0) return;
+    changed_ = true;
+    ShowMessage("已把分组"_gbk + named + "加入"_gbk + std::to_string(changed) + "个关键词的采集来源。"_gbk);
+  } catch (const std::exception& e) {
+    ShowMessage("修改关键词的采集来源出错:"_gbk + e.what());
+  }
 }
 
 void TfrmWebSource::EditClick() {
@@ -265,6 +319,7 @@ void TfrmWebSource::ImportOpmlClick() {
   }
   ShowMessage("导入OPML完成，新增信息源"_gbk + std::to_string(result.added) + "个，"_gbk +
               std::to_string(result.skipped) + "个网址已存在而跳过。"_gbk);
+  for (const std::string& group : result.groups) OfferGroupToKeywords(group);
 }
 
 void OpenWebSourceManager(QWidget* parent, Connection& conn) {

@@ -9,6 +9,7 @@
 #include "client/dialogs/grid_list_window.h"
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 
 class TfrmWebSource : public GridListWindow {
@@ -27,6 +28,12 @@ class TfrmWebSource : public GridListWindow {
   // The sources as an outline file for feed readers, and such a file read in.
   void ExportOpmlClick();
   void ImportOpmlClick();
+  // Right after sources of `group` were added: when no keyword collects from the group,
+  // says so and offers to add it to all keywords' sources or to one category's.
+  void OfferGroupToKeywords(const std::string& group);
+  // What the collector's first reading of a source left out for its age (collectstate
+  // rows of kind "source"), one line per source; nullptr when nothing was.
+  QLabel* FirstPassNote();
 
  private:
   void FillGroupList(const std::string& select);

@@ -1,5 +1,7 @@
 #include "client/list_rules/opml_sources.h"
 
+#include <algorithm>
+
 #include <set>
 #include <vector>
 
@@ -62,6 +64,8 @@ OpmlImport ImportOpmlSources(Connection& conn, std::string_view file) {
                  "," + Q(address) + "," + Q("新闻"_gbk) + ",1," + Q(group) + ",true," + (feed ? "true" : "false") +
                  ")");
     ++result.added;
+    if (std::find(result.groups.begin(), result.groups.end(), group) == result.groups.end())
+      result.groups.push_back(group);
   }
   transaction.Commit();
   return result;

@@ -3,6 +3,7 @@
 // of its group, a source read as a feed with its feed address (xmlUrl), any other
 // with its page address (htmlUrl); and the import of such a file from any feed reader.
 #include <string>
+#include <vector>
 #include <string_view>
 
 class Connection;
@@ -15,6 +16,7 @@ struct OpmlImport {
   int added = 0;          // sources stored
   int skipped = 0;        // entries whose address is already a source
   int groupsAdded = 0;    // groups created from the file's folders
+  std::vector<std::string> groups;  // the groups of the sources stored, each once
 };
 
 // Stores every subscription of the file as a source, all of it or nothing: the

@@ -225,6 +225,7 @@ class TfrmMain : public QMainWindow, public NavigationHost {
   SnapshotKeeper snapshots_;
   LinksPanel* links_ = nullptr;
   QLabel* countLabel_ = nullptr;
+  QLabel* collectTrouble_ = nullptr;  // "采集受阻: N 个网站无法访问" (collect_trouble.h)
   std::unique_ptr<NewItemCounter> counter_;
   PopupReturn popupReturn_;
   bool restoringFromTray_ = false;

@@ -15,6 +15,7 @@
 #include "client/app/client_settings.h"
 #include "client/app/cust_log.h"
 #include "client/dialogs/keyword_analysis_window.h"
+#include "client/main_window/collect_trouble.h"
 #include "client/dialogs/subscribed_pages_window.h"
 #include "client/dialogs/categories_window.h"
 #include "client/dialogs/filter_words_window.h"
@@ -226,6 +227,7 @@ void TfrmMain::BuildAlertHost() {
   connect(tmr2, &QTimer::timeout, this, [this] { AlertTick(Now()); });
   startWatchers = [this] {
     if (!counter_) counter_ = std::make_unique<NewItemCounter>(DatabasePath());
+    if (!collectTrouble_) collectTrouble_ = AddCollectTroubleLabel(statusBar(), MainConnection());
     tmr2->start();
   };
 }

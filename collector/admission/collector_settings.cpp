@@ -15,6 +15,11 @@ CollectorSettings CollectorSettings::Defaults() {
   return s;
 }
 
+int ClampInterval(int minutes) {
+  if (minutes <= 0) return kDefaultIntervalMinutes;
+  return std::min(minutes, kLongestIntervalMinutes);
+}
+
 int PageCountForDays(int days) {
   if (days <= 5) return 3;
   return std::min(6, (days - 5) / 3 + 3);
@@ -57,6 +62,8 @@ bool ReadSettingsRow(Connection& db, CollectorSettings& s, const StartupLog& log
     std::string scope = rs["wbpwd"].AsString();
     if (!mode.empty()) s.matchMode = mode;
     if (!scope.empty()) s.matchScope = scope;
+    // An older row without the column, or an empty or nonsensical value: the default.
+    if (rs.HasField("cjjg") && !rs["cjjg"].IsNull()) s.intervalMinutes = ClampInterval(rs["cjjg"].AsInt());
   } catch (const std::exception& e) {
     if (s.debugSwitch && log) log("打开sysset表出错:"_gbk + e.what() + "  ");
     // A half-read row is no row: the lines run with every engine group off.

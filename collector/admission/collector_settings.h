@@ -25,6 +25,9 @@ struct CollectorSettings {
   std::string matchMode;       // "模糊匹配" or "精准匹配"
   std::string matchScope;      // "标题匹配" or "全文匹配"
   int pageCount = 3;
+  // The least time between two requests of one source, subscribed page or search
+  // source (sysset.cjjg), in minutes.
+  int intervalMinutes = 15;
 
   bool proxyOn = false;
   std::string proxyHost;
@@ -35,6 +38,11 @@ struct CollectorSettings {
   // The defaults the lines run with when the settings row cannot be read.
   static CollectorSettings Defaults();
 };
+
+inline constexpr int kDefaultIntervalMinutes = 15;
+inline constexpr int kLongestIntervalMinutes = 24 * 60;
+// The interval of a settings value: the default for none or less than a minute, at most a day.
+int ClampInterval(int minutes);
 
 // Result pages an engine reads per keyword: 3, and for more than 5 days of
 // retention (days - 5) / 3 + 3, at most 6.

@@ -16,6 +16,8 @@
 #include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTimer>
+
+#include "collector/app/host_states.h"
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -172,7 +174,10 @@ TfrmDataServer_news::TfrmDataServer_news(const CollectorSettings& settings, std:
   heartbeatTimer_->start(std::max(1, Paced(30000)));
 
   trimTimer_ = new QTimer(this);
-  connect(trimTimer_, &QTimer::timeout, this, [] { TrimWorkingSet(); });
+  connect(trimTimer_, &QTimer::timeout, this, [this] {
+    TrimWorkingSet();
+    if (connection_) PublishHostStates(*connection_);
+  });
   trimTimer_->start(10000);
 
   feedTimer_ = new QTimer(this);

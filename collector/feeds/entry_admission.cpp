@@ -126,7 +126,7 @@ EntryAdmission AdmitSourceEntries(Connection& db, const CollectorSettings& setti
 EntryAdmission AdmitEntriesForKeywords(Connection& db, const CollectorSettings& settings, const UserSource& source,
                                        const std::vector<KeywordRow>& keywords, const std::vector<FeedEntry>& entries) {
   EntryAdmission result;
-  if (keywords.empty()) return result;
+  result.noKeywords = keywords.empty();
   RecentTitles recent;
   for (const FeedEntry& entry : entries) {
     if (IsFiltered(settings.filterList, entry.title, entry.link)) continue;
@@ -134,7 +134,11 @@ EntryAdmission AdmitEntriesForKeywords(Connection& db, const CollectorSettings& 
     if (title.empty() || Trim(entry.link).empty()) continue;
     const DateTime now = Now();
     DateTime time = entry.published.value_or(now);
-    if (IsTooOld(settings, time)) continue;
+    if (IsTooOld(settings, time)) {
+      ++result.tooOld;
+      continue;
+    }
+    if (keywords.empty()) continue;
     if (time > now) time = now;
     ++result.offered;
     const std::string summary = bytetext::CutWhole(entry.summary, kMaxSummaryBytes);

@@ -61,6 +61,8 @@ int AdmitForKeywords(Connection& db, const CollectorSettings& settings, const Us
 struct EntryAdmission {
   int offered = 0;  // entries that passed the filter words, the address, title and age tests
   int stored = 0;   // rows stored (an entry may be stored once per keyword)
+  int tooOld = 0;   // entries dropped for being older than `days` days
+  bool noKeywords = false;  // no enabled keyword collects from the source's group
 };
 
 // Every entry as a candidate of the source. An entry without a time takes the time

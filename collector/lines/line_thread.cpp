@@ -1,5 +1,6 @@
 #include "collector/lines/line_thread.h"
 
+#include <chrono>
 #include <exception>
 #include <map>
 #include <mutex>
@@ -7,6 +8,7 @@
 
 #include "collector/app/server_log.h"
 #include "common/core/datetime.h"
+#include "common/net/host_courtesy.h"
 #include "common/platform/clock.h"
 #include "common/platform/pacing.h"
 #include "common/platform/program_folder.h"
@@ -50,7 +52,10 @@ std::unique_ptr<Connection> LineThread::OpenConnection() const {
   return std::make_unique<Connection>(InProgramFolder("news.mdb"));
 }
 
-void LineThread::Progress(const std::string& line) const { ReportProgress(pane_, line); }
+void LineThread::Progress(const std::string& line) const {
+  for (const std::string& note : TakeHostNotes()) ReportProgress(pane_, note + "  " + FormatTime(Now()));
+  ReportProgress(pane_, line);
+}
 
 void LineThread::RestartSelf() const {
   if (Halted()) return;
@@ -58,6 +63,22 @@ void LineThread::RestartSelf() const {
 }
 
 void LineThread::Wait(int ms) { Pause(ms); }
+
+void LineThread::WaitForDue(double seconds, Connection& db) const {
+  // Short steps, so that a pause, a stop or a new instance is noticed within a second;
+  // the heartbeat well inside the client's ten minutes.
+  constexpr double kStep = 1.0;
+  constexpr double kHeartbeatEvery = 60.0;
+  double sinceHeartbeat = 0;
+  for (double left = seconds; left > 0 && !Halted(); left -= kStep) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(left < kStep ? left : kStep));
+    sinceHeartbeat += kStep;
+    if (sinceHeartbeat >= kHeartbeatEvery) {
+      WriteHeartbeat(db);
+      sinceHeartbeat = 0;
+    }
+  }
+}
 
 void RegisterLine(const std::string& name, LineFactory factory) {
   std::lock_guard<std::mutex> lock(Lines().mutex);

@@ -45,12 +45,16 @@ class LineThread {
   // Opens news.mdb of the program folder on a connection of this thread. Throws StoreError.
   std::unique_ptr<Connection> OpenConnection() const;
   // A progress line into this line's monitor pane (only while monitoring), the time appended
-  // by the caller as the formats say.
+  // by the caller as the formats say. What the line's requests found out about their
+  // hosts (failing, backed off, asked to wait) goes first.
   void Progress(const std::string& line) const;
   // Starts a fresh instance by name, unless paused or this instance was asked to end.
   void RestartSelf() const;
   // Pause(ms) in the product's pacing.
   static void Wait(int ms);
+  // Waits `seconds` (already scaled by the pace) for the first source that is due,
+  // keeping the heartbeat fresh on `db` and returning early when the line is halted.
+  void WaitForDue(double seconds, Connection& db) const;
 
  private:
   std::string name_;

@@ -12,6 +12,8 @@
 #include "collector/crawl/crawl_links.h"
 #include "collector/app/server_log.h"
 #include "collector/feeds/feed_reader.h"
+#include "collector/lines/collect_interval.h"
+#include "collector/lines/source_validators.h"
 #include "common/text/display_width.h"
 #include "common/text/page_text.h"
 #include "common/core/gbk.h"
@@ -36,6 +38,7 @@ std::vector<SubscribedPage> EnabledSubscriptions(Connection& db) {
     p.webname = rs["webname"].AsString();
     p.website = rs["website"].AsString();
     p.cjfs = rs["cjfs"].AsString();
+    p.cjdt = rs["cjdt"].AsDateTime();
     rows.push_back(std::move(p));
   }
   return rows;
@@ -50,7 +53,13 @@ void SubscriptionCrawl::Crawl(const SubscribedPage& page) {
   mode_ = page.cjfs;
   try {
     if (page.website.empty()) return;
-    const StartAnswer first = FetchStartAnswer(page.website);
+    const Validators sent = ValidatorsToSend(db_, "orderpage", page.id);
+    const StartAnswer first = FetchStartAnswer(page.website, sent);
+    if (first.reached) KeepValidators(db_, "orderpage", page.id, sent, first.validators, first.notModified);
+    if (first.notModified) {
+      if (progress_) progress_("订阅网页"_gbk + page.webname + "没有更新（HTTP 304），不必读取 "_gbk + TimeNow());
+      return;
+    }
     if (first.feed) {
       ReadSubscriptionFeed(first, page);
       return;
@@ -176,12 +185,20 @@ void TOrderThread::Execute() {
   if (db)
     crawl.emplace(*db, Settings(), [this] { return Halted(); }, [this](const std::string& line) { Progress(line); });
   for (int pass = 0; pass < PassCount() && !StopRequested(); ++pass) {
+    double firstDue = -1;  // seconds until the first page inside its interval is due
+    bool crawled = false;
     try {
       if (db) {
         WriteHeartbeat(*db);
         const std::vector<SubscribedPage> pages = EnabledSubscriptions(*db);
         Progress("开始新一轮订阅网页采集  "_gbk + TimeNow());
         for (const SubscribedPage& page : pages) {
+          const double due = SecondsUntilDue(page.cjdt, Settings().intervalMinutes, page.website);
+          if (due > 0) {
+            if (firstDue < 0 || due < firstDue) firstDue = due;
+            continue;
+          }
+          crawled = true;
           WriteHeartbeat(*db);
           Progress("开始采集订阅网页："_gbk + page.webname + ";采集方式："_gbk + page.cjfs + " " + TimeNow());
           if (Halted()) break;
@@ -196,7 +213,12 @@ void TOrderThread::Execute() {
     } catch (const std::exception&) {
       // the pass is skipped
     }
-    Wait(1000);
+    if (db && !crawled && firstDue > 0) {
+      Progress("所有订阅网页"_gbk + WaitingLine(firstDue));
+      WaitForDue(firstDue, *db);
+    } else {
+      Wait(1000);
+    }
   }
   Progress("完成一轮订阅网页采集  "_gbk + TimeNow());
   crawl.reset();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "collector/admission/collector_settings.h"
+#include "common/core/datetime.h"
 #include "collector/crawl/crawl_visited.h"
 #include "collector/lines/line_thread.h"
 #include "collector/lines/start_answer.h"
@@ -19,6 +20,7 @@ struct SubscribedPage {
   std::string webname;
   std::string website;
   std::string cjfs;   // "快速采集": fetch each link, store dated articles; anything else: store every link now
+  DateTime cjdt{};    // its last collection (day 0: never)
 };
 
 class SubscriptionCrawl {

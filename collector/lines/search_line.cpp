@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "collector/admission/keyword_walk.h"
+#include "collector/lines/collect_interval.h"
 #include "collector/lines/engine_fetch.h"
 #include "common/core/gbk.h"
 #include "common/store/connection.h"
@@ -37,11 +38,24 @@ void TSearchThread::Execute() {
   WriteHeartbeat(*db);
   const RotationStatements rotation = KeywordRotation(SearchLine::News);
   for (int pass = 0; pass < PassCount() && !StopRequested(); ++pass) {
-    const std::vector<SearchSource> sources = EnabledSearchSources(*db);
+    const std::vector<SearchSource> enabled = EnabledSearchSources(*db);
     const std::vector<KeywordRow> keywords = ReadKeywords(*db, rotation);
-    if (sources.empty() || keywords.empty()) {
+    if (enabled.empty() || keywords.empty()) {
       Progress("没有启用的搜索源或适用的关键词  "_gbk + TimeNow());
       Wait(5000);
+      continue;
+    }
+    // A source is asked for all keywords of a pass at most once per interval.
+    std::vector<SearchSource> sources;
+    double firstDue = -1;
+    for (const SearchSource& source : enabled) {
+      const double due = SecondsUntilDue(source.cjdt, Settings().intervalMinutes, source.searchurl);
+      if (due <= 0) sources.push_back(source);
+      else if (firstDue < 0 || due < firstDue) firstDue = due;
+    }
+    if (sources.empty()) {
+      Progress("所有搜索源"_gbk + WaitingLine(firstDue));
+      WaitForDue(firstDue, *db);
       continue;
     }
     Wait(5000);

@@ -13,18 +13,29 @@
 #include "collector/app/server_log.h"
 #include "collector/feeds/entry_admission.h"
 #include "collector/feeds/feed_reader.h"
+#include "collector/lines/collect_interval.h"
+#include "collector/lines/source_validators.h"
 #include "common/text/display_width.h"
 #include "common/core/gbk.h"
 #include "common/platform/clock.h"
 #include "common/platform/pacing.h"
 #include "common/store/connection.h"
 #include "common/text/markup.h"
+#include "common/util/collect_state.h"
 
 namespace {
 
 constexpr int kMaxPageRequests = 1200;  // the counter may reach 1200 before the last request
 
 std::string TimeNow() { return FormatTime(Now()); }
+
+bool NoKeywordCollectsFrom(Connection& db, const std::string& group) {
+  try {
+    return GroupKeywords(db, group).empty();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
 
 }  // namespace
 
@@ -50,6 +61,7 @@ std::vector<WebSource> EnabledSources(Connection& db) {
       s.idepth = rs["idepth"].AsInt();
       s.groupname = rs["groupname"].AsString();
       s.isfeed = rs.HasField("isfeed") && rs["isfeed"].AsBool();
+      s.cjdt = rs["cjdt"].AsDateTime();
       rows.push_back(std::move(s));
     }
   } catch (const std::exception&) {
@@ -81,7 +93,13 @@ void SourceCrawl::CrawlStart() {
       CrawlPage(start, false, 0);  // refused before any request, as every page is
       return;
     }
-    const StartAnswer first = FetchStartAnswer(start);
+    const Validators sent = ValidatorsToSend(db_, "websource", source_.id);
+    const StartAnswer first = FetchStartAnswer(start, sent);
+    if (first.reached) KeepValidators(db_, "websource", source_.id, sent, first.validators, first.notModified);
+    if (first.notModified) {
+      Log(Prefix() + ":没有更新（HTTP 304），不必读取"_gbk + " " + TimeNow());
+      return;
+    }
     if (first.reached) NoteFeed(first.feed);
     if (first.feed) {
       ReadSourceFeed(first);
@@ -120,6 +138,20 @@ void SourceCrawl::ReadSourceFeed(const StartAnswer& answer) {
       AdmitSourceEntries(db_, settings_, {source_.webname, source_.newstype, source_.groupname}, *entries);
   Log(p + ":RSS订阅源条目数:"_gbk + std::to_string(entries->size()) + ",新增:"_gbk +
       std::to_string(admitted.stored) + " " + TimeNow());
+  if (admitted.tooOld > 0) {
+    const std::string tooOld = std::to_string(admitted.tooOld) + "条早于"_gbk + std::to_string(settings_.days) +
+                               "天前，超出保存天数，未采集"_gbk;
+    Log(p + ":" + tooOld + " " + TimeNow());
+    // The first reading of a new source: the sources window says it too.
+    if (source_.cjdt.days == 0) {
+      try {
+        WriteCollectState(db_, {"source", std::to_string(source_.id), "tooold",
+                                "信息源"_gbk + source_.webname + "首次采集：RSS订阅源中"_gbk + tooOld, Now(), {}, {}});
+      } catch (const std::exception&) {
+      }
+    }
+  }
+
 }
 
 void SourceCrawl::Crawl(const WebSource& source) {
@@ -228,11 +260,22 @@ void TWebThread::Execute() {
       for (int pass = 0; pass < PassCount() && !StopRequested(); ++pass) {
         const std::vector<WebSource> sources = EnabledSources(*db);
         if (sources.empty()) Wait(5000);
+        double firstDue = -1;  // seconds until the first source inside its interval is due
+        bool crawled = false;
         for (const WebSource& source : sources) {
           if (Halted()) break;
+          const double due = SecondsUntilDue(source.cjdt, Settings().intervalMinutes, source.website);
+          if (due > 0) {
+            if (firstDue < 0 || due < firstDue) firstDue = due;
+            continue;
+          }
+          crawled = true;
           crawl.Begin(source);
           const std::string what = source.webname + crawl.Label() + ":" + DomainKey(source.website) + "  ";
           Progress("开始采集 "_gbk + what + TimeNow());
+          if (NoKeywordCollectsFrom(*db, source.groupname))
+            Progress(source.webname + ":没有关键词的采集来源包含分组“"_gbk + source.groupname +
+                     "”，找到的文章不会保存  "_gbk + TimeNow());
           WriteHeartbeat(*db);
           crawl.CrawlStart();
           Progress("结束采集 "_gbk + what + TimeNow());
@@ -242,7 +285,12 @@ void TWebThread::Execute() {
           } catch (const std::exception&) {
           }
         }
-        Wait(1000);
+        if (!crawled && firstDue > 0) {
+          Progress("所有信息源"_gbk + WaitingLine(firstDue));
+          WaitForDue(firstDue, *db);
+        } else {
+          Wait(1000);
+        }
       }
     }
   } catch (const std::exception& e) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "collector/admission/collector_settings.h"
+#include "common/core/datetime.h"
 #include "collector/crawl/crawl_visited.h"
 #include "collector/lines/line_thread.h"
 #include "collector/lines/start_answer.h"
@@ -23,6 +24,7 @@ struct WebSource {
   int idepth = 0;         // 0 极速采集, 1 快速采集, 2 深度采集
   std::string groupname;
   bool isfeed = false;    // the start address was a feed when last read
+  DateTime cjdt{};        // its last collection (day 0: never)
 };
 
 // The crawl of the sources of one run. Per source it keeps the domain key, the page

@@ -33,6 +33,7 @@ std::vector<SearchSource> EnabledSearchSources(Connection& db) {
       s.kwcode = rs["kwcode"].AsString();
       s.newstype = rs["newstype"].AsString();
       s.enabled = true;
+      s.cjdt = rs["cjdt"].AsDateTime();
       rows.push_back(std::move(s));
     }
   } catch (const std::exception&) {

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/core/datetime.h"
+
 class Connection;
 
 struct SearchSource {
@@ -15,6 +17,7 @@ struct SearchSource {
   std::string kwcode;     // "UTF-8" or "GBK"
   std::string newstype;   // stored as the item's kind
   bool enabled = false;
+  DateTime cjdt{};        // its last collection (day 0: never)
 };
 
 // The enabled sources, longest unused first ({} on error).

@@ -3,12 +3,17 @@
 
 #include "common/net/charset.h"
 #include "common/net/http_get.h"
+#include "common/util/system.h"
 
 namespace {
 
-// What the two client components announce themselves as.
-constexpr const char* kXmlHttpAgent = "Mozilla/4.0 (compatible; Win32; WinHttp.WinHttpRequest.5)";
-constexpr const char* kSocketAgent = "Mozilla/3.0 (compatible; Indy Library)";
+// Every request names the product and its version; the part in brackets tells the
+// two request kinds apart (the socket kind is the second attempt of a page).
+const std::string& AgentOf(bool socket) {
+  static const std::string xml = "Newsdesk-Gleanery/" + ProgramVersion() + " (news collector; request)";
+  static const std::string sock = "Newsdesk-Gleanery/" + ProgramVersion() + " (news collector; socket)";
+  return socket ? sock : xml;
+}
 
 std::string ProxyAddress() {
   ProxySettings proxy = CurrentProxySettings();
@@ -16,13 +21,15 @@ std::string ProxyAddress() {
   return proxy.host + ":" + std::to_string(proxy.port);
 }
 
-HttpGetResult XmlHttpGet(const std::string& url) {
+HttpGetResult XmlHttpGet(const std::string& url, const Validators& validators = {}) {
   HttpGetOptions options;
+  options.ifNoneMatch = validators.etag;
+  options.ifModifiedSince = validators.lastModified;
   options.connectTimeoutMs = 5000;
   options.receiveTimeoutMs = 5000;
   options.followRedirects = true;
   options.proxy = ProxyAddress();
-  options.userAgent = kXmlHttpAgent;
+  options.userAgent = AgentOf(false);
   return HttpGet(url, options);
 }
 
@@ -43,7 +50,11 @@ std::string XmlHttpGetText(const std::string& url) {
 
 std::string XmlHttpGetBytes(const std::string& url) { return LinesJoinedCrLf(XmlHttpGet(url).body); }
 
-HttpGetResult XmlHttpGetAnswer(const std::string& url) { return XmlHttpGet(url); }
+HttpGetResult XmlHttpGetAnswer(const std::string& url, const Validators& validators) {
+  return XmlHttpGet(url, validators);
+}
+
+std::string ProductUserAgent() { return AgentOf(false); }
 
 std::string SocketHttpGet(const std::string& url, int readTimeoutMs, bool useProxy, bool followRedirects) {
   HttpGetOptions options;
@@ -52,7 +63,7 @@ std::string SocketHttpGet(const std::string& url, int readTimeoutMs, bool usePro
   options.receiveTimeoutMs = readTimeoutMs;
   options.followRedirects = followRedirects;
   if (useProxy) options.proxy = ProxyAddress();
-  options.userAgent = kSocketAgent;
+  options.userAgent = AgentOf(true);
   return HttpGet(url, options).body;
 }
 

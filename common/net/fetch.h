@@ -25,9 +25,19 @@ std::string UrlEncode(std::string_view bytes);
 // These throw std::runtime_error on network errors, time-outs and error statuses.
 std::string XmlHttpGetText(const std::string& url);
 std::string XmlHttpGetBytes(const std::string& url);
-// The XML-HTTP request's whole answer: status, Content-Type, the body's raw bytes
-// and the address it finally came from. Throws as XmlHttpGetBytes does.
-HttpGetResult XmlHttpGetAnswer(const std::string& url);
+// The ETag and Last-Modified of an earlier answer of an address ("" when unknown).
+struct Validators {
+  std::string etag;
+  std::string lastModified;
+  bool Empty() const { return etag.empty() && lastModified.empty(); }
+};
+// The XML-HTTP request's whole answer: status, Content-Type, the body's raw bytes,
+// the address it finally came from and its validators. With validators it asks
+// conditionally, and a 304 (nothing new, empty body) is an answer. Throws as
+// XmlHttpGetBytes does.
+HttpGetResult XmlHttpGetAnswer(const std::string& url, const Validators& validators = {});
+// The User-Agent every request carries: the product's name and version.
+std::string ProductUserAgent();
 // Without `followRedirects` a redirect answer also throws, as the socket client did;
 // callers fall back to their other fetch then.
 std::string SocketHttpGet(const std::string& url, int readTimeoutMs, bool useProxy, bool followRedirects);

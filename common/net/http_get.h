@@ -8,6 +8,9 @@ struct HttpGetOptions {
   bool followRedirects = true;
   std::string proxy;             // "host:port", or empty for a direct connection
   std::string userAgent;
+  // Validators of an earlier answer: sent as If-None-Match and If-Modified-Since.
+  std::string ifNoneMatch;
+  std::string ifModifiedSince;
 };
 
 struct HttpGetResult {
@@ -15,8 +18,13 @@ struct HttpGetResult {
   std::string contentType;  // the Content-Type header of the final answer
   std::string finalUrl;     // the address the final answer came from, after redirects
   std::string body;         // raw bytes
+  std::string etag;         // the ETag and Last-Modified headers of the final answer
+  std::string lastModified;
+  bool NotModified() const { return status == 304; }
 };
 
 // Throws std::runtime_error on network errors, time-outs and statuses of 400 or more,
-// and on a redirect answer when redirects are not followed.
+// and on a redirect answer when redirects are not followed; 304 (not modified) is an
+// answer. Goes through the host's turn (host_courtesy.h): HostDeferred while the host
+// is being left alone.
 HttpGetResult HttpGet(const std::string& url, const HttpGetOptions& options);

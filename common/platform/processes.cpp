@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cerrno>
 #include <cstdlib>
 
@@ -26,7 +27,59 @@ std::string ReadLink(const std::string& path) {
   return s;
 }
 
+// The value of `name` in the environment a process started with; "" when absent.
+std::string EnvironmentValue(pid_t pid, const std::string& name) {
+  const int fd = open(("/proc/" + std::to_string(pid) + "/environ").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::string all;
+  char buf[8192];
+  ssize_t n;
+  while ((n = read(fd, buf, sizeof buf)) > 0) all.append(buf, static_cast<size_t>(n));
+  close(fd);
+  const std::string prefix = name + "=";
+  for (size_t at = 0; at < all.size();) {
+    const size_t end = all.find('\0', at);
+    const std::string entry = all.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    if (entry.compare(0, prefix.size(), prefix) == 0) return entry.substr(prefix.size());
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return {};
+}
+
+// The folder with symbolic links and "." resolved and one trailing '/'; as given when
+// it does not exist.
+std::string CanonicalFolder(std::string folder) {
+  if (folder.empty()) return folder;
+  char resolved[PATH_MAX];
+  if (realpath(folder.c_str(), resolved)) folder = resolved;
+  if (folder.back() != '/') folder += '/';
+  return folder;
+}
+
 }  // namespace
+
+std::string ProgramFolderOf(pid_t pid, const std::string& exePath) {
+  const std::string home = EnvironmentValue(pid, "NEWSDESK_HOME");
+  if (!home.empty()) return CanonicalFolder(home);
+  const size_t slash = exePath.find_last_of('/');
+  if (slash == std::string::npos) return {};
+  return CanonicalFolder(exePath.substr(0, slash + 1));
+}
+
+int KillProgramOfFolder(const std::string& name, const std::string& folder) {
+  const std::string wanted = CanonicalFolder(folder);
+  if (name.empty() || wanted.empty()) return 0;
+  const pid_t self = getpid();
+  int count = 0;
+  for (const auto& p : ListOwnProcesses()) {
+    if (p.pid == self || !ExecutableMatches(p.exePath, p.name, name)) continue;
+    if (ProgramFolderOf(p.pid, p.exePath) != wanted) continue;
+    if (kill(p.pid, SIGKILL) == 0) ++count;
+  }
+  RefreshTrayArea();
+  return count;
+}
 
 std::vector<ProcessInfo> ListOwnProcesses() {
   std::vector<ProcessInfo> list;

@@ -20,5 +20,13 @@ bool ExecutableMatches(const std::string& exePath, const std::string& exeName, c
 // `path` (a file name or a path, see ExecutableMatches), except the caller unless
 // `includeSelf`; then refreshes the tray area. Returns how many were signalled.
 int KillProcessesByName(const std::string& path, bool includeSelf = false);
+// The program folder a process of the current user works in: its NEWSDESK_HOME when
+// set, else the folder of its executable; with a trailing '/', "" when unreadable.
+std::string ProgramFolderOf(pid_t pid, const std::string& exePath);
+// Terminates (SIGKILL) the processes of the current user running the program of that
+// file name (ignoring ASCII case) for the program folder `folder`, never the caller;
+// a copy of the program working in another folder is left alone. Returns how many
+// were signalled.
+int KillProgramOfFolder(const std::string& name, const std::string& folder);
 // Starts the program detached (new session, no wait); false when it cannot be started.
 bool StartDetached(const std::string& program, const std::vector<std::string>& args = {});

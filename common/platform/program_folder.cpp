@@ -89,6 +89,9 @@ std::string ProgramFolder() {
     } else {
       folder = UserDataFolder();
       inUserFolder = true;
+      // Passed on to the collector the client starts, so that both use this folder
+      // and the client knows its own collector by it.
+      setenv("NEWSDESK_HOME", folder.c_str(), 1);
     }
   }
   return folder;

@@ -317,6 +317,19 @@ class Upgrade {
     if (!Has(db_.TableNames(), "collectstate"))
       Must("create table collectstate(id int identity(1,1) primary key ,kind nvarchar(20),name nvarchar(200),"
            "state nvarchar(50),detail nvarchar(255),lastok datetime,lastfail datetime,dt datetime )");
+    // 14. A polite collector: the least time between two requests of one source,
+    // subscribed page or search source, in minutes (cjjg, 15 unless the user sets it),
+    // and the validators (ETag, Last-Modified) of the last answer of each source and
+    // subscribed page, sent back so that an unchanged feed answers 304.
+    if (!Has(db_.ColumnNames("sysset"), "cjjg")) {
+      Must("alter table sysset add COLUMN cjjg int");
+      Must("update sysset set cjjg=15");
+    }
+    for (const char* table : {"websource", "orderpage"}) {
+      const auto columns = db_.ColumnNames(table);
+      if (!Has(columns, "etag")) Must(std::string("alter table ") + table + " add COLUMN etag nvarchar(255)");
+      if (!Has(columns, "lastmod")) Must(std::string("alter table ") + table + " add COLUMN lastmod nvarchar(100)");
+    }
     // The full-text index of the items and the kept counts (fulltext_schema.h),
     // built once for a file that lacks them. Without them (a SQLite without FTS5)
     // the statements read the items as they always did.

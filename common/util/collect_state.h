@@ -4,6 +4,8 @@
 //   kind "engine": a built-in search engine (name = its tag, e.g. "BINNS")
 //   kind "host":   a web site the lines request (name = host name)
 //   kind "store":  the collector's own storing (name "disk")
+//   kind "source": a user-defined source (name = websource.id), e.g. entries its first
+//                  reading left out for their age
 // The collector replaces a row whenever that thing changes state; the client reads
 // the rows for its status bar and its windows. Texts are GBK.
 #include <string>

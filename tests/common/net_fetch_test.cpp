@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr const char* kXmlHttpAgent = "WinHttp";
-constexpr const char* kSocketAgent = "Indy";
+constexpr const char* kXmlHttpAgent = "(news collector; request)";
+constexpr const char* kSocketAgent = "(news collector; socket)";
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

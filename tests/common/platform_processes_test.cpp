@@ -83,6 +83,46 @@ TEST(PlatformProcesses, TheCallerIsSparedByDefault) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
+// Two copies of the product on one machine, each with its collector: ending the
+// collector of one program folder spares the other's. A collector belongs to the
+// folder of its NEWSDESK_HOME, else to the folder of its executable.
+TEST(PlatformProcesses, EndsOnlyTheCollectorOfItsOwnProgramFolder) {
+  TempProgramFolder first;
+  TempProgramFolder second;
+  for (const TempProgramFolder* f : {&first, &second}) {
+    std::filesystem::copy_file("/bin/sleep", f->Path() + "gleanery");
+    std::filesystem::permissions(f->Path() + "gleanery", std::filesystem::perms::owner_all);
+  }
+  auto start = [](const std::string& exe, const char* home) {
+    pid_t child = fork();
+    if (child == 0) {
+      if (home) setenv("NEWSDESK_HOME", home, 1);
+      else unsetenv("NEWSDESK_HOME");
+      execl(exe.c_str(), exe.c_str(), "60", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    return child;
+  };
+  const pid_t ofFirst = start(first.Path() + "gleanery", nullptr);               // its executable's folder
+  const pid_t ofSecond = start(second.Path() + "gleanery", nullptr);
+  const pid_t homedSecond = start(first.Path() + "gleanery", second.Path().c_str());  // NEWSDESK_HOME wins
+  for (pid_t p : {ofFirst, ofSecond, homedSecond}) ASSERT_TRUE(WaitFor([&] { return Runs(p, "gleanery"); }));
+  EXPECT_EQ(ProgramFolderOf(homedSecond, first.Path() + "gleanery"), std::filesystem::canonical(second.Path()).string() + "/");
+
+  EXPECT_EQ(KillProgramOfFolder("gleanery", first.Path()), 1);
+  int status = 0;
+  waitpid(ofFirst, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  EXPECT_TRUE(Runs(ofSecond, "gleanery"));
+  EXPECT_TRUE(Runs(homedSecond, "gleanery"));
+
+  EXPECT_EQ(KillProgramOfFolder("gleanery", second.Path()), 2);
+  for (pid_t p : {ofSecond, homedSecond}) {
+    waitpid(p, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status));
+  }
+}
+
 TEST(PlatformProcesses, StartDetachedRunsWithoutWaiting) {
   TempProgramFolder folder;
   std::string marker = folder.Path() + "started";

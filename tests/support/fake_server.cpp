@@ -88,12 +88,18 @@ FakeServer::FakeServer() : server_(std::make_unique<httplib::Server>()) {
     {
       std::lock_guard lock(mutex_);
       requests_.push_back(seen);
+      mostAtOnce_ = std::max(mostAtOnce_, ++atOnce_);
     }
 
     Reply reply = Lookup(seen.path, seen.query);
     if (reply.delayMs > 0) WaitDelay(reply.delayMs);
+    {
+      std::lock_guard lock(mutex_);
+      --atOnce_;
+    }
 
     res.status = reply.status;
+    for (const auto& [name, value] : reply.headers) res.set_header(name, value);
     if (!reply.location.empty()) res.set_header("Location", reply.location);
     std::string type = reply.contentType;
     if (!reply.charset.empty()) type += "; charset=" + reply.charset;
@@ -196,6 +202,11 @@ FakeServer::Reply FakeServer::Lookup(const std::string& path, const std::string&
 std::vector<FakeServer::Request> FakeServer::Requests() const {
   std::lock_guard lock(mutex_);
   return requests_;
+}
+
+int FakeServer::MostAtOnce() const {
+  std::lock_guard lock(mutex_);
+  return mostAtOnce_;
 }
 
 size_t FakeServer::RequestCount() const {

@@ -36,6 +36,8 @@ class FakeServer {
     int delayMs = 0;
     // Sends the headers and then closes the connection without the promised body.
     bool drop = false;
+    // Further headers (ETag, Last-Modified, Retry-After, ...).
+    std::multimap<std::string, std::string> headers;
   };
 
   // Reply builders.
@@ -88,6 +90,8 @@ class FakeServer {
 
   std::vector<Request> Requests() const;
   size_t RequestCount() const;
+  // The most requests the server was answering at the same moment.
+  int MostAtOnce() const;
   // The requests whose path equals `path`.
   std::vector<Request> RequestsFor(const std::string& path) const;
   void ClearRequests();
@@ -120,6 +124,8 @@ class FakeServer {
   std::unique_ptr<Reply> all_;
   Reply default_;
   std::vector<Request> requests_;
+  int atOnce_ = 0;
+  int mostAtOnce_ = 0;
 };
 
 // Writes news.ini [hosts] in `folder` (the program folder when empty) so that every

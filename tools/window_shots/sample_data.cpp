@@ -5,6 +5,7 @@
 
 #include "common/core/gbk.h"
 #include "common/store/connection.h"
+#include "common/util/collect_state.h"
 
 namespace {
 std::string N(long long v) { return std::to_string(v); }
@@ -59,4 +60,12 @@ void FillSampleData(Connection& db, DateTime now) {
 
   db.Execute("insert into websource(webname,website,newstype,idepth,isvalid,groupname) values(" + Q("示例网站"_gbk) +
              ",'http://127.0.0.1:9/'," + Q("新闻"_gbk) + ",1,true," + Q("默认"_gbk) + ")");
+  // How collecting went: a source whose first reading left entries out for their age,
+  // and two hosts the collector cannot reach (the status bar says so).
+  db.Execute("delete from collectstate");
+  WriteCollectState(db, {"source", std::to_string(db.LastInsertId()), "tooold",
+                         "信息源示例网站首次采集：RSS订阅源中12条早于30天前，超出保存天数，未采集"_gbk, now, {}, {}});
+  WriteCollectState(db, {"host", "news.example.com", "backoff",
+                         "网站news.example.com连续3次无法访问，暂停访问60秒"_gbk, {}, now, {}});
+  WriteCollectState(db, {"host", "rss.example.org", "failing", "网站rss.example.org无法访问（连续2次）"_gbk, {}, now, {}});
 }

@@ -1,0 +1,58 @@
+#include "collector/lines/source_validators.h"
+
+#include <exception>
+#include <mutex>
+#include <set>
+#include <utility>
+
+#include "common/store/connection.h"
+
+namespace {
+
+struct Asked {
+  std::mutex mutex;
+  std::set<std::pair<std::string, int>> rows;
+};
+
+Asked& AskedRows() {
+  static Asked* asked = new Asked;  // lives to the very end: line threads may still ask at exit
+  return *asked;
+}
+
+bool AskedBefore(const std::string& table, int id) {
+  std::lock_guard<std::mutex> lock(AskedRows().mutex);
+  return AskedRows().rows.count({table, id}) > 0;
+}
+
+}  // namespace
+
+Validators ValidatorsToSend(Connection& db, const std::string& table, int id) {
+  if (!AskedBefore(table, id)) return {};
+  try {
+    Recordset rs = db.Open("select etag,lastmod from " + table + " where id=" + std::to_string(id));
+    if (rs.Eof()) return {};
+    return {rs["etag"].AsString(), rs["lastmod"].AsString()};
+  } catch (const std::exception&) {
+    return {};  // a store without the columns: unconditional requests
+  }
+}
+
+void KeepValidators(Connection& db, const std::string& table, int id, const Validators& sent,
+                    const Validators& answered, bool notModified) {
+  {
+    std::lock_guard<std::mutex> lock(AskedRows().mutex);
+    AskedRows().rows.insert({table, id});
+  }
+  if (notModified) return;
+  if (answered.etag == sent.etag && answered.lastModified == sent.lastModified && !sent.Empty()) return;
+  try {
+    db.Execute("update " + table + " set etag=" + Q(answered.etag) + ",lastmod=" +
+               Q(answered.lastModified) + " where id=" + std::to_string(id));
+  } catch (const std::exception&) {
+  }
+}
+
+void ForgetAskedRows() {
+  std::lock_guard<std::mutex> lock(AskedRows().mutex);
+  AskedRows().rows.clear();
+}
