@@ -57,7 +57,8 @@ std::string PlainText(std::string_view markup) {
   return Trim(out);
 }
 
-// An age next to a result: the number right before the first unit word the engines read.
+// An age next to a result: the number right before the first unit word the engines read,
+// or the first English age when that comes earlier.
 std::optional<DateTime> AgeNextToResult(std::string_view plain) {
   std::size_t best = std::string_view::npos;
   std::string unit;
@@ -75,6 +76,11 @@ std::optional<DateTime> AgeNextToResult(std::string_view plain) {
       }
       break;
     }
+  }
+  // an English age ("2 hours ago", "3d") before the first Chinese one is taken instead
+  if (const auto english = FindEnglishAge(plain); english && english->begin < best) {
+    DateTime t;
+    if (ParseDateTime(MinutesAgo(english->minutes), t)) return t;
   }
   if (best == std::string_view::npos) return std::nullopt;
   try {

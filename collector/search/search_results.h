@@ -15,6 +15,6 @@
 std::vector<FeedEntry> ReadResultList(std::string_view page, std::string_view pageUrl);
 
 // The first date in the text next to a result: an age as the search engines write
-// it ("3小时前", "25分钟前", "2天前", "10秒前") taken from now, else the first date
+// it ("3小时前", "25分钟前", "2天前", "10秒前", "2 hours ago", "3d") taken from now, else the first date
 // of the crawl's date forms (not more than a day ahead). nullopt when there is none.
 std::optional<DateTime> DateNextToResult(std::string_view plain);
