@@ -1,6 +1,7 @@
 #pragma once
 // Reading the result page of a search service nobody described to us: the result
-// links (links with the width of a title, not the site's navigation) in page order,
+// links (links with the width of a title, not in the site's navigation, header or
+// footer) in page order,
 // each with the date written next to it and the text next to it as its summary.
 #include <string>
 #include <string_view>
