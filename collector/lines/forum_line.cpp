@@ -104,13 +104,13 @@ void TBBSThread::CollectKeyword(Connection& db, const KeywordRow& keyword) {
     } catch (const std::exception&) {
     }
   };
-  if (s.bbs) {
+  if (s.bbs && s.EngineOn("TYBBS")) {
     guarded([&] { EngineTianya(db, keyword, true); });
     guarded([&] { EngineTianya(db, keyword, false); });
   }
-  if (s.tieba) guarded([&] { EngineTieba(db, keyword); });
-  if (s.bbs) guarded([&] { EngineZhongsou(db, keyword); });
-  if (s.news) guarded([&] { EngineBing(db, keyword); });
+  if (s.tieba && s.EngineOn("BDTB")) guarded([&] { EngineTieba(db, keyword); });
+  if (s.bbs && s.EngineOn("ZOSO")) guarded([&] { EngineZhongsou(db, keyword); });
+  if (s.news && s.EngineOn("BINNS")) guarded([&] { EngineBing(db, keyword); });
 }
 
 // A result of the generic reading of a page an engine's markers could not cut: the

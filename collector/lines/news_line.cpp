@@ -116,21 +116,22 @@ void TDownLoadThread::Execute() {
 void TDownLoadThread::CollectKeyword(Connection& db, const KeywordRow& keyword) {
   const CollectorSettings& s = Settings();
   // Each engine is one work unit: an error abandons it and the next one runs.
-  auto run = [&](void (TDownLoadThread::*engine)(Connection&, const KeywordRow&)) {
+  auto run = [&](void (TDownLoadThread::*engine)(Connection&, const KeywordRow&), const char* tag) {
+    if (!s.EngineOn(tag)) return;   // switched off alone by the user
     try {
       (this->*engine)(db, keyword);
     } catch (const std::exception&) {
     }
   };
   if (s.news) {
-    run(&TDownLoadThread::Engine360);
-    run(&TDownLoadThread::EngineBaidu);
-    run(&TDownLoadThread::EngineChinaSo);
-    run(&TDownLoadThread::EngineSoubao);
+    run(&TDownLoadThread::Engine360, "36NS");
+    run(&TDownLoadThread::EngineBaidu, "BDNS");
+    run(&TDownLoadThread::EngineChinaSo, "PGNS");
+    run(&TDownLoadThread::EngineSoubao, "SOBA");
   }
   if (s.blog) {
-    run(&TDownLoadThread::EngineSinaBlog);
-    run(&TDownLoadThread::EngineSogouBlog);
+    run(&TDownLoadThread::EngineSinaBlog, "SINABLOG");
+    run(&TDownLoadThread::EngineSogouBlog, "SOGOUBLOG");
   }
 }
 

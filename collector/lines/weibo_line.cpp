@@ -245,6 +245,7 @@ void TWeiboThread::Execute() {
 
 void TWeiboThread::CollectKeyword(Connection& db, const KeywordRow& keyword) {
   for (const Engine* engine : {&Baidu(), &ChinaSo(), &Zhongsou()}) {
+    if (!Settings().EngineOn(engine->hostTag)) continue;   // switched off alone by the user
     try {
       RunEngine(db, *engine, keyword);
     } catch (const std::exception&) {

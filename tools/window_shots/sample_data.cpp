@@ -5,6 +5,7 @@
 
 #include "common/core/gbk.h"
 #include "common/store/connection.h"
+#include "common/util/collect_state.h"
 
 namespace {
 std::string N(long long v) { return std::to_string(v); }
@@ -59,4 +60,16 @@ void FillSampleData(Connection& db, DateTime now) {
 
   db.Execute("insert into websource(webname,website,newstype,idepth,isvalid,groupname) values(" + Q("示例网站"_gbk) +
              ",'http://127.0.0.1:9/'," + Q("新闻"_gbk) + ",1,true," + Q("默认"_gbk) + ")");
+
+  // How some built-in engines read lately, for the window "采集源状态".
+  db.Execute("delete from collectstate where kind='engine'");
+  CollectState ok{"engine", "36NS", "ok", "正常"_gbk, now.AddMinutes(-12), {}};
+  CollectState fallback{"engine", "BINNS", "fallback",
+                        "页面格式已变化，改用通用读取；最近一次改用通用读取："_gbk + FormatDateTime(now.AddMinutes(-30)),
+                        now.AddDays(-40), {}};
+  CollectState failed{"engine", "SOGOUBLOG", "failed",
+                      "连续多次没有读到结果；最近一次失败："_gbk + FormatDateTime(now.AddHours(-1)) + " " +
+                          "页面上读不到结果"_gbk,
+                      now.AddDays(-3), now.AddHours(-1)};
+  for (const CollectState& state : {ok, fallback, failed}) WriteCollectState(db, state);
 }
