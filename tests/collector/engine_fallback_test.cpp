@@ -15,6 +15,7 @@
 #include "collector/lines/news_line.h"
 #include "collector/lines/page_walk.h"
 #include "collector/lines/weibo_line.h"
+#include "collector/search/age_text.h"
 #include "collector/search/search_results.h"
 #include "common/text/markup.h"
 #include "common/util/collect_state.h"
@@ -210,6 +211,35 @@ TEST(PageWalkItems, AnItemWithoutItsEndMarkerRunsToTheListEnd) {
     }
     EXPECT_EQ(got, c.items) << c.name;
   }
+}
+
+TEST(EnglishAges, AreReadAsTheChineseOnes) {
+  SetFixedNow(DateTime::FromParts(2026, 12, 12, 12, 0, 0));
+  struct Case {
+    const char* text;
+    const char* nextToResult;   // "" for none
+    const char* asAge;          // AgeToTime of the whole text, "" for none
+  } cases[] = {
+      {"新浪科技 2h", "2026-12-12 10:00:00", ""},
+      {"2h", "2026-12-12 10:00:00", "2026-12-12 10:00:00"},
+      {"5 mins ago", "2026-12-12 11:55:00", "2026-12-12 11:55:00"},
+      {"1 day ago", "2026-12-11 12:00:00", "2026-12-11 12:00:00"},
+      {"3d", "2026-12-09 12:00:00", "2026-12-09 12:00:00"},
+      {"2 Hours Ago", "2026-12-12 10:00:00", "2026-12-12 10:00:00"},
+      {"30 seconds ago", "2026-12-12 12:00:00", "2026-12-12 12:00:00"},
+      {"3D打印技术", "", ""},
+      {"5G网络建设", "", ""},
+      {"iPhone 15 Pro 发布", "", ""},
+      {"续航 1.5h 以上", "", ""},
+      {"15 m 长的桥", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto d = DateNextToResult(Utf8ToGbk(c.text));
+    EXPECT_EQ(d ? FormatDateTimeFull(*d) : std::string(), c.nextToResult);
+    EXPECT_EQ(AgeToTime(Utf8ToGbk(c.text), false).value_or(""), c.asAge);
+  }
+  ClearFixedNow();
 }
 
 std::string ReadFile(const std::string& path) {
