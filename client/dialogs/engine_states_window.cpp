@@ -66,7 +66,7 @@ EngineStatesWindow::EngineStatesWindow(Connection& conn, QWidget* parent) : QDia
   layout->addWidget(note);
   layout->addWidget(table_, 1);
   layout->addLayout(ButtonRow({refresh, ok, cancel}));
-  resize(900, 460);
+  resize(1040, 520);
   Reload();
   for (int c : {kOn, kName, kGroup, kState, kLastOk, kLastFail}) table_->resizeColumnToContents(c);
 }
@@ -100,7 +100,9 @@ void EngineStatesWindow::Reload() {
     table_->setItem(r, kState, state);
     table_->setItem(r, kLastOk, Cell(When(s.lastOk)));
     table_->setItem(r, kLastFail, Cell(When(s.lastFail)));
-    table_->setItem(r, kDetail, Cell(FromGbk(s.detail)));
+    QTableWidgetItem* detail = Cell(FromGbk(s.detail));
+    detail->setToolTip(detail->text());
+    table_->setItem(r, kDetail, detail);
   }
 }
 

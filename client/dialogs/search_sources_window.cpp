@@ -25,8 +25,8 @@ std::vector<GridColumn> SearchSourceColumns() {
   using F = GridColumn::Footer;
   return {
       {"chk", "  ", 21, K::Tick},
-      {"webname", "名称"_gbk, 110, K::Text, F::Label, "搜索源数 "_gbk},
-      {"searchurl", "搜索地址"_gbk, 300, K::Text, F::Count},
+      {"webname", "名称"_gbk, 190, K::Text, F::Label, "搜索源数 "_gbk},   // wide enough for what an example needs
+      {"searchurl", "搜索地址"_gbk, 220, K::Text, F::Count},
       {"kwcode", "关键词编码"_gbk, 70},
       {"newstype", "类别"_gbk, 45},
       {"isvalid", "启用"_gbk, 40, K::Check},

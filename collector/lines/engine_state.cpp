@@ -33,7 +33,7 @@ std::map<std::string, Memory>& Memories() {
 std::string FailureText(PageReading reading) {
   switch (reading) {
     case PageReading::NoAnswer: return "没有应答（连接失败、超时或被拒绝）"_gbk;
-    case PageReading::Empty: return "返回了空页面"_gbk;
+    case PageReading::Empty: return "没有应答或返回了空页面"_gbk;   // the fetch gives "" for both
     default: return "页面上读不到结果"_gbk;
   }
 }

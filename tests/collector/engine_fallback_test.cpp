@@ -152,7 +152,7 @@ TEST_F(EngineFallback, PagesThatGiveNothingMarkTheEngineFailedAfterThreeInARow) 
   EXPECT_EQ(FormatDateTimeFull(failed.lastFail), "2026-12-12 12:00:00");
   EXPECT_NE(failed.detail.find("返回了空页面"_gbk), std::string::npos);
   EXPECT_EQ(PaneLines(Pane::Forum, "[BINNS] "),
-            std::vector<std::string>{"[BINNS] 连续多次没有读到结果，最近一次：返回了空页面"_gbk});
+            std::vector<std::string>{"[BINNS] 连续多次没有读到结果，最近一次：没有应答或返回了空页面"_gbk});
   // the markers working again is the way back
   Serve("/news/search", "bing_news.html");
   forum.EngineBing(*db, keyword);
