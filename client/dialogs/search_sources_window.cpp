@@ -1,8 +1,10 @@
 #include "client/dialogs/search_sources_window.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include "client/app/collector_control.h"
@@ -23,8 +25,8 @@ std::vector<GridColumn> SearchSourceColumns() {
   using F = GridColumn::Footer;
   return {
       {"chk", "  ", 21, K::Tick},
-      {"webname", "名称"_gbk, 110, K::Text, F::Label, "搜索源数 "_gbk},
-      {"searchurl", "搜索地址"_gbk, 300, K::Text, F::Count},
+      {"webname", "名称"_gbk, 190, K::Text, F::Label, "搜索源数 "_gbk},   // wide enough for what an example needs
+      {"searchurl", "搜索地址"_gbk, 220, K::Text, F::Count},
       {"kwcode", "关键词编码"_gbk, 70},
       {"newstype", "类别"_gbk, 45},
       {"isvalid", "启用"_gbk, 40, K::Check},
@@ -72,8 +74,16 @@ SearchSourcesWindow::SearchSourcesWindow(Connection& conn, QWidget* parent)
   auto* test = NamedButton(this, "btnTest", "测试"_gbk);
   auto* ok = MakeOkButton();
 
+  // When every source is off: what a source is good for.
+  allOff_ = NamedLabel(this, "lblAllOff",
+                       "目前没有启用的搜索源。内置搜索引擎已读不到的搜索服务，可以在这里新增一个搜索源来搜索："
+                       "填写带{keyword}的搜索地址，用“测试”看看能读到哪些结果，再勾选启用。"_gbk);
+  allOff_->setWordWrap(true);
+  allOff_->setStyleSheet("color: #1f4e9a");
+
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(note);
+  layout->addWidget(allOff_);
   FinishLayout(layout, ButtonGrid({{row.add, row.edit, row.del}, {batchEnabled, test, ok}}), 760, 520);
 
   connect(test, &QPushButton::clicked, this, &SearchSourcesWindow::TestClick);
@@ -84,6 +94,18 @@ SearchSourcesWindow::SearchSourcesWindow(Connection& conn, QWidget* parent)
   AddTickMenuItems();
 
   grid_->Load(conn_, SearchSourceGridSql());
+  QAbstractItemModel* rows = grid_->View()->model();
+  connect(rows, &QAbstractItemModel::modelReset, this, &SearchSourcesWindow::ShowAllOffHint);
+  connect(rows, &QAbstractItemModel::dataChanged, this, &SearchSourcesWindow::ShowAllOffHint);
+  connect(rows, &QAbstractItemModel::rowsInserted, this, &SearchSourcesWindow::ShowAllOffHint);
+  connect(rows, &QAbstractItemModel::rowsRemoved, this, &SearchSourcesWindow::ShowAllOffHint);
+  ShowAllOffHint();
+}
+
+void SearchSourcesWindow::ShowAllOffHint() {
+  bool anyOn = false;
+  for (int r = 0; r < grid_->RowCount() && !anyOn; ++r) anyOn = grid_->Bool(r, "isvalid");
+  allOff_->setVisible(!anyOn);
 }
 
 void SearchSourcesWindow::AddClick() {

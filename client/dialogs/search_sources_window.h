@@ -4,6 +4,8 @@
 // stored without storing anything.
 #include <string>
 
+#include <QLabel>
+
 #include "client/dialogs/grid_list_window.h"
 
 class SearchSourcesWindow : public GridListWindow {
@@ -16,6 +18,11 @@ class SearchSourcesWindow : public GridListWindow {
   void TestClick();
   // The test of the current row with a given keyword (the button asks for it).
   void RunTest(const std::string& keyword);
+  // Shows the hint of lblAllOff while no source is enabled.
+  void ShowAllOffHint();
+
+ private:
+  QLabel* allOff_ = nullptr;
 };
 
 // The opener (menu "管理搜索源&"): restarts the collector after any change.

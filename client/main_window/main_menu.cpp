@@ -116,6 +116,7 @@ void TfrmMain::BuildMenus() {
   AddAction(tools, "N29", G("管理分类栏目&"));
   AddAction(tools, "N32", G("管理信息源&"));
   AddAction(tools, "NSearchSources", G("管理搜索源&"));
+  AddAction(tools, "NEngineStates", G("采集源状态&"));
   AddAction(tools, "N122", G("管理过滤词&"));
   AddAction(tools, "N106", G("订阅栏目设置&"));
   AddAction(tools, "N107", G("订阅网页管理&"));

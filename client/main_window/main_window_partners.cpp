@@ -22,6 +22,7 @@
 #include "client/dialogs/keywords_window.h"
 #include "client/dialogs/keyword_tree_menu.h"
 #include "client/dialogs/settings_dialog.h"
+#include "client/dialogs/engine_states_window.h"
 #include "client/dialogs/search_sources_window.h"
 #include "client/dialogs/sources_window.h"
 #include "client/links/links_panel.h"
@@ -56,6 +57,7 @@ void TfrmMain::ConnectPartners() {
   for (const char* n : {"ToolButton5", "N32"}) on(n, [this, db] { OpenWebSourceManager(this, *db()); });
   for (const char* n : {"ToolButton15", "N122"}) on(n, [this, db] { OpenFilterManager(this, *db()); });
   on("NSearchSources", [this, db] { OpenSearchSourceManager(this, *db()); });
+  on("NEngineStates", [this, db] { OpenEngineStates(this, *db()); });
   on("N106", [this, db] { OpenOrderColumnManager(this, *db()); });
   on("N107", [this, db] { OpenOrderPageManager(this, *db()); });
   on("N29", [this, db] {

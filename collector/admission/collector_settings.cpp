@@ -6,6 +6,12 @@
 #include "common/core/gbk.h"
 #include "common/store/connection.h"
 
+bool CollectorSettings::EngineOn(std::string_view tag) const {
+  for (const std::string& off : enginesOff)
+    if (off == tag) return false;
+  return true;
+}
+
 CollectorSettings CollectorSettings::Defaults() {
   CollectorSettings s;
   s.multiKey = "只采集一次"_gbk;

@@ -3,6 +3,8 @@
 // and the filter words before any line starts, read-only afterwards.
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 class Connection;
 
@@ -34,6 +36,9 @@ struct CollectorSettings {
   int proxyPort = 80;
 
   std::string filterList;      // filter entries joined by "|", the built-in entry first
+
+  std::vector<std::string> enginesOff;   // tags of the built-in engines switched off alone (news.ini [engines])
+  bool EngineOn(std::string_view tag) const;
 
   // The defaults the lines run with when the settings row cannot be read.
   static CollectorSettings Defaults();

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "collector/admission/built_in_engines.h"
 #include "collector/app/collector_state.h"
 #include "collector/lines/line_thread.h"
 #include "collector/search/search_source.h"
@@ -52,6 +53,7 @@ StartupResult InitialiseCollector() {
   try {
     s.productName = ReadIniSetting(s.programFolder, "sys", "softname");
     s.debugSwitch = EqualsNoCase(ReadIniSetting(s.programFolder, "sys", "Detail"), "YES");
+    s.enginesOff = EnginesSwitchedOff(s.programFolder);
   } catch (const std::exception&) {
     // an unreadable news.ini leaves the name empty and the diagnostics off
   }

@@ -5,6 +5,7 @@
 
 #include "collector/admission/keyword_walk.h"
 #include "collector/lines/engine_fetch.h"
+#include "collector/lines/engine_page.h"
 #include "collector/lines/page_walk.h"
 #include "collector/search/age_text.h"
 #include "common/text/page_text.h"
@@ -29,6 +30,10 @@ AdmissionVariant ForumVariant(DuplicateRule d, RecentTitlesRule s, RecentForm fo
   v.errorsAbandonPage = true;
   return v;
 }
+
+// Where Tieba's list of posts ends: the page numbers follow it. The last post has no
+// later "s_post" to end it and runs to here.
+const char* const kTiebaListEnd = "class=\"pager";
 
 void FirstItemDiagnostic(const std::string& message, const std::string& item) {
   ReportDiagnostic(message + std::to_string(item.size()) + "  ");
@@ -99,13 +104,37 @@ void TBBSThread::CollectKeyword(Connection& db, const KeywordRow& keyword) {
     } catch (const std::exception&) {
     }
   };
-  if (s.bbs) {
+  if (s.bbs && s.EngineOn("TYBBS")) {
     guarded([&] { EngineTianya(db, keyword, true); });
     guarded([&] { EngineTianya(db, keyword, false); });
   }
-  if (s.tieba) guarded([&] { EngineTieba(db, keyword); });
-  if (s.bbs) guarded([&] { EngineZhongsou(db, keyword); });
-  if (s.news) guarded([&] { EngineBing(db, keyword); });
+  if (s.tieba && s.EngineOn("BDTB")) guarded([&] { EngineTieba(db, keyword); });
+  if (s.bbs && s.EngineOn("ZOSO")) guarded([&] { EngineZhongsou(db, keyword); });
+  if (s.news && s.EngineOn("BINNS")) guarded([&] { EngineBing(db, keyword); });
+}
+
+// A result of the generic reading of a page an engine's markers could not cut: the
+// engine's filter, age, match and admission, stored with the engine's kind and source.
+void TBBSThread::OfferFound(Connection& db, const KeywordRow& keyword, const Found& how, const FeedEntry& e) {
+  const CollectorSettings& s = Settings();
+  const std::string& kw = keyword.keyword;
+  const std::string title = MarkWords(e.title, kw);
+  if (IsFiltered(s.filterList, title, e.link)) return;
+  const std::string head = std::string("[") + how.tag + "]" + kw + "， "_gbk + how.newstype + "，"_gbk;
+  Progress(head + "处理链接："_gbk + title + ";" + e.link + ";" + TimeNow());
+  const DateTime time = e.published.value_or(Now());   // a result without a date takes the time it was found
+  if (IsTooOld(s, time)) return;
+  if (!PassesMatch(s, kw, title, e.summary)) return;
+  NewItem stored;
+  stored.title = title;
+  stored.bt = BareTitle(title);
+  stored.dtime = time;
+  stored.nrzy = e.summary;
+  stored.url = e.link;
+  stored.source = how.source;
+  stored.newstype = how.newstype;
+  if (AdmitCandidate(db, s, *how.variant, keyword, stored) == Admission::Stored)
+    Progress(head + "新增："_gbk + title + ";" + TimeNow());
 }
 
 // ---- Tianya forum search ----------------------------------------------------------
@@ -125,8 +154,13 @@ void TBBSThread::EngineTianya(Connection& db, const KeywordRow& keyword, bool by
     const std::string url =
         ServiceHost("TYBBS") + "/bbs?q=" + EncodeUtf8(q) + (byTime ? "&s=4" : "") + f + "&pn=" + std::to_string(p);
     std::optional<std::string> fetched = SocketOrXmlPage(url, 8000, false);   // Tianya ignores the proxy
-    if (!fetched) continue;                                                  // this page is skipped
+    if (!fetched) {
+      NoteEnginePage(db, MonitorPane(), "TYBBS", PageReading::NoAnswer);
+      continue;   // this page is skipped
+    }
     PageWalk page(std::move(*fetched));
+    const Found found{"TYBBS", "论坛"_gbk, "天涯社区"_gbk, &variant};
+    EnginePage watch(db, *this, "TYBBS", page, url, kw, [&](const FeedEntry& e) { OfferFound(db, keyword, found, e); });
     DeleteUpTo(page, (byTime ? PosNoCase(listStart, page) : PosExact(listStart, page)) + 3);
     std::string item = CutBetween(page, "<li>", "</li>");
     FirstItemDiagnostic(byTime ? "BBSThread线程天涯时间排序获取首条源码长度："_gbk : "BBSThread线程天涯相关性排序获取首条源码长度："_gbk,
@@ -141,6 +175,7 @@ void TBBSThread::EngineTianya(Connection& db, const KeywordRow& keyword, bool by
         DeleteUpTo(item, PosNoCase("</div>", item) + 3);
         const std::string board = CutBetween(item, "target=\"_blank\">", "</a>");
         const std::string timeText = CutBetween(item, "时间：<span>"_gbk, "</span>") + ":00";
+        watch.Cut(title, url1);
         DeleteUpTo(page, (byTime ? PosExact("</li>", page) : PosNoCase("</li>", page)) + 3);
         item = CutBetween(page, "<li>", "</li>");
 
@@ -191,10 +226,13 @@ void TBBSThread::EngineTieba(Connection& db, const KeywordRow& keyword) {
   const std::string base = ServiceHost("BDTB");
   const std::string address = base + "/f/search/res?isnew=1&kw=&qw=" + EncodeGbk(q) + "&rn=100&pn=1&only_thread=1";
   std::optional<std::string> fetched = SocketOrXmlPage(address, 5000, true);
-  if (!fetched) return;
+  if (!fetched) return NoteEnginePage(db, MonitorPane(), "BDTB", PageReading::NoAnswer);
   PageWalk page(std::move(*fetched));
+  // a thread found without the markers is stored as a thread entry
+  const Found found{"BDTB", "贴吧"_gbk, "百度贴吧"_gbk, &threadEntry};
+  EnginePage watch(db, *this, "BDTB", page, address, kw, [&](const FeedEntry& e) { OfferFound(db, keyword, found, e); });
   DeleteUpTo(page, PosNoCase("p_title", page) - 3);
-  std::string item = CutBetween(page, ">", "s_post");
+  std::string item = CutItem(page, ">", "s_post", kTiebaListEnd);
   FirstItemDiagnostic("BBSThread线程贴吧获取首条源码长度："_gbk, item);
   if (Trim(item).empty()) return;
   try {
@@ -212,11 +250,12 @@ void TBBSThread::EngineTieba(Connection& db, const KeywordRow& keyword) {
       DeleteUpTo(item, PosNoCase("贴吧：<"_gbk, item) + 4);
       const std::string timeText = NormaliseDate(item);
       DeleteUpTo(page, PosNoCase("s_post", page) + 15);
-      item = CutBetween(page, "p_title", "s_post");
+      item = CutItem(page, "p_title", "s_post", kTiebaListEnd);
 
       if (Trim(title).empty()) continue;
       const bool isReply = Contains(title, reply);
       if (!isReply) post = thread;
+      watch.Cut(title, post);
       if (!BeginsWithHttp(post)) continue;
       Progress("[BDTB]"_gbk + kw + "， 贴吧，处理链接："_gbk + title + ";" + post + ";" + TimeNow());
       if (IsFiltered(s.filterList, title, post)) continue;
@@ -272,6 +311,8 @@ void TBBSThread::EngineZhongsou(Connection& db, const KeywordRow& keyword) {
     const std::string address = ServiceHost("ZOSO") + "/b?b=" + std::to_string(p) + "&w=" + EncodeUtf8(q) +
                                 "&s=0&sc=0&dt=0&t=0&pt=0&fo=&u=&au=&nt=1";
     PageWalk page(Utf8OrRawTrimmed(FetchPage(address)));
+    const Found found{"ZOSO", "论坛"_gbk, "中搜论坛"_gbk, &variant};
+    EnginePage watch(db, *this, "ZOSO", page, address, kw, [&](const FeedEntry& e) { OfferFound(db, keyword, found, e); });
     DeleteUpTo(page, PosExact(" <ul class=\"bbs-list\">", page) + 15);
     std::string item = CutBetween(page, "<li>", "</li>");
     FirstItemDiagnostic("BBSThread线程中搜论坛获取首条源码长度："_gbk, item);
@@ -287,6 +328,7 @@ void TBBSThread::EngineZhongsou(Connection& db, const KeywordRow& keyword) {
         const std::string content = StripTagsLoose(item);
         DeleteUpTo(item, PosExact("来源:"_gbk, item) + 10);
         const std::string board = CutBetween(item, "target=\"_blank\">", "</a>");
+        watch.Cut(title, url);
         DeleteUpTo(page, PosNoCase("</li>", page) + 3);
         item = CutBetween(page, "<li>", "</li>");
 
@@ -336,8 +378,10 @@ void TBBSThread::EngineBing(Connection& db, const KeywordRow& keyword) {
                                 "&p1=%5bNewsVertical+SortByDate%3d%221%22%5d&first=" + std::to_string(10 * p - 9) +
                                 "&FORM=PONR";
     PageWalk page(XmlOrFetchPage(address));
+    const Found found{"BINNS", "新闻"_gbk, "必应新闻"_gbk, &variant};
+    EnginePage watch(db, *this, "BINNS", page, address, kw, [&](const FeedEntry& e) { OfferFound(db, keyword, found, e); });
     DeleteUpTo(page, PosExact(sn, page) + 10);
-    std::string item = CutBetween(page, head, sn);
+    std::string item = CutItem(page, head, sn, "");
     FirstItemDiagnostic("BBSThread线程必应新闻获取首条源码长度："_gbk, item);
     if (Trim(item).empty()) return;
     try {
@@ -355,7 +399,8 @@ void TBBSThread::EngineBing(Connection& db, const KeywordRow& keyword) {
         const std::string ageText = Trim(CutBetween(item, "\">", "</span>"));
         const std::optional<std::string> timeText = BingTime(ageText);
         DeleteUpTo(page, PosNoCase(sn, page) + 18);
-        item = CutBetween(page, head, sn);
+        item = CutItem(page, head, sn, "");
+        watch.Cut(title, url);
 
         if (Trim(title).empty()) continue;
         if (IsFiltered(s.filterList, title, url)) continue;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "collector/admission/admission.h"
+#include "collector/feeds/feed_reader.h"
 #include "collector/lines/line_thread.h"
 
 class TBBSThread : public LineThread {
@@ -25,6 +26,15 @@ class TBBSThread : public LineThread {
   void EngineBing(Connection& db, const KeywordRow& keyword);
 
  private:
+  // How an engine stores the results read without its markers.
+  struct Found {
+    const char* tag;
+    std::string newstype;
+    std::string source;
+    const AdmissionVariant* variant;
+  };
+  void OfferFound(Connection& db, const KeywordRow& keyword, const Found& how, const FeedEntry& e);
+
   bool goOn_ = true;
 };
 

@@ -5,6 +5,7 @@
 
 #include "collector/admission/keyword_walk.h"
 #include "collector/lines/engine_fetch.h"
+#include "collector/lines/engine_page.h"
 #include "collector/lines/page_walk.h"
 #include "common/text/page_text.h"
 #include "common/core/gbk.h"
@@ -25,6 +26,9 @@ struct TDownLoadThread::Engine {
   const char* tag;          // "36NS", ...; empty for the blog engines
   bool blog;
   AdmissionVariant variant;
+  const char* stateTag;     // the engine's tag in collectstate and news.ini [hosts]
+  std::string service;      // the source of a result read without the markers
+  bool listedSitesOnly = false;   // Sogou: a result counts only from one of SogouBlogSites
 };
 
 namespace {
@@ -112,21 +116,22 @@ void TDownLoadThread::Execute() {
 void TDownLoadThread::CollectKeyword(Connection& db, const KeywordRow& keyword) {
   const CollectorSettings& s = Settings();
   // Each engine is one work unit: an error abandons it and the next one runs.
-  auto run = [&](void (TDownLoadThread::*engine)(Connection&, const KeywordRow&)) {
+  auto run = [&](void (TDownLoadThread::*engine)(Connection&, const KeywordRow&), const char* tag) {
+    if (!s.EngineOn(tag)) return;   // switched off alone by the user
     try {
       (this->*engine)(db, keyword);
     } catch (const std::exception&) {
     }
   };
   if (s.news) {
-    run(&TDownLoadThread::Engine360);
-    run(&TDownLoadThread::EngineBaidu);
-    run(&TDownLoadThread::EngineChinaSo);
-    run(&TDownLoadThread::EngineSoubao);
+    run(&TDownLoadThread::Engine360, "36NS");
+    run(&TDownLoadThread::EngineBaidu, "BDNS");
+    run(&TDownLoadThread::EngineChinaSo, "PGNS");
+    run(&TDownLoadThread::EngineSoubao, "SOBA");
   }
   if (s.blog) {
-    run(&TDownLoadThread::EngineSinaBlog);
-    run(&TDownLoadThread::EngineSogouBlog);
+    run(&TDownLoadThread::EngineSinaBlog, "SINABLOG");
+    run(&TDownLoadThread::EngineSogouBlog, "SOGOUBLOG");
   }
 }
 
@@ -170,6 +175,30 @@ void TDownLoadThread::Offer(Connection& db, const Engine& engine, const KeywordR
 
 namespace {
 
+// The first of SogouBlogSites named in the text; "" when none is.
+std::string ListedBlogSite(const std::string& text) {
+  for (const std::string& site : SplitDelimited(SogouBlogSites(), ','))
+    if (!site.empty() && Contains(text, site)) return site;
+  return {};
+}
+
+}  // namespace
+
+void TDownLoadThread::OfferFound(Connection& db, const Engine& engine, const KeywordRow& keyword, const FeedEntry& e) {
+  Candidate c;
+  c.title = MarkWords(e.title, keyword.keyword);
+  c.url = e.link;
+  c.summary = e.summary;
+  c.source = engine.listedSitesOnly ? ListedBlogSite(e.title + " " + e.summary) : engine.service;
+  if (c.source.empty()) return;
+  c.time = e.published.value_or(Now());   // a result without a date takes the time it was found
+  c.timeKnown = true;
+  if (IsTooOld(Settings(), c.time)) return;
+  Offer(db, engine, keyword, c);
+}
+
+namespace {
+
 std::string NewsStart(const char* tag, const std::string& kw, const std::string& mode) {
   return std::string("[") + tag + "]" + "采集关键词："_gbk + kw + "，新闻，匹配方式:"_gbk + mode + "," + TimeNow();
 }
@@ -187,7 +216,8 @@ void FirstItemDiagnostic(const std::string& message, const std::string& item) {
 // ---- 360 news search ----------------------------------------------------------
 
 void TDownLoadThread::Engine360(Connection& db, const KeywordRow& keyword) {
-  static const Engine engine{"36NS", false, Variant(DuplicateRule::D1, RecentTitlesRule::S1, RecentForm::ByPolicy, 3)};
+  static const Engine engine{"36NS", false, Variant(DuplicateRule::D1, RecentTitlesRule::S1, RecentForm::ByPolicy, 3),
+                             "36NS", "360新闻"_gbk};
   const CollectorSettings& s = Settings();
   fresh_ = true;
   for (int p = 1; p <= s.pageCount; ++p) {
@@ -199,6 +229,8 @@ void TDownLoadThread::Engine360(Connection& db, const KeywordRow& keyword) {
     const std::string address = ServiceHost("36NS") + "/ns?rank=pdate&src=srp&q=" + EncodeUtf8(q) + "&pn=" +
                                 std::to_string(p);
     PageWalk page(FetchPage(address));
+    EnginePage watch(db, *this, engine.stateTag, page, address, keyword.keyword,
+                     [&](const FeedEntry& e) { OfferFound(db, engine, keyword, e); });
     DeleteUpTo(page, PosNoCase("res-list", page) - 20);
     std::string item = CutBetween(page, "<li ", "</li>");
     FirstItemDiagnostic("downloadThread线程360获取新闻首条源码长度："_gbk, item);
@@ -221,6 +253,7 @@ void TDownLoadThread::Engine360(Connection& db, const KeywordRow& keyword) {
         c.summary = CutBetween(item, ">", "</p>");
         item = CutBetween(page, "<li ", "</li>");
 
+        watch.Cut(c.title, c.url);
         if (Trim(c.title).empty() || !BeginsWithHttp(c.url) || c.timeText.empty()) continue;
         if (!ParseDateTime(c.timeText, c.time)) break;   // the rest of this page is abandoned
         c.timeKnown = true;
@@ -239,7 +272,7 @@ void TDownLoadThread::Engine360(Connection& db, const KeywordRow& keyword) {
 // ---- Baidu news search ----------------------------------------------------------
 
 void TDownLoadThread::EngineBaidu(Connection& db, const KeywordRow& keyword) {
-  static const Engine engine{"BDNS", false, Variant(DuplicateRule::D1, RecentTitlesRule::S1)};
+  static const Engine engine{"BDNS", false, Variant(DuplicateRule::D1, RecentTitlesRule::S1), "BDNS", "百度新闻"_gbk};
   const CollectorSettings& s = Settings();
   if (!fresh_) return;   // the 360 engine met an old result for this keyword
   for (int p = 1; p <= s.pageCount; ++p) {
@@ -252,6 +285,8 @@ void TDownLoadThread::EngineBaidu(Connection& db, const KeywordRow& keyword) {
                                 std::to_string((p - 1) * 100) +
                                 "&cl=2&ct=0&tn=news&rn=100&ie=utf-8&bt=0&et=0&rsv_page=1&clk=sortbytime";
     PageWalk page(FetchPage(address));
+    EnginePage watch(db, *this, engine.stateTag, page, address, keyword.keyword,
+                     [&](const FeedEntry& e) { OfferFound(db, engine, keyword, e); });
     DeleteUpTo(page, PosNoCase("BAIDU_CLB_addOrientation", page));
     std::string item = CutBetween(page, "result", "百度快照</a>"_gbk);
     FirstItemDiagnostic("downloadThread线程百度获取新闻首条源码长度："_gbk, item);
@@ -278,6 +313,7 @@ void TDownLoadThread::EngineBaidu(Connection& db, const KeywordRow& keyword) {
         c.source = CutBetween("&nbsp;" + line + "qorvath", "&nbsp;", "&nbsp;&nbsp;");
         DeleteUpTo(item, PosNoCase("c-info", item) + 1);
         item = CutBetween(page, "result", "百度快照</a></span>"_gbk);
+        watch.Cut(c.title, c.url);
 
         if (Trim(c.title).empty() || !BeginsWithHttp(c.url)) continue;
         Offer(db, engine, keyword, c);
@@ -291,7 +327,8 @@ void TDownLoadThread::EngineBaidu(Connection& db, const KeywordRow& keyword) {
 
 void TDownLoadThread::EngineChinaSo(Connection& db, const KeywordRow& keyword) {
   static const Engine engine{"PGNS", false,
-                             Variant(DuplicateRule::D3, RecentTitlesRule::S1, RecentForm::KeywordAlways)};
+                             Variant(DuplicateRule::D3, RecentTitlesRule::S1, RecentForm::KeywordAlways), "PGNS",
+                             "中国搜索"_gbk};
   const CollectorSettings& s = Settings();
   fresh_ = true;
   const std::string listItem = "<li class=\"n_list\">";
@@ -305,6 +342,8 @@ void TDownLoadThread::EngineChinaSo(Connection& db, const KeywordRow& keyword) {
     const std::string address = ServiceHost("PGNS") + "/search?startTime=&endTime=&order=time&page=" +
                                 std::to_string(p - 1) + wd + EncodeUtf8(q);
     PageWalk page(SocketOrXmlPage(address, 4000, true).value_or(""));
+    EnginePage watch(db, *this, engine.stateTag, page, address, keyword.keyword,
+                     [&](const FeedEntry& e) { OfferFound(db, engine, keyword, e); });
     DeleteUpTo(page, PosNoCase(listItem, page) - 2);
     std::string item = CutBetween(page, listItem, "</li>");
     FirstItemDiagnostic("downloadThread线程盘古获取新闻首条源码长度："_gbk, item);
@@ -322,6 +361,7 @@ void TDownLoadThread::EngineChinaSo(Connection& db, const KeywordRow& keyword) {
           DeleteBefore(item, "<div class=\"T1\">");
           c.title = Trim(CutBetween(item, "target=\"_blank\">", "</a></div>"));
         }
+        watch.Cut(c.title, c.url);
         DeleteUpTo(item, PosNoCase("<div class=\"green stat mb2\">", item) - 1);
         c.source = CutBetween(item, "<div class=\"green stat mb2\">", "&nbsp;");
         c.timeText = Trim(BeforeAuthor(Relative(Trim(CutBetween(item, "&nbsp;", "<span class=\"news-sharelink\">")))));
@@ -344,7 +384,7 @@ void TDownLoadThread::EngineChinaSo(Connection& db, const KeywordRow& keyword) {
 // ---- Soubao newspaper search ----------------------------------------------------------
 
 void TDownLoadThread::EngineSoubao(Connection& db, const KeywordRow& keyword) {
-  static const Engine engine{"SOBA", false, Variant(DuplicateRule::D2, RecentTitlesRule::S1)};
+  static const Engine engine{"SOBA", false, Variant(DuplicateRule::D2, RecentTitlesRule::S1), "SOBA", "搜报网"_gbk};
   const CollectorSettings& s = Settings();
   fresh_ = true;
   Wait(3);
@@ -356,6 +396,8 @@ void TDownLoadThread::EngineSoubao(Connection& db, const KeywordRow& keyword) {
   const std::string address = ServiceHost("SOBA") + "/search/searchList.aspx?keyword=" + EncodeGbk(kw) +
                               "&startdate=" + today + "&enddate=" + today + "&timesel=nowday";
   PageWalk page(SocketOrXmlPage(address, 60000, true).value_or(""));
+  EnginePage watch(db, *this, engine.stateTag, page, address, keyword.keyword,
+                   [&](const FeedEntry& e) { OfferFound(db, engine, keyword, e); });
   DeleteUpTo(page, PosNoCase("srh_main", page) - 2);
   std::string item = CutBetween(page, "<ul ", "</ul>");
   FirstItemDiagnostic("download线程搜报网获取新闻首条源码长度："_gbk, item);
@@ -373,6 +415,7 @@ void TDownLoadThread::EngineSoubao(Connection& db, const KeywordRow& keyword) {
       DeleteUpTo(item, PosNoCase("href", item) + 3);
       c.title = Trim(CutBetween(item, ">", "</a>"));
     }
+    watch.Cut(c.title, c.url);
     DeleteUpTo(item, PosNoCase("paperName", item) - 1);
     DeleteUpTo(item, PosNoCase("rptRetList", item) - 1);
     c.source = Trim(StripTagsLoose(CutBetween(item, ">", "</span>")));
@@ -394,7 +437,7 @@ void TDownLoadThread::EngineSoubao(Connection& db, const KeywordRow& keyword) {
 // ---- Sina blog search ----------------------------------------------------------
 
 void TDownLoadThread::EngineSinaBlog(Connection& db, const KeywordRow& keyword) {
-  static const Engine engine{"", true, Variant(DuplicateRule::D1, RecentTitlesRule::S2)};
+  static const Engine engine{"", true, Variant(DuplicateRule::D1, RecentTitlesRule::S2), "SINABLOG", "新浪博客"_gbk};
   const CollectorSettings& s = Settings();
   const std::string marker = "box-result clearfix";
   fresh_ = true;
@@ -408,8 +451,13 @@ void TDownLoadThread::EngineSinaBlog(Connection& db, const KeywordRow& keyword) 
     const std::string address = ServiceHost("SINABLOG") + "/?c=blog&col=&range=article&source=&from=&sort=time&by=" +
                                 by + "&q=" + EncodeGbk(q) + "&dpc=1&page=" + std::to_string(p);
     std::optional<std::string> fetched = SocketPage(address, 8000, true);
-    if (!fetched) continue;   // this page is skipped
+    if (!fetched) {
+      NoteEnginePage(db, MonitorPane(), engine.stateTag, PageReading::NoAnswer);
+      continue;   // this page is skipped
+    }
     PageWalk page(std::move(*fetched));
+    EnginePage watch(db, *this, engine.stateTag, page, address, keyword.keyword,
+                     [&](const FeedEntry& e) { OfferFound(db, engine, keyword, e); });
     DeleteUpTo(page, PosNoCase(marker, page) + 13);
     std::string item = CutBetween(page, ">", marker);
     FirstItemDiagnostic("download线程新浪博客获取新闻首条源码长度："_gbk, item);
@@ -430,6 +478,7 @@ void TDownLoadThread::EngineSinaBlog(Connection& db, const KeywordRow& keyword) 
         DeleteUpTo(item, PosNoCase("rib-autho", item) - 1);
         c.source = CutBetween(item, ">", "</a>");
         if (!Contains(c.source, "新浪博客"_gbk)) c.source = "新浪博客:"_gbk + c.source;
+        watch.Cut(c.title, c.url);
         if (PosNoCase("<h2 class=", page) == 0 || PosNoCase(marker, page) > 0) {
           item = CutBetween(page, "<h2 class=", marker);
         } else {
@@ -457,7 +506,7 @@ void TDownLoadThread::EngineSinaBlog(Connection& db, const KeywordRow& keyword) 
 // ---- Sogou web search, blog sites ----------------------------------------------------------
 
 void TDownLoadThread::EngineSogouBlog(Connection& db, const KeywordRow& keyword) {
-  static const Engine engine{"", true, Variant(DuplicateRule::D3, RecentTitlesRule::S2)};
+  static const Engine engine{"", true, Variant(DuplicateRule::D3, RecentTitlesRule::S2), "SOGOUBLOG", "", true};
   const CollectorSettings& s = Settings();
   fresh_ = true;
   for (int p = 1; p <= s.pageCount; ++p) {
@@ -470,8 +519,13 @@ void TDownLoadThread::EngineSogouBlog(Connection& db, const KeywordRow& keyword)
                                 "/web?interation=196647%2C196669&ie=utf8&sst0=1383064562888&query=" + EncodeUtf8(q) +
                                 "&tsn=2&sut=4234&interV=" + SogouInterV() + "&page=" + std::to_string(p);
     std::optional<std::string> fetched = SocketPage(address, 5000, true);
-    if (!fetched) continue;
+    if (!fetched) {
+      NoteEnginePage(db, MonitorPane(), engine.stateTag, PageReading::NoAnswer);
+      continue;
+    }
     PageWalk page(std::move(*fetched));
+    EnginePage watch(db, *this, engine.stateTag, page, address, keyword.keyword,
+                     [&](const FeedEntry& e) { OfferFound(db, engine, keyword, e); });
     DeleteUpTo(page, PosNoCase("取消筛选"_gbk, page) + 13);
     std::string item = CutBetween(page, "<!-- a -->", "<!-- z -->");
     FirstItemDiagnostic("downloadThread线程搜狗博客获取首条源码长度："_gbk, item);
@@ -485,6 +539,7 @@ void TDownLoadThread::EngineSogouBlog(Connection& db, const KeywordRow& keyword)
         DeleteUpTo(item, PosNoCase("href", item));
         c.url = ResultAddress(CutBetween(item, "\"", "\" "), address);
         c.title = MarkWords(StripTags(CutBetween(item, "\">", "</a>")), keyword.keyword);
+        watch.Cut(c.title, c.url);
         DeleteUpTo(item, PosNoCase("str-text-info", item));
         DeleteUpTo(item, PosNoCase("cacheresult_info", item));
         c.source = Trim(CutBetween(item, ">", "-"));

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "collector/admission/admission.h"
+#include "collector/feeds/feed_reader.h"
 #include "collector/lines/line_thread.h"
 
 class TDownLoadThread : public LineThread {
@@ -35,6 +36,8 @@ class TDownLoadThread : public LineThread {
   // Time, duplicates, similar titles, store, progress line.
   void Store(Connection& db, const Engine& engine, const KeywordRow& keyword, Candidate& c);
   void Offer(Connection& db, const Engine& engine, const KeywordRow& keyword, Candidate& c);
+  // A result of the generic reading of a page the engine's markers could not cut.
+  void OfferFound(Connection& db, const Engine& engine, const KeywordRow& keyword, const FeedEntry& e);
 
   bool fresh_ = true;
 };

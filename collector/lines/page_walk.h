@@ -18,6 +18,8 @@ class PageWalk {
   operator std::string_view() const { return Rest(); }
   // Passes over everything that is left.
   void Clear() { at_ = page_.size(); }
+  // The whole page as fetched, the bytes passed included.
+  std::string_view Whole() const { return page_; }
 
  private:
   friend void DeleteUpTo(PageWalk& page, long n);
@@ -30,3 +32,9 @@ class PageWalk {
 void DeleteUpTo(PageWalk& page, long n);
 // Passes over everything before the first exact occurrence of the marker (nothing when absent).
 void DeleteBefore(PageWalk& page, std::string_view marker);
+
+// The next item of a list whose items end where the next one begins: CutBetween(page,
+// start, end), except that an item with no `end` after its `start` (the last of the
+// list) runs to the first `listEnd` after it, or to the end of the page, and the page
+// is then passed over, so the walk ends with that item.
+std::string CutItem(PageWalk& page, std::string_view start, std::string_view end, std::string_view listEnd);

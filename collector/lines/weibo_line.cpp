@@ -6,6 +6,7 @@
 
 #include "collector/admission/keyword_walk.h"
 #include "collector/lines/engine_fetch.h"
+#include "collector/lines/engine_page.h"
 #include "collector/lines/page_walk.h"
 #include "collector/search/age_text.h"
 #include "common/text/page_text.h"
@@ -244,6 +245,7 @@ void TWeiboThread::Execute() {
 
 void TWeiboThread::CollectKeyword(Connection& db, const KeywordRow& keyword) {
   for (const Engine* engine : {&Baidu(), &ChinaSo(), &Zhongsou()}) {
+    if (!Settings().EngineOn(engine->hostTag)) continue;   // switched off alone by the user
     try {
       RunEngine(db, *engine, keyword);
     } catch (const std::exception&) {
@@ -264,6 +266,8 @@ void TWeiboThread::RunEngine(Connection& db, const Engine& engine, const Keyword
     if (Halted() || !morePages_) return;
     const std::string address = engine.address(encoded, p);
     PageWalk page(FetchPage(address));
+    EnginePage watch(db, *this, engine.hostTag, page, address, keyword.keyword,
+                     [&](const FeedEntry& e) { HandlePost(db, engine, keyword, FoundPost(e, keyword.keyword)); });
     std::string item = engine.firstItem(page);
     if (!engine.hasNextPage(page)) morePages_ = false;   // this page is still read
     ReportDiagnostic(Utf8ToGbk(engine.diagnostic) + std::to_string(item.size()) + "  ");
@@ -276,12 +280,23 @@ void TWeiboThread::RunEngine(Connection& db, const Engine& engine, const Keyword
         if (!post) break;
         post->link = ResultAddress(post->link, address);
         post->url = ResultAddress(post->url, address);
+        watch.Cut(post->title, post->url);
         if (HandlePost(db, engine, keyword, *post) == Next::EndPage) break;
       }
     } catch (const std::exception&) {
       // the rest of this page is abandoned
     }
   }
+}
+
+TWeiboThread::Post TWeiboThread::FoundPost(const FeedEntry& e, const std::string& keyword) {
+  Post p;
+  p.link = p.url = e.link;
+  p.post = e.summary.empty() ? e.title : e.title + " " + e.summary;
+  p.title = MarkWords(FirstBytes(e.title, kTitleBytes), keyword);
+  p.bt = FirstBytes(BareTitle(p.title), kBareBytes);
+  p.timeText = FormatDateTimeFull(e.published.value_or(Now()));   // a post without a date takes the time it was found
+  return p;
 }
 
 TWeiboThread::Next TWeiboThread::HandlePost(Connection& db, const Engine& engine, const KeywordRow& keyword,

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "collector/admission/admission.h"
+#include "collector/feeds/feed_reader.h"
 #include "collector/lines/line_thread.h"
 
 class TWeiboThread : public LineThread {
@@ -38,6 +39,8 @@ class TWeiboThread : public LineThread {
  private:
   enum class Next { Item, EndPage };
   Next HandlePost(Connection& db, const Engine& engine, const KeywordRow& keyword, const Post& post);
+  // A result of the generic reading of a page the engine's markers could not cut, as a post.
+  static Post FoundPost(const FeedEntry& e, const std::string& keyword);
 
   bool morePages_ = true;
   std::string lastTitle_;

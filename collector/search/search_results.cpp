@@ -9,6 +9,7 @@
 #include "collector/crawl/crawl_links.h"
 #include "collector/crawl/crawl_text.h"
 #include "collector/search/age_text.h"
+#include "collector/search/site_chrome.h"
 #include "common/core/gbk.h"
 #include "common/text/byte_text.h"
 #include "common/text/display_width.h"
@@ -57,7 +58,8 @@ std::string PlainText(std::string_view markup) {
   return Trim(out);
 }
 
-// An age next to a result: the number right before the first unit word the engines read.
+// An age next to a result: the number right before the first unit word the engines read,
+// or the first English age when that comes earlier.
 std::optional<DateTime> AgeNextToResult(std::string_view plain) {
   std::size_t best = std::string_view::npos;
   std::string unit;
@@ -75,6 +77,11 @@ std::optional<DateTime> AgeNextToResult(std::string_view plain) {
       }
       break;
     }
+  }
+  // an English age ("2 hours ago", "3d") before the first Chinese one is taken instead
+  if (const auto english = FindEnglishAge(plain); english && english->begin < best) {
+    DateTime t;
+    if (ParseDateTime(MinutesAgo(english->minutes), t)) return t;
   }
   if (best == std::string_view::npos) return std::nullopt;
   try {
@@ -100,11 +107,14 @@ std::vector<FeedEntry> ReadResultList(std::string_view body, std::string_view pa
   const std::string page = StripSelectScript(body);
   const std::string searchPage = HostAndPath(pageUrl);
 
-  // The result links: as wide as a title, a page, not back to the search itself, once each.
+  // The result links: as wide as a title, a page, not back to the search itself, not in
+  // the site's navigation, header or footer, once each.
   std::vector<PageAnchor> results;
   std::set<std::string> seen;
+  const std::vector<ByteRange> chrome = SiteChrome(page);
   for (PageAnchor& a : PageAnchors(page, pageUrl)) {
     if (DisplayWidth(a.title) <= kTitleWidth || !IsPageLink(a.link)) continue;
+    if (InsideAny(chrome, a.begin)) continue;
     if (HostAndPath(a.link) == searchPage) continue;  // further pages, related searches
     if (!seen.insert(a.link).second) continue;
     results.push_back(std::move(a));

@@ -158,16 +158,32 @@ const char* const kPlannerStatistics[][3] = {
     {"newstab_counts", "newstab_counts_key", "2000 10 1"},
 };
 
-// The search sources a new table is given, as examples of the form (UTF-8).
+// The search sources a new table is given, as examples of the form (UTF-8): services
+// that answer with RSS, each named with what it needs, so that "测试" shows at once
+// whether it answers where the program runs.
 struct SearchSourceExample {
   const char* name;
   const char* url;
   const char* encoding;
 };
 const SearchSourceExample kSearchSourceExamples[] = {
-    {"必应新闻RSS", "https://www.bing.com/news/search?q={keyword}&format=rss", "UTF-8"},
-    {"谷歌新闻RSS", "https://news.google.com/rss/search?q={keyword}&hl=zh-CN&gl=CN&ceid=CN:zh-Hans", "UTF-8"},
-    {"百度新闻RSS", "http://news.baidu.com/ns?word={keyword}&tn=newsrss&sr=0&cl=2&rn=20&ct=0", "GBK"},
+    {"必应新闻RSS（需要能访问必应）", "https://www.bing.com/news/search?q={keyword}&format=rss", "UTF-8"},
+    {"谷歌新闻RSS（需要能访问谷歌）", "https://news.google.com/rss/search?q={keyword}&hl=zh-CN&gl=CN&ceid=CN:zh-Hans",
+     "UTF-8"},
+};
+// Examples given by earlier versions: a row still exactly as given is renamed to the
+// example's present name, or deleted while switched off when the service no longer
+// answers (Baidu's RSS search ended in 2020). Rows the user changed stay as they are.
+struct FormerExample {
+  const char* name;
+  const char* url;
+  const char* nowNamed;   // nullptr: retired
+};
+const FormerExample kFormerSearchSourceExamples[] = {
+    {"必应新闻RSS", "https://www.bing.com/news/search?q={keyword}&format=rss", "必应新闻RSS（需要能访问必应）"},
+    {"谷歌新闻RSS", "https://news.google.com/rss/search?q={keyword}&hl=zh-CN&gl=CN&ceid=CN:zh-Hans",
+     "谷歌新闻RSS（需要能访问谷歌）"},
+    {"百度新闻RSS", "http://news.baidu.com/ns?word={keyword}&tn=newsrss&sr=0&cl=2&rn=20&ct=0", nullptr},
 };
 
 struct Failed {
@@ -312,11 +328,16 @@ class Upgrade {
         Must(std::string("insert into searchsource(webname,searchurl,kwcode,newstype,isvalid) values('") +
              example.name + "','" + example.url + "','" + example.encoding + "','新闻',false)");
     }
+
     // 13. How collecting goes, as the collector reports it for the client: one row per
     // engine, host or store state (common/util/collect_state).
-    if (!Has(db_.TableNames(), "collectstate"))
+    // A file without it comes from a version whose search source examples were those of
+    // kFormerSearchSourceExamples: they are mended once, here.
+    if (!Has(db_.TableNames(), "collectstate")) {
       Must("create table collectstate(id int identity(1,1) primary key ,kind nvarchar(20),name nvarchar(200),"
            "state nvarchar(50),detail nvarchar(255),lastok datetime,lastfail datetime,dt datetime )");
+      MendFormerSearchSourceExamples();
+    }
     // 14. A polite collector: the least time between two requests of one source,
     // subscribed page or search source, in minutes (cjjg, 15 unless the user sets it),
     // and the validators (ETag, Last-Modified) of the last answer of each source and
@@ -344,6 +365,16 @@ class Upgrade {
     for (const auto& ix : kSpeedIndexes)
       if (!Has(indexes, ix.name)) MayFail(ix.statement);
     RestorePlannerStatistics();
+  }
+
+  void MendFormerSearchSourceExamples() {
+    for (const auto& former : kFormerSearchSourceExamples) {
+      const std::string row = std::string(" where webname='") + former.name + "' and searchurl='" + former.url + "'";
+      if (former.nowNamed)
+        MayFail(std::string("update searchsource set webname='") + former.nowNamed + "'" + row);
+      else
+        MayFail("delete from searchsource" + row + " and isvalid=false");
+    }
   }
 
   // Writes the statistics of kPlannerStatistics for every table that lacks any of

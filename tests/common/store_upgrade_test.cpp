@@ -252,3 +252,21 @@ TEST_F(StoreUpgrade, SearchSourcesArriveWithSwitchedOffRssExamples) {
   ASSERT_TRUE(Upgrade(*old));
   EXPECT_EQ(old->Scalar("select count(1) from searchsource where isvalid=true").raw(), before.raw());
 }
+
+TEST_F(StoreUpgrade, FormerSearchSourceExamplesAreMendedAndTheUsersOwnRowsKept) {
+  auto old = OldDatabase();
+  old->Execute("create table searchsource(id int identity(1,1) primary key ,webname nvarchar(100),searchurl "
+               "nvarchar(250),kwcode nvarchar(20),newstype nvarchar(50),isvalid bit,cjdt datetime )");
+  const std::string baidu = "http://news.baidu.com/ns?word={keyword}&tn=newsrss&sr=0&cl=2&rn=20&ct=0";
+  const std::string bing = "https://www.bing.com/news/search?q={keyword}&format=rss";
+  for (const std::string& values :
+       {"'" + "必应新闻RSS"_gbk + "','" + bing + "','UTF-8',false", "'" + "百度新闻RSS"_gbk + "','" + baidu + "','GBK',false",
+        // the user's own: Baidu's example switched on, and a copy under another name
+        "'" + "百度新闻RSS"_gbk + "','" + baidu + "','GBK',true", "'mine','" + baidu + "','GBK',false"})
+    old->Execute("insert into searchsource(webname,searchurl,kwcode,isvalid) values(" + values + ")");
+  ASSERT_TRUE(Upgrade(*old));
+  std::vector<std::string> rows;
+  for (Recordset rs = old->Open("select webname,isvalid from searchsource order by id"); !rs.Eof(); rs.Next())
+    rows.push_back(rs["webname"].AsString() + (rs["isvalid"].AsBool() ? " on" : " off"));
+  EXPECT_EQ(rows, (std::vector<std::string>{"必应新闻RSS（需要能访问必应） off"_gbk, "百度新闻RSS on"_gbk, "mine off"}));
+}

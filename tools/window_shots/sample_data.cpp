@@ -68,4 +68,15 @@ void FillSampleData(Connection& db, DateTime now) {
   WriteCollectState(db, {"host", "news.example.com", "backoff",
                          "网站news.example.com连续3次无法访问，暂停访问60秒"_gbk, {}, now, {}});
   WriteCollectState(db, {"host", "rss.example.org", "failing", "网站rss.example.org无法访问（连续2次）"_gbk, {}, now, {}});
+
+  // How some built-in engines read lately, for the window "采集源状态".
+  CollectState ok{"engine", "36NS", "ok", "正常"_gbk, now.AddMinutes(-12), {}};
+  CollectState fallback{"engine", "BINNS", "fallback",
+                        "页面格式已变化，改用通用读取；最近一次改用通用读取："_gbk + FormatDateTime(now.AddMinutes(-30)),
+                        now.AddDays(-40), {}};
+  CollectState failed{"engine", "SOGOUBLOG", "failed",
+                      "连续多次没有读到结果；最近一次失败："_gbk + FormatDateTime(now.AddHours(-1)) + " " +
+                          "页面上读不到结果"_gbk,
+                      now.AddDays(-3), now.AddHours(-1)};
+  for (const CollectState& state : {ok, fallback, failed}) WriteCollectState(db, state);
 }

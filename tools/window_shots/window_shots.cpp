@@ -52,6 +52,7 @@ void ShootAll(TfrmMain& main, ShotRunner& shots) {
   shots.Shoot("subscribed_pages_window", action("N107"), [&] { shots.Shoot("site_dialog", click("btnAdd")); });
   shots.Shoot("filter_words_window", action("N122"), [&] { shots.Shoot("filter_word_prompt", click("BitBtn1")); });
   shots.Shoot("search_sources_window", action("NSearchSources"));
+  shots.Shoot("engine_states_window", action("NEngineStates"));
   shots.Shoot("settings_dialog", action("N23"));
   shots.Shoot("keyword_analysis_window", action("N42"), {}, 3000);
   shots.Shoot("clear_data_dialog", action("N51"), [&] { shots.Shoot("clear_data_question", click("btn1")); });
