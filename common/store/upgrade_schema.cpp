@@ -7,6 +7,7 @@
 #include "common/core/gbk.h"
 #include "common/platform/clock.h"
 #include "common/store/connection.h"
+#include "common/store/shipped_layout.h"
 
 namespace {
 
@@ -129,6 +130,11 @@ const SpeedIndex kSpeedIndexes[] = {
     {"filterstring_filter", "create index filterstring_filter on filterstring(filter)"},
     {"favorpage_pageurl", "create index favorpage_pageurl on favorPage(pageurl)"},
 };
+
+// On a server the unseen items' index also carries the item's id, so that the
+// new-item count reads the index alone (PostgreSQL's partial index holds no row id).
+const SpeedIndex kServerNewItemsIndex = {
+    "newstab_new", "create index newstab_new on newstab(zt,dtime,newstype,keyword) include (id) where zt=0"};
 
 // Indexes of earlier builds that the ones above replace. An index led by the item
 // kind let SQLite walk every item of several kinds and sort them when it had no
@@ -313,9 +319,12 @@ class Upgrade {
     auto indexes = db_.IndexNames();
     for (const char* retired : kRetiredIndexes)
       if (Has(indexes, retired)) MayFail(std::string("drop index ") + retired);
-    for (const auto& ix : kSpeedIndexes)
-      if (!Has(indexes, ix.name)) MayFail(ix.statement);
-    RestorePlannerStatistics();
+    for (const auto& ix : kSpeedIndexes) {
+      const bool serverForm = db_.OnServer() && std::string(ix.name) == kServerNewItemsIndex.name;
+      if (!Has(indexes, ix.name)) MayFail(serverForm ? kServerNewItemsIndex.statement : ix.statement);
+    }
+    // A server keeps its planner statistics itself (ANALYZE, autovacuum).
+    if (!db_.OnServer()) RestorePlannerStatistics();
   }
 
   // Writes the statistics of kPlannerStatistics for every table that lacks any of
@@ -359,8 +368,33 @@ class Upgrade {
 
 }  // namespace
 
+namespace {
+
+// A server database that its administrator created empty gets the shipped layout
+// and rows, by one program at a time (the first client or collector that finds it
+// empty, holding a lock of the server's); the others then find it filled. Returns
+// whether it was empty.
+bool FillEmptyServerDatabase(Connection& db) {
+  if (!db.OnServer() || !db.TableNames().empty()) return false;
+  db.Execute("select pg_advisory_lock(20130902)");
+  try {
+    if (db.TableNames().empty()) {
+      db.Execute("create extension if not exists citext");
+      MakeShippedLayout(db);
+    }
+  } catch (...) {
+    db.Execute("select pg_advisory_unlock(20130902)");
+    throw;
+  }
+  db.Execute("select pg_advisory_unlock(20130902)");
+  return true;
+}
+
+}  // namespace
+
 bool UpgradeSchema(Connection& db, const std::function<void(const std::string& message)>& reportFailure) {
   try {
+    if (FillEmptyServerDatabase(db)) return true;
     Upgrade(db).Run();
     return true;
   } catch (const Failed& f) {
