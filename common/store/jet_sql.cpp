@@ -383,8 +383,8 @@ std::string PgDateDiff(const std::string& unit, const std::string& from, const s
   if (unit == "'n'") return crossed("minute", "60");
   if (unit == "'s'") return "round(extract(epoch from (" + t + "-" + f + ")))::bigint";
   if (unit == "'m'")
-    return "(SELECT (extract(year from jet_t)*12+extract(month from jet_t))-(extract(year from jet_f)*12+"
-           "extract(month from jet_f)) FROM (SELECT " + t + " AS jet_t," + f + " AS jet_f) jet_m)::bigint";
+    return "(SELECT (extract(year from jet_t)-extract(year from jet_f))*12+extract(month from jet_t)-"
+           "extract(month from jet_f) FROM (SELECT " + t + " jet_t," + f + " jet_f) jet_m)::bigint";
   if (unit == "'yyyy'") return "(extract(year from " + t + ")-extract(year from " + f + "))::bigint";
   return "NULL";
 }
@@ -619,7 +619,7 @@ class Emitter {
   }
 
   // The column types on PostgreSQL: texts without a length limit that compare
-  // ignoring case (citext), bits as smallint (the catalogue names them "bit" again),
+  // ignoring ASCII case (citext in the "C" collation, as the file's NOCASE), bits as smallint (the catalogue names them "bit" again),
   // date-times to the second, identities that also take a given id.
   size_t EmitPostgresType(size_t i, size_t e, std::string& out) {
     const std::string name = Lower(t_[i].text);
@@ -648,7 +648,7 @@ class Emitter {
                                         "memo",     "longtext", "ntext",   "longchar"};
     for (const char* t : texts)
       if (name == t) {
-        out += "citext";
+        out += "citext COLLATE \"C\"";  // folds ASCII letters only, sorts by code point
         return afterLength;
       }
     if (name == "bit" || name == "yesno" || name == "logical" || name == "boolean") {
@@ -813,9 +813,9 @@ class Emitter {
         if (start == "1") {
           out += "strpos(" + s + "," + sub + ")";
         } else {
-          out += "(SELECT CASE WHEN jet_p=0 THEN 0 ELSE jet_p+jet_s-1 END FROM (SELECT strpos(substr(" + s +
-                 ",jet_s)," + sub + ") AS jet_p,jet_s FROM (SELECT greatest((" + start +
-                 ")::integer,1) AS jet_s) jet_a) jet_b)";
+          // The start (a number in every statement of the programs) is written twice.
+          const std::string from = "greatest((" + start + ")::integer,1)";
+          out += "coalesce(nullif(strpos(substr(" + s + "," + from + ")," + sub + "),0)+" + from + "-1,0)";
         }
       } else if (start == "1") {
         out += "instr(" + s + "," + sub + ")";

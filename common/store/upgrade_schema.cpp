@@ -295,8 +295,11 @@ class Upgrade {
     // 10. The final page view.
     auto pageView = db_.ColumnNames("vworderpage");
     if (!Has(pageView, "cjdt") || !Has(pageView, "cjfs")) {
-      Must("drop view vworderpage");
+      // A server makes a view only of tables that exist: on a new database the first
+      // page views of step 4 failed before seltab was made, and are made here.
+      if (!db_.OnServer() || !pageView.empty()) Must("drop view vworderpage");
       Must(kVwOrderPageFinal);
+      if (db_.OnServer() && !Has(db_.TableNames(), "vworder")) Must(kVwOrder);
     }
     // 11. Filter words.
     if (!Has(db_.TableNames(), "filterstring")) {

@@ -98,6 +98,11 @@ bool PgCluster::Start() {
 
 PgCluster::~PgCluster() {
   if (folder_.empty()) return;
+  // NEWSDESK_PG_LOG=<file> keeps the server's log (every failed statement) for a look.
+  if (const char* keep = std::getenv("NEWSDESK_PG_LOG")) {
+    std::error_code ec;
+    fs::copy_file(folder_ + "/server.log", keep, fs::copy_options::overwrite_existing, ec);
+  }
   const std::string as = owner_.empty() ? "" : "runuser -u " + owner_ + " -- ";
   std::system(("cd / && " + as + bin_ + "/pg_ctl -D " + Quoted(folder_ + "/data") +
                " -m immediate -w stop >/dev/null 2>&1")
@@ -112,6 +117,7 @@ std::string PgCluster::Conninfo(const std::string& database) const {
 
 void PgCluster::Admin(const std::string& sql) {
   PGconn* conn = PQconnectdb(Conninfo("postgres").c_str());
+  PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
   PGresult* res = PQexec(conn, sql.c_str());
   const bool ok = PQresultStatus(res) == PGRES_COMMAND_OK;
   const std::string msg = PQerrorMessage(conn);
@@ -128,6 +134,7 @@ std::string PgCluster::NewEmptyDatabase() {
 
 std::string PgCluster::NewShippedDatabase() {
   if (!shippedMade_) {
+    Admin("DROP DATABASE IF EXISTS shipped");
     Admin("CREATE DATABASE shipped");
     Connection db(StoreLocation{"", Conninfo("shipped")});
     std::string failure;

@@ -199,6 +199,7 @@ std::shared_ptr<PGresult> PgEngine::Run(const std::string& sql, const std::vecto
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return std::shared_ptr<PGresult>(res, PQclear);
     std::string msg = ServerMessage(conn_, res);
     const char* state = PQresultErrorField(res, PG_DIAG_SQLSTATE);
+    lastState_ = state ? state : "";
     const bool replan = state && std::string(state) == "0A000" && !inTransaction_;
     PQclear(res);
     if (attempt == 0 && replan) {  // another program changed a table a statement was prepared for
@@ -221,7 +222,10 @@ std::string PgEngine::WithReturnedKey(const std::string& sql, std::string& table
       if (c.primaryKey) key = c.name;
     it = keys_.emplace(table, key).first;
   }
-  if (it->second.empty()) return sql;
+  if (it->second.empty()) {
+    table.clear();
+    return sql;
+  }
   return sql + " RETURNING \"" + it->second + "\"";
 }
 
@@ -231,13 +235,28 @@ void PgEngine::KeepReturnedKey(PGresult* res, const std::string& table) {
   lastTable_ = table;
 }
 
+std::shared_ptr<PGresult> PgEngine::Insert(const std::string& sql, const std::vector<const char*>& params,
+                                           std::string_view forErrors, const std::string& table) {
+  try {
+    return Run(sql, params, forErrors);
+  } catch (const StoreError&) {
+    // A row stored with an id of its own (an import, a test) leaves the identity
+    // behind it: the identity moves past the ids in the table, and the row is tried once more.
+    if (table.empty() || lastState_ != "23505" || inTransaction_) throw;
+    const std::string sync = "SELECT setval(pg_get_serial_sequence($1, $2), (SELECT max(\"" + keys_[table] +
+                             "\") FROM \"" + table + "\"))";
+    Run(sync, {table.c_str(), keys_[table].c_str()}, "");
+    return Run(sql, params, forErrors);
+  }
+}
+
 int PgEngine::Execute(const JetTranslation& tr, std::string_view jet) {
   const std::string now = FormatDateTimeFull(Now());
   std::vector<const char*> params;
   if (tr.usesNow) params.push_back(now.c_str());
   std::string table;
   const std::string sql = WithReturnedKey(tr.sql, table);
-  auto res = Run(sql, params, jet);
+  auto res = table.empty() ? Run(sql, params, jet) : Insert(sql, params, jet, table);
   KeepReturnedKey(res.get(), table);
   return std::atoi(PQcmdTuples(res.get()));
 }
@@ -295,7 +314,7 @@ int PgEngine::ExecuteBound(const std::string& sqlUtf8, const std::vector<Value>&
   }
   std::string table;
   const std::string sql = WithReturnedKey(BoundText(sqlUtf8), table);
-  auto res = Run(sql, params, Utf8ToGbk(sqlUtf8));
+  auto res = table.empty() ? Run(sql, params, Utf8ToGbk(sqlUtf8)) : Insert(sql, params, Utf8ToGbk(sqlUtf8), table);
   KeepReturnedKey(res.get(), table);
   return std::atoi(PQcmdTuples(res.get()));
 }

@@ -44,7 +44,11 @@ class PgEngine : public StoreEngine {
   std::shared_ptr<pg_result> Run(const std::string& sql, const std::vector<const char*>& params,
                                  std::string_view forErrors);
   // `sql` with "RETURNING <key>" when it inserts into a table with a key column.
+  // `table` receives the table when it has one, else "".
   std::string WithReturnedKey(const std::string& sql, std::string& table);
+  // Runs an insert into `table` (which has a key column).
+  std::shared_ptr<pg_result> Insert(const std::string& sql, const std::vector<const char*>& params,
+                                    std::string_view forErrors, const std::string& table);
   void KeepReturnedKey(pg_result* res, const std::string& table);
   std::vector<std::string> NamesOf(const char* sql);
   void SetUpSession();
@@ -58,4 +62,5 @@ class PgEngine : public StoreEngine {
   std::int64_t lastId_ = 0;
   std::string lastTable_;
   bool inTransaction_ = false;
+  std::string lastState_;  // SQLSTATE of the last failure
 };
