@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 
 #include "client/app/app_context.h"
@@ -12,6 +13,7 @@
 #include "common/core/gbk.h"
 #include "common/platform/clock.h"
 #include "common/platform/program_folder.h"
+#include "common/store/connection.h"
 #include "common/util/ini.h"
 
 namespace fs = std::filesystem;
@@ -24,11 +26,38 @@ bool CompactionDue(const std::string& dbcomp, DateTime now, std::uintmax_t fileB
   return fileBytes / 1024 / 1024 >= 5;
 }
 
+namespace {
+
+// On a server there is no file to copy: VACUUM (ANALYZE) gives the room of deleted
+// rows back and refreshes the planner's statistics, on the same days. Its size is
+// the administrator's to weigh, so only the days count.
+bool CompactServerDatabase(const StoreLocation& where) {
+  if (!CompactionDue(ReadIniSetting(ProgramFolder(), "sys", "dbcomp"), Now(), UINTMAX_MAX)) return false;
+  ShowWaitBox();
+  SetWaitText("正在帮您压缩优化数据库，请耐心等候..."_gbk);
+  SetWaitProgress(100, 10);
+  QApplication::processEvents();
+  try {
+    Connection db(where);
+    db.Execute("VACUUM (ANALYZE)");
+    SetWaitProgress(100, 100);
+    HideWaitBox();
+    WriteIniSetting(ProgramFolder(), "sys", "dbcomp", FormatDate(Now()));
+    return true;
+  } catch (const std::exception&) {
+    HideWaitBox();
+    return false;
+  }
+}
+
+}  // namespace
+
 bool RunStartupCompaction() {
   try {
     StopCollector();
   } catch (const std::exception&) {
   }
+  if (const StoreLocation where = DatabaseLocation(); where.OnServer()) return CompactServerDatabase(where);
   const std::string db = DatabasePath();
   std::error_code ec;
   const auto size = fs::file_size(db, ec);

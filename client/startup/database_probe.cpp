@@ -85,6 +85,8 @@ void CopyDatabaseFile(const std::string& source, const std::string& target) {
 
 void BackupDatabase() { CopyDatabaseFile(DatabasePath(), InProgramFolder("news.bak")); }
 
+std::string ServerBackupNote() { return "数据库在服务器上，不再备份到本机文件，备份由服务器管理员负责。"_gbk; }
+
 void StartBackupDatabase() {
   std::thread([] {
     try {

@@ -14,6 +14,9 @@ bool RecoverDatabase(const std::string& error);
 void BackupDatabase();
 // BackupDatabase on a short-lived thread of its own; errors are dropped.
 void StartBackupDatabase();
+// What the client says once at start instead of the backup when the store is a
+// server: the server's administrator backs it up.
+std::string ServerBackupNote();
 // Copies a database file consistently (the store keeps a write-ahead journal
 // beside the file): into `target`, replacing it. Throws on failure.
 void CopyDatabaseFile(const std::string& source, const std::string& target);

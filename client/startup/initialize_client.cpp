@@ -70,7 +70,7 @@ bool TfrmMain::InitializeClient() {
     tray->setToolTip(windowTitle());
     statusPanels[0]->setText(FromGbk(s.softname + " V" + ProgramVersion() + " 新闻定制与监测"_gbk));
   });
-  if (!std::filesystem::exists(DatabasePath())) {
+  if (!DatabaseLocation().OnServer() && !std::filesystem::exists(DatabasePath())) {
     CustLog("丢失news.mdb文件:"_gbk);
     ShowMessage("丢失文件:news.mdb!"_gbk);
     quitRequested_ = true;
@@ -81,6 +81,11 @@ bool TfrmMain::InitializeClient() {
   try {
     ProbeDatabase();
   } catch (const std::exception& e) {
+    if (DatabaseLocation().OnServer()) {  // no file of ours to restore
+      ShowMessage("连接数据库服务器出错:"_gbk + e.what());
+      quitRequested_ = true;
+      return false;
+    }
     if (RecoverDatabase(e.what())) quitRequested_ = true;
     return !quitRequested_;
   }
@@ -94,7 +99,13 @@ bool TfrmMain::InitializeClient() {
   Step([&] { FillKeywordTree(""); });
   Step([&] {
     CustLog("数据备份:"_gbk);
-    StartBackupDatabase();
+    if (!MainConnection().OnServer()) {
+      StartBackupDatabase();
+    } else {
+      // No file to copy: the server's database is backed up by its administrator.
+      CustLog(ServerBackupNote());
+      statusPanels[0]->setText(FromGbk(ServerBackupNote()));
+    }
   });
   Step([&] {
     if (fillLinks) fillLinks();

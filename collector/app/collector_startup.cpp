@@ -13,6 +13,7 @@
 #include "common/platform/program_folder.h"
 #include "common/store/batched_delete.h"
 #include "common/store/connection.h"
+#include "common/store/store_location.h"
 #include "common/util/ini.h"
 
 namespace {
@@ -47,14 +48,14 @@ StartupResult InitialiseCollector() {
   }
   ServerLog("进入初始化:"_gbk);
 
-  const std::string dbPath = InProgramFolder("news.mdb");
-  if (!std::filesystem::exists(dbPath)) {
+  const StoreLocation store = StoreLocationIn(s.programFolder);
+  if (!store.OnServer() && !std::filesystem::exists(store.file)) {
     ServerLog("丢失news.mdb文件:"_gbk);
     result.outcome = StartupOutcome::MissingDatabase;
     return result;
   }
   try {
-    result.connection = std::make_unique<Connection>(dbPath);
+    result.connection = std::make_unique<Connection>(store);
     result.connection->Open("select * from sysset");
   } catch (const std::exception&) {
     ServerLog("打开数据库失败:"_gbk);
@@ -100,7 +101,7 @@ void PurgeOldItems(Connection& db, int days) {
 void StartPurgeThread(int days) {
   std::thread([days] {
     try {
-      Connection db(InProgramFolder("news.mdb"));
+      Connection db(StoreLocationIn(ProgramFolder()));
       PurgeOldItems(db, days);
     } catch (const std::exception&) {
     }

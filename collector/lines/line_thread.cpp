@@ -11,6 +11,7 @@
 #include "common/platform/pacing.h"
 #include "common/platform/program_folder.h"
 #include "common/store/connection.h"
+#include "common/store/store_location.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ void LineThread::SetPassCount(int passes) { passCount = passes; }
 int LineThread::PassCount() { return passCount; }
 
 std::unique_ptr<Connection> LineThread::OpenConnection() const {
-  return std::make_unique<Connection>(InProgramFolder("news.mdb"));
+  return std::make_unique<Connection>(StoreLocationIn(ProgramFolder()));
 }
 
 void LineThread::Progress(const std::string& line) const { ReportProgress(pane_, line); }

@@ -10,6 +10,10 @@
 #include <string>
 
 struct StoreLocation {
+  StoreLocation() = default;
+  // A file's path alone is a location too (the store of one desk).
+  StoreLocation(std::string path, std::string conninfo = {}) : file(std::move(path)), server(std::move(conninfo)) {}
+
   std::string file;    // news.mdb of the program folder
   std::string server;  // "" for the file
   bool OnServer() const { return !server.empty(); }

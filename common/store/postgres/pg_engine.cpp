@@ -142,8 +142,28 @@ class PgRowStream : public RowStream {
 
 }  // namespace
 
+namespace {
+
+// Whether a connection string or URI carries a password (which belongs in ~/.pgpass
+// or a service file, where libpq finds it, never in news.ini).
+bool CarriesPassword(const std::string& conninfo) {
+  char* error = nullptr;
+  PQconninfoOption* options = PQconninfoParse(conninfo.c_str(), &error);
+  PQfreemem(error);
+  bool password = false;
+  for (PQconninfoOption* o = options; o && o->keyword; ++o)
+    if (std::string(o->keyword) == "password" && o->val && *o->val) password = true;
+  PQconninfoFree(options);
+  return password;
+}
+
+}  // namespace
+
 PgEngine::PgEngine(const std::string& conninfo) {
-  conn_ = PQconnectdb(GbkToUtf8(conninfo).c_str());
+  const std::string utf8 = GbkToUtf8(conninfo);
+  if (CarriesPassword(utf8))
+    throw StoreError(Utf8ToGbk("news.ini 的 [store] server= 不能写密码，请写在 ~/.pgpass 或服务文件中"));
+  conn_ = PQconnectdb(utf8.c_str());
   if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
     const std::string msg = conn_ ? ServerMessage(conn_, nullptr) : std::string("out of memory");
     PQfinish(conn_);
