@@ -151,6 +151,11 @@ StoreLocation UseServer(const TempProgramFolder& folder, const std::string& conn
   return StoreLocationIn(folder.Path());
 }
 
+std::unique_ptr<Connection> OpenTestStore(const TempProgramFolder& folder) {
+  const char* kind = std::getenv("NEWSDESK_TEST_STORE");
+  return OpenStore(kind && std::string(kind) == "server" ? StoreKind::Server : StoreKind::File, folder);
+}
+
 std::unique_ptr<Connection> OpenStore(StoreKind kind, const TempProgramFolder& folder) {
   if (kind == StoreKind::File) return std::make_unique<Connection>(folder.DbPath());
   PgCluster* cluster = PgCluster::Get();

@@ -53,3 +53,8 @@ StoreLocation UseServer(const TempProgramFolder& folder, const std::string& conn
 // database with the shipped layout that the folder's news.ini then names; nullptr
 // when there is no server here (skip, saying PgCluster::SkipReason()).
 std::unique_ptr<Connection> OpenStore(StoreKind kind, const TempProgramFolder& folder);
+
+// The store of a fixture whose tests run on either engine: the file, or with
+// NEWSDESK_TEST_STORE=server in the environment a server database (ctest runs the
+// key page and admission tests so); nullptr when there is no server here.
+std::unique_ptr<Connection> OpenTestStore(const TempProgramFolder& folder);
