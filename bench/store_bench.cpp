@@ -83,6 +83,19 @@ void Report(Connection& store, sqlite3* raw, const Pair& p) {
               a.wallMs, a.cpuMs, b.wallMs, b.cpuMs, rowsStore, rowsStore == rowsHand ? "" : "  (ROW COUNTS DIFFER)");
 }
 
+// The last page of a keyword page: how many items, then the nested form of the paging rule.
+Pair LastPage(Connection& store, const std::string& L, const std::string& W, const std::string& handW) {
+  Recordset cnt = store.Open(Utf8ToGbk("select count(1) as tot from clsnewstab where " + W));
+  int m1 = cnt.FieldAt(0).AsInt(), P = 200, pages = std::max(1, (m1 + P - 1) / P), k = m1 - P * (pages - 1);
+  return {"keyword page, last page (nested top)",
+          {"select " + L + " from (select top " + std::to_string(k) + " " + L + " from ( select top " +
+           std::to_string(P * pages) + " " + L + " from  clsnewstab where " + W +
+           "    order by dtime  desc ) order by dtime )  order by dtime  desc "},
+          {"SELECT " + L + " FROM (SELECT " + L + " FROM (SELECT " + L + " FROM clsnewstab WHERE " + handW +
+           " ORDER BY dtime DESC LIMIT " + std::to_string(P * pages) + ") ORDER BY dtime LIMIT " +
+           std::to_string(k) + ") ORDER BY dtime DESC"}};
+}
+
 // The store's time for a pair's Jet statements on the file and on the server.
 void ReportEngines(Connection& file, Connection& server, const Pair& p) {
   std::vector<std::string> jetGbk;
@@ -198,13 +211,7 @@ int main(int argc, char** argv) {
     bench::EnsureServerFilled(path, server);
     bench::SetStatistics(path, shipped, bench::Statistics::Shipped);
     Connection file(path), onServer(StoreLocation{"", server});
-    Recordset cnt = file.Open(Utf8ToGbk("select count(1) as tot from clsnewstab where " + W));
-    int m1 = cnt.FieldAt(0).AsInt(), P = 200, pages = std::max(1, (m1 + P - 1) / P), k = m1 - P * (pages - 1);
-    Pair last{"keyword page, last page (nested top)",
-              {"select " + L + " from (select top " + std::to_string(k) + " " + L + " from ( select top " +
-               std::to_string(P * pages) + " " + L + " from  clsnewstab where " + W +
-               "    order by dtime  desc ) order by dtime )  order by dtime  desc "},
-              {}};
+    const Pair last = LastPage(file, L, W, handW);
     std::printf("-- the file (shipped statistics) and the server, side by side\n");
     for (const Pair* p : {&count, &overviewCount, &overview, &page1, &last, &forum}) ReportEngines(file, onServer, *p);
     const double fileMs = InsertMs(file, now), serverMs = InsertMs(onServer, now);
@@ -219,16 +226,7 @@ int main(int argc, char** argv) {
     sqlite3* raw = nullptr;
     sqlite3_open(path.c_str(), &raw);
     sqlite3_busy_timeout(raw, 10000);
-    // The last page: how many items, then the nested form of the paging rule.
-    Recordset cnt = store.Open(Utf8ToGbk("select count(1) as tot from clsnewstab where " + W));
-    int m1 = cnt.FieldAt(0).AsInt(), P = 200, pages = std::max(1, (m1 + P - 1) / P), k = m1 - P * (pages - 1);
-    Pair last{"keyword page, last page (nested top)",
-              {"select " + L + " from (select top " + std::to_string(k) + " " + L + " from ( select top " +
-               std::to_string(P * pages) + " " + L + " from  clsnewstab where " + W +
-               "    order by dtime  desc ) order by dtime )  order by dtime  desc "},
-              {"SELECT " + L + " FROM (SELECT " + L + " FROM (SELECT " + L + " FROM clsnewstab WHERE " + handW +
-               " ORDER BY dtime DESC LIMIT " + std::to_string(P * pages) + ") ORDER BY dtime LIMIT " +
-               std::to_string(k) + ") ORDER BY dtime DESC"}};
+    const Pair last = LastPage(store, L, W, handW);
     Report(store, raw, count);
     Report(store, raw, overviewCount);
     Report(store, raw, overview);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <filesystem>
 
 #include "client/app/app_context.h"
@@ -28,18 +29,15 @@ bool CompactionDue(const std::string& dbcomp, DateTime now, std::uintmax_t fileB
 
 namespace {
 
-// On a server there is no file to copy: VACUUM (ANALYZE) gives the room of deleted
-// rows back and refreshes the planner's statistics, on the same days. Its size is
-// the administrator's to weigh, so only the days count.
-bool CompactServerDatabase(const StoreLocation& where) {
-  if (!CompactionDue(ReadIniSetting(ProgramFolder(), "sys", "dbcomp"), Now(), UINTMAX_MAX)) return false;
+// Behind the wait box: `compact` moves the progress on; the day is noted when it
+// succeeds. Failures are silent.
+bool CompactBehindWaitBox(const std::function<void()>& compact) {
   ShowWaitBox();
   SetWaitText("正在帮您压缩优化数据库，请耐心等候..."_gbk);
   SetWaitProgress(100, 10);
   QApplication::processEvents();
   try {
-    Connection db(where);
-    db.Execute("VACUUM (ANALYZE)");
+    compact();
     SetWaitProgress(100, 100);
     HideWaitBox();
     WriteIniSetting(ProgramFolder(), "sys", "dbcomp", FormatDate(Now()));
@@ -57,18 +55,22 @@ bool RunStartupCompaction() {
     StopCollector();
   } catch (const std::exception&) {
   }
-  if (const StoreLocation where = DatabaseLocation(); where.OnServer()) return CompactServerDatabase(where);
+  const std::string dbcomp = ReadIniSetting(ProgramFolder(), "sys", "dbcomp");
+  if (const StoreLocation where = DatabaseLocation(); where.OnServer()) {
+    // No file to copy: VACUUM (ANALYZE) gives the room of deleted rows back and
+    // refreshes the planner's statistics, on the same days. The server's size is
+    // its administrator's to weigh, so only the days count.
+    if (!CompactionDue(dbcomp, Now(), UINTMAX_MAX)) return false;
+    return CompactBehindWaitBox([&] { Connection(where).Execute("VACUUM (ANALYZE)"); });
+  }
   const std::string db = DatabasePath();
   std::error_code ec;
   const auto size = fs::file_size(db, ec);
   if (ec) return false;
-  if (!CompactionDue(ReadIniSetting(ProgramFolder(), "sys", "dbcomp"), Now(), size)) return false;
-  ShowWaitBox();
-  SetWaitText("正在帮您压缩优化数据库，请耐心等候..."_gbk);
-  SetWaitProgress(100, 10);
-  QApplication::processEvents();
-  fs::copy_file(db, InProgramFolder("newscc.bak"), fs::copy_options::overwrite_existing, ec);
-  try {
+  if (!CompactionDue(dbcomp, Now(), size)) return false;
+  return CompactBehindWaitBox([&] {
+    std::error_code copyError;
+    fs::copy_file(db, InProgramFolder("newscc.bak"), fs::copy_options::overwrite_existing, copyError);
     SetWaitProgress(100, 15);
     const std::string temp = InProgramFolder("news_tmp.mdb");
     SetWaitProgress(100, 20);
@@ -78,12 +80,5 @@ bool RunStartupCompaction() {
     fs::copy_file(temp, db, fs::copy_options::overwrite_existing);
     SetWaitProgress(100, 80);
     fs::remove(temp);
-    SetWaitProgress(100, 100);
-    HideWaitBox();
-    WriteIniSetting(ProgramFolder(), "sys", "dbcomp", FormatDate(Now()));
-    return true;
-  } catch (const std::exception&) {
-    HideWaitBox();
-    return false;
-  }
+  });
 }
