@@ -211,7 +211,7 @@ int main(int argc, char** argv) {
     bench::EnsureServerFilled(path, server);
     bench::SetStatistics(path, shipped, bench::Statistics::Shipped);
     Connection file(path), onServer(StoreLocation{"", server});
-    const Pair last = LastPage(file, L, W, handW);
+    Pair last = LastPage(file, L, W, handW);
     std::printf("-- the file (shipped statistics) and the server, side by side\n");
     for (const Pair* p : {&count, &overviewCount, &overview, &page1, &last, &forum}) ReportEngines(file, onServer, *p);
     const double fileMs = InsertMs(file, now), serverMs = InsertMs(onServer, now);
