@@ -34,7 +34,10 @@ void Exec(PGconn* pg, const std::string& sql) {
 void CopyTable(sqlite3* file, PGconn* pg, const std::string& table, const std::vector<std::string>& columns) {
   std::string list;
   for (const auto& c : columns) list += (list.empty() ? "" : ",") + c;
-  Exec(pg, "COPY " + table + "(" + list + ") FROM STDIN");
+  PGresult* copy = PQexec(pg, ("COPY " + table + "(" + list + ") FROM STDIN").c_str());
+  const bool copying = PQresultStatus(copy) == PGRES_COPY_IN;
+  PQclear(copy);
+  if (!copying) Fail(table + ": " + PQerrorMessage(pg));
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v2(file, ("SELECT " + list + " FROM " + table).c_str(), -1, &st, nullptr) != SQLITE_OK)
     Fail(sqlite3_errmsg(file));
