@@ -71,8 +71,16 @@ TEST_F(StoreServer, OldLayoutReachesTheShippedLayout) {
   EXPECT_EQ(UpgradeStatements(old), 0);
 }
 
-TEST_F(StoreServer, AnUnreachableServerIsAStoreError) {
+TEST_F(StoreServer, AnUnreachableServerOrAPasswordInNewsIniIsAStoreError) {
   EXPECT_THROW(Connection(StoreLocation{"", "host=/nonexistent port=1 dbname=x connect_timeout=2"}), StoreError);
+  for (const char* conninfo : {"host=/nonexistent dbname=x password=secret", "postgresql://desk:secret@db/x"}) {
+    try {
+      Connection refused(StoreLocation{"", conninfo});
+      ADD_FAILURE() << conninfo;
+    } catch (const StoreError& e) {
+      EXPECT_EQ(std::string(e.what()).find("secret"), std::string::npos) << e.what();
+    }
+  }
 }
 
 }  // namespace
