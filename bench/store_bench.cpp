@@ -5,10 +5,12 @@
 // of the planner's statistics (see bench/support/bench_database.h). Medians of
 // several runs.
 //
-//   bench_store_bench [--items N] [shipped news.mdb] [cache file]
+//   bench_store_bench [--items N] [shipped news.mdb] [cache file] [--server=<libpq conninfo>]
 // The filled database is kept in the cache file (default /tmp/newsdesk-bench-1m.mdb)
 // and reused by later runs (and by bench_pages_bench); each run leaves it with the
-// shipped statistics.
+// shipped statistics. With --server, the same items are copied once into that
+// (empty) PostgreSQL database, and every query and the inserts are measured on the
+// file (shipped statistics) and on the server side by side.
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -20,10 +22,12 @@
 
 #include "bench/support/bench_database.h"
 #include "bench/support/item_inserts.h"
+#include "bench/support/server_database.h"
 #include "bench/support/timing.h"
 #include "common/core/gbk.h"
 #include "common/platform/clock.h"
 #include "common/store/connection.h"
+#include "common/store/store_location.h"
 #include "common/store/upgrade_schema.h"
 
 namespace {
@@ -78,10 +82,68 @@ void Report(Connection& store, sqlite3* raw, const Pair& p) {
               a.wallMs, a.cpuMs, b.wallMs, b.cpuMs, rowsStore, rowsStore == rowsHand ? "" : "  (ROW COUNTS DIFFER)");
 }
 
+// The last page of a keyword page: how many items, then the nested form of the paging rule.
+Pair LastPage(Connection& store, const std::string& L, const std::string& W, const std::string& handW) {
+  Recordset cnt = store.Open(Utf8ToGbk("select count(1) as tot from clsnewstab where " + W));
+  int m1 = cnt.FieldAt(0).AsInt(), P = 200, pages = std::max(1, (m1 + P - 1) / P), k = m1 - P * (pages - 1);
+  return {"keyword page, last page (nested top)",
+          {"select " + L + " from (select top " + std::to_string(k) + " " + L + " from ( select top " +
+           std::to_string(P * pages) + " " + L + " from  clsnewstab where " + W +
+           "    order by dtime  desc ) order by dtime )  order by dtime  desc "},
+          {"SELECT " + L + " FROM (SELECT " + L + " FROM (SELECT " + L + " FROM clsnewstab WHERE " + handW +
+           " ORDER BY dtime DESC LIMIT " + std::to_string(P * pages) + ") ORDER BY dtime LIMIT " +
+           std::to_string(k) + ") ORDER BY dtime DESC"}};
+}
+
+// The store's time for a pair's Jet statements on the file and on the server.
+void ReportEngines(Connection& file, Connection& server, const Pair& p) {
+  std::vector<std::string> jetGbk;
+  for (const auto& s : p.jet) jetGbk.push_back(Utf8ToGbk(s));
+  auto time = [&](Connection& db, size_t& rows) {
+    std::vector<bench::Took> t;
+    for (int r = 0, runs = kRuns; r < runs; ++r) {
+      t.push_back(bench::Time([&] {
+        rows = 0;
+        for (const auto& s : jetGbk) rows += db.Open(s).RecordCount();
+      }));
+      if (r == 0 && t[0].wallMs > 2000) runs = 3;
+    }
+    return bench::Median(t);
+  };
+  size_t rowsFile = 0, rowsServer = 0;
+  const bench::Took a = time(file, rowsFile), b = time(server, rowsServer);
+  std::printf("  %-44s SQLite %8.2f ms   PostgreSQL %8.2f ms (%.1fx)   rows %zu%s\n", p.name.c_str(), a.wallMs,
+              b.wallMs, b.wallMs / std::max(a.wallMs, 0.001), rowsFile,
+              rowsFile == rowsServer ? "" : "  (ROW COUNTS DIFFER)");
+}
+
+double InsertMs(Connection& store, DateTime now) {
+  const Value top = store.Scalar("select max(id) from newstab");
+  const std::int64_t before = top.raw().index() == 1 ? std::get<std::int64_t>(top.raw()) : 0;
+  double insertMs = TimeMs([&] {
+    for (int i = 0; i < 10000; ++i) {
+      Recordset rs = store.Open(
+          "select id,keyid,keyword,title,dtime,nrzy,url,source,cjdate,nr,zt,newstype,userdefine,bt   from newstab "
+          "where 1=2");
+      rs.Append();
+      rs.Set("keyword", Utf8ToGbk(bench::Keyword(1, 1)));
+      rs.Set("title", Utf8ToGbk("插入的标题 ") + std::to_string(i));
+      rs.Set("bt", Utf8ToGbk("插入的标题 ") + std::to_string(i));
+      rs.Set("dtime", Value(now));
+      rs.Set("url", "http://insert.example.com/" + std::to_string(i));
+      rs.Set("newstype", Utf8ToGbk("新闻"));
+      rs.Post();
+    }
+  });
+  store.Execute("delete from newstab where id>" + std::to_string(before));
+  return insertMs;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   bench::TakeItemsOption(argc, argv);
+  const std::string server = bench::ServerArgument(argc, argv);
   const std::string shipped = argc > 1 ? argv[1] : bench::ShippedDatabase();
   const std::string path = argc > 2 ? argv[2] : bench::FilledDatabase();
   bench::EnsureFilled(shipped, path);
@@ -145,6 +207,18 @@ int main(int argc, char** argv) {
 
   std::printf("%d items, %d keywords in %d categories, medians of %d runs (3 where a run takes seconds)\n", bench::Items(),
               bench::kCategories * bench::kKeywordsPerCategory, bench::kCategories, kRuns);
+  if (!server.empty()) {
+    bench::EnsureServerFilled(path, server);
+    bench::SetStatistics(path, shipped, bench::Statistics::Shipped);
+    Connection file(path), onServer(StoreLocation{"", server});
+    Pair last = LastPage(file, L, W, handW);
+    std::printf("-- the file (shipped statistics) and the server, side by side\n");
+    for (const Pair* p : {&count, &overviewCount, &overview, &page1, &last, &forum}) ReportEngines(file, onServer, *p);
+    const double fileMs = InsertMs(file, now), serverMs = InsertMs(onServer, now);
+    std::printf("  %-44s SQLite %8.3f ms   PostgreSQL %8.3f ms each\n", "10,000 inserts through append/post",
+                fileMs / 10000, serverMs / 10000);
+    return 0;
+  }
   for (bench::Statistics s : bench::AllStatistics()) {
     bench::SetStatistics(path, shipped, s);
     std::printf("-- %s\n", bench::StatisticsName(s));
@@ -152,16 +226,7 @@ int main(int argc, char** argv) {
     sqlite3* raw = nullptr;
     sqlite3_open(path.c_str(), &raw);
     sqlite3_busy_timeout(raw, 10000);
-    // The last page: how many items, then the nested form of the paging rule.
-    Recordset cnt = store.Open(Utf8ToGbk("select count(1) as tot from clsnewstab where " + W));
-    int m1 = cnt.FieldAt(0).AsInt(), P = 200, pages = std::max(1, (m1 + P - 1) / P), k = m1 - P * (pages - 1);
-    Pair last{"keyword page, last page (nested top)",
-              {"select " + L + " from (select top " + std::to_string(k) + " " + L + " from ( select top " +
-               std::to_string(P * pages) + " " + L + " from  clsnewstab where " + W +
-               "    order by dtime  desc ) order by dtime )  order by dtime  desc "},
-              {"SELECT " + L + " FROM (SELECT " + L + " FROM (SELECT " + L + " FROM clsnewstab WHERE " + handW +
-               " ORDER BY dtime DESC LIMIT " + std::to_string(P * pages) + ") ORDER BY dtime LIMIT " +
-               std::to_string(k) + ") ORDER BY dtime DESC"}};
+    const Pair last = LastPage(store, L, W, handW);
     Report(store, raw, count);
     Report(store, raw, overviewCount);
     Report(store, raw, overview);

@@ -9,6 +9,7 @@ packages=(
   qt6-charts-dev qt6-multimedia-dev qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
   libgl1-mesa-dev
   libsqlite3-dev sqlite3 libcurl4-openssl-dev libxml2-dev
+  libpq-dev postgresql
   mdbtools-dev libzip-dev libxlsxwriter-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   xvfb xauth openbox fonts-noto-cjk

@@ -11,6 +11,7 @@ TfrmMain* g_window = nullptr;
 }  // namespace
 
 std::string DatabasePath() { return InProgramFolder("news.mdb"); }
+StoreLocation DatabaseLocation() { return StoreLocationIn(ProgramFolder()); }
 
 Connection& MainConnection() {
   if (!g_main) throw StoreError("database connection is not open");
@@ -27,13 +28,13 @@ Connection& DataConnection(int which) {
 
 void OpenMainConnection() {
   g_main.reset();
-  g_main = std::make_unique<Connection>(DatabasePath());
+  g_main = std::make_unique<Connection>(DatabaseLocation());
 }
 
 void OpenDataConnections() {
   for (auto& c : g_data) {
     c.reset();
-    c = std::make_unique<Connection>(DatabasePath());
+    c = std::make_unique<Connection>(DatabaseLocation());
   }
 }
 
@@ -42,7 +43,7 @@ void CloseAllConnections() {
   for (auto& c : g_data) c.reset();
 }
 
-std::unique_ptr<Connection> OpenThreadConnection() { return std::make_unique<Connection>(DatabasePath()); }
+std::unique_ptr<Connection> OpenThreadConnection() { return std::make_unique<Connection>(DatabaseLocation()); }
 
 TfrmMain* MainWindow() { return g_window; }
 void SetMainWindow(TfrmMain* window) { g_window = window; }

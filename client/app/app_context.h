@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "common/store/store_location.h"
+
 class Connection;
 class TfrmMain;
 
@@ -13,8 +15,8 @@ Connection& MainConnection();
 bool HasMainConnection();
 // The data module's two further connections (con1, con2) on the same file.
 Connection& DataConnection(int which);  // which = 1 or 2
-// Opens (or reopens) the main and data-module connections on
-// ProgramFolder()+"news.mdb"; throws StoreError.
+// Opens (or reopens) the main and data-module connections on the store
+// (DatabaseLocation); throws StoreError.
 void OpenMainConnection();
 void OpenDataConnections();
 // Closes every client connection (import of an old database).
@@ -23,6 +25,8 @@ void CloseAllConnections();
 std::unique_ptr<Connection> OpenThreadConnection();
 // Full path of news.mdb in the program folder.
 std::string DatabasePath();
+// Where the store is: that file, or the server news.ini names ([store] server=).
+StoreLocation DatabaseLocation();
 
 // The main window, or nullptr.
 TfrmMain* MainWindow();

@@ -17,6 +17,7 @@
 #include "client/app/app_context.h"
 #include "client/app/app_icon.h"
 #include "client/app/client_settings.h"
+#include "common/core/gbk.h"
 #include "common/platform/program_folder.h"
 #include "common/qt/gbk_qt.h"
 #include "common/util/system.h"
@@ -82,7 +83,9 @@ TfrmAbout::TfrmAbout(QWidget* owner) : QDialog(owner) {
   auto* places = new QFormLayout;
   QLabel* folder = Selectable(QString::fromStdString(ProgramFolder()));
   folder->setObjectName("lblProgramFolder");
-  QLabel* database = Selectable(QString::fromStdString(DatabasePath()));
+  // On a server, its address as news.ini names it (libpq keeps any password elsewhere).
+  const StoreLocation store = DatabaseLocation();
+  QLabel* database = Selectable(QString::fromStdString(store.OnServer() ? GbkToUtf8(store.server) : store.file));
   database->setObjectName("lblDatabase");
   QLabel* version = Selectable(QString::fromStdString(FullProgramVersion()));
   version->setObjectName("lblVersion");

@@ -7,5 +7,5 @@
 void KeywordFollowUp(const std::string& expandCategory) {
   FillKeywordTree(expandCategory);
   StartCollector();
-  StartPurgeOrphanItems(DatabasePath());
+  StartPurgeOrphanItems(DatabaseLocation());
 }

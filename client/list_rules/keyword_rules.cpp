@@ -93,17 +93,17 @@ void PurgeDisabledKeywordItems(Connection& conn) {
   conn.Execute("delete from newstab where keyword in (select keyword from keystrings where isvalid=false)");
 }
 
-void PurgeOrphanItems(const std::string& databasePath) {
+void PurgeOrphanItems(const StoreLocation& database) {
   try {
-    Connection conn(databasePath);
+    Connection conn(database);
     DeleteInBatches(conn, "newstab", "keyword not in (select keyword from keystrings where isvalid=true )");
   } catch (...) {
   }
 }
 
-void StartPurgeOrphanItems(const std::string& databasePath) {
+void StartPurgeOrphanItems(const StoreLocation& database) {
   try {
-    std::thread([databasePath] { PurgeOrphanItems(databasePath); }).detach();
+    std::thread([database] { PurgeOrphanItems(database); }).detach();
   } catch (...) {
   }
 }

@@ -3,6 +3,8 @@
 // grid and its commands, and the purge of items whose keyword is gone or disabled.
 #include <string>
 
+#include "common/store/store_location.h"
+
 class Connection;
 
 // What the add/modify dialog hands over to be saved.
@@ -36,6 +38,6 @@ std::string KeywordSearchSql(const std::string& text, const std::string& state);
 // Items of disabled keywords go (the management window's deletes).
 void PurgeDisabledKeywordItems(Connection& conn);
 // Items whose keyword is no longer enabled go, on a connection of its own; every error is swallowed.
-void PurgeOrphanItems(const std::string& databasePath);
+void PurgeOrphanItems(const StoreLocation& database);
 // The same on a short-lived thread of its own; nothing waits for it.
-void StartPurgeOrphanItems(const std::string& databasePath);
+void StartPurgeOrphanItems(const StoreLocation& database);

@@ -228,7 +228,7 @@ void TfrmMain::BuildAlertHost() {
   tmr2->setInterval(1000);
   connect(tmr2, &QTimer::timeout, this, [this] { AlertTick(Now()); });
   startWatchers = [this] {
-    if (!counter_) counter_ = std::make_unique<NewItemCounter>(DatabasePath());
+    if (!counter_) counter_ = std::make_unique<NewItemCounter>(DatabaseLocation());
     if (!collectTrouble_) collectTrouble_ = AddCollectTroubleLabel(statusBar(), MainConnection());
     tmr2->start();
   };

@@ -3,7 +3,9 @@
 #include <QApplication>
 
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 
 #include "client/app/app_context.h"
 #include "client/app/collector_control.h"
@@ -12,6 +14,7 @@
 #include "common/core/gbk.h"
 #include "common/platform/clock.h"
 #include "common/platform/program_folder.h"
+#include "common/store/connection.h"
 #include "common/util/ini.h"
 
 namespace fs = std::filesystem;
@@ -39,32 +42,17 @@ void RemoveInterruptedFiles() {
     fs::remove(InProgramFolder(name), ec);
 }
 
-bool RunStartupCompaction() {
-  try {
-    StopCollector();
-  } catch (const std::exception&) {
-  }
-  RemoveInterruptedFiles();
-  const std::string db = DatabasePath();
-  std::error_code ec;
-  const auto size = fs::file_size(db, ec);
-  if (ec) return false;
-  if (!CompactionDue(ReadIniSetting(ProgramFolder(), "sys", "dbcomp"), Now(), size)) return false;
+namespace {
+
+// Behind the wait box: `compact` moves the progress on; the day is noted when it
+// succeeds. Failures are silent.
+bool CompactBehindWaitBox(const std::function<void()>& compact) {
   ShowWaitBox();
   SetWaitText("正在帮您压缩优化数据库，请耐心等候..."_gbk);
   SetWaitProgress(100, 10);
   QApplication::processEvents();
   try {
-    CopyDatabaseFile(db, InProgramFolder("newscc.bak"));
-  } catch (const std::exception&) {
-    // a failed copy is ignored
-  }
-  try {
-    SetWaitProgress(100, 15);
-    const std::string temp = InProgramFolder("news_tmp.mdb");
-    SetWaitProgress(100, 20);
-    CompactDatabaseFile(db, temp);
-    SetWaitProgress(100, 80);
+    compact();
     SetWaitProgress(100, 100);
     HideWaitBox();
     WriteIniSetting(ProgramFolder(), "sys", "dbcomp", FormatDate(Now()));
@@ -73,4 +61,39 @@ bool RunStartupCompaction() {
     HideWaitBox();
     return false;
   }
+}
+
+}  // namespace
+
+bool RunStartupCompaction() {
+  try {
+    StopCollector();
+  } catch (const std::exception&) {
+  }
+  const std::string dbcomp = ReadIniSetting(ProgramFolder(), "sys", "dbcomp");
+  if (const StoreLocation where = DatabaseLocation(); where.OnServer()) {
+    // No file to copy: VACUUM (ANALYZE) gives the room of deleted rows back and
+    // refreshes the planner's statistics, on the same days. The server's size is
+    // its administrator's to weigh, so only the days count.
+    if (!CompactionDue(dbcomp, Now(), UINTMAX_MAX)) return false;
+    return CompactBehindWaitBox([&] { Connection(where).Execute("VACUUM (ANALYZE)"); });
+  }
+  RemoveInterruptedFiles();
+  const std::string db = DatabasePath();
+  std::error_code ec;
+  const auto size = fs::file_size(db, ec);
+  if (ec) return false;
+  if (!CompactionDue(dbcomp, Now(), size)) return false;
+  return CompactBehindWaitBox([&] {
+    try {
+      CopyDatabaseFile(db, InProgramFolder("newscc.bak"));
+    } catch (const std::exception&) {
+      // a failed copy is ignored
+    }
+    SetWaitProgress(100, 15);
+    const std::string temp = InProgramFolder("news_tmp.mdb");
+    SetWaitProgress(100, 20);
+    CompactDatabaseFile(db, temp);
+    SetWaitProgress(100, 80);
+  });
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The start-up compaction of news.mdb: at most every five days, once the file
-// has reached 5 MB; the previous file is kept as "newscc.bak".
+// has reached 5 MB; the previous file is kept as "newscc.bak". On a server, the
+// server's VACUUM (ANALYZE), at most every five days.
 #include <cstdint>
 #include <string>
 

@@ -55,6 +55,10 @@ void ReopenConnections() {
 }  // namespace
 
 OldDataImport ImportOldDatabase(const std::string& path) {
+  if (DatabaseLocation().OnServer()) {  // replacing news.mdb would not touch the server
+    ShowMessage("数据库在服务器上，不能用旧版数据库文件替换。"_gbk);
+    return OldDataImport::Refused;
+  }
   if (path == ProgramFolder() + "news.mdb") {
     ShowMessage("不能引入自身数据库哦!"_gbk);
     return OldDataImport::Refused;

@@ -3,7 +3,7 @@
 #include "client/newinfo/new_item_watch.h"
 #include "common/store/connection.h"
 
-NewItemCounter::NewItemCounter(std::string databasePath) : path_(std::move(databasePath)) {
+NewItemCounter::NewItemCounter(StoreLocation database) : path_(std::move(database)) {
   thread_ = std::thread([this] { Run(); });
 }
 

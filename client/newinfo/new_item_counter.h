@@ -9,12 +9,14 @@
 #include <string>
 #include <thread>
 
+#include "common/store/store_location.h"
+
 class Connection;
 
 class NewItemCounter {
  public:
-  // `databasePath`: news.mdb; the connection is opened on the counting thread.
-  explicit NewItemCounter(std::string databasePath);
+  // `database`: the store; the connection is opened on the counting thread.
+  explicit NewItemCounter(StoreLocation database);
   ~NewItemCounter();
   NewItemCounter(const NewItemCounter&) = delete;
   NewItemCounter& operator=(const NewItemCounter&) = delete;
@@ -33,7 +35,7 @@ class NewItemCounter {
  private:
   void Run();
 
-  std::string path_;
+  StoreLocation path_;
   std::atomic<int> count_{0};
   std::mutex mutex_;
   std::condition_variable wake_;

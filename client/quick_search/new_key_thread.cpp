@@ -147,9 +147,9 @@ class NewKeySearch {
 
 }  // namespace
 
-void TNewKeyThread::Run(const std::string& databasePath, int n, const ClientSettings& settings) {
+void TNewKeyThread::Run(const StoreLocation& database, int n, const ClientSettings& settings) {
   try {
-    Connection conn(databasePath);
+    Connection conn(database);
     std::vector<Keyword> keywords;
     for (Recordset rs = conn.Open("select  top " + std::to_string(n) +
                                   " id,keyword,clsid,isvalid,source from keystrings  where isvalid=true and "
@@ -168,7 +168,7 @@ void TNewKeyThread::Run(const std::string& databasePath, int n, const ClientSett
 
 void TNewKeyThread::Start(int n) {
   try {
-    std::thread([path = DatabasePath(), n, settings = Settings()] { Run(path, n, settings); }).detach();
+    std::thread([where = DatabaseLocation(), n, settings = Settings()] { Run(where, n, settings); }).detach();
   } catch (...) {
   }
 }

@@ -7,12 +7,13 @@
 #include <string>
 
 #include "client/app/client_settings.h"
+#include "common/store/store_location.h"
 
 class TNewKeyThread {
  public:
   // Starts a search of the newest `n` keywords with the client's current settings
   // on a detached thread; a failure to start is ignored.
   static void Start(int n);
-  // The thread body on the calling thread: the database at `databasePath`, the settings given.
-  static void Run(const std::string& databasePath, int n, const ClientSettings& settings);
+  // The thread body on the calling thread: the store at `database`, the settings given.
+  static void Run(const StoreLocation& database, int n, const ClientSettings& settings);
 };

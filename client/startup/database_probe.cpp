@@ -55,6 +55,8 @@ bool RecoverDatabase(const std::string& error) {
 
 void BackupDatabase() { MakeStartupBackup(Now()); }
 
+std::string ServerBackupNote() { return "数据库在服务器上，不再备份到本机文件，备份由服务器管理员负责。"_gbk; }
+
 void StartBackupDatabase() {
   std::thread([] {
     try {

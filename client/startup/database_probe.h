@@ -16,3 +16,6 @@ bool RecoverDatabase(const std::string& error);
 void BackupDatabase();
 // BackupDatabase on a short-lived thread of its own; errors are dropped.
 void StartBackupDatabase();
+// What the client says once at start instead of the backup when the store is a
+// server: the server's administrator backs it up.
+std::string ServerBackupNote();

@@ -74,7 +74,7 @@ bool TfrmMain::InitializeClient() {
     tray->setToolTip(windowTitle());
     statusPanels[0]->setText(FromGbk(s.softname + " V" + ProgramVersion() + " 新闻定制与监测"_gbk));
   });
-  if (!std::filesystem::exists(DatabasePath())) {
+  if (!DatabaseLocation().OnServer() && !std::filesystem::exists(DatabasePath())) {
     CustLog("丢失news.mdb文件:"_gbk);
     ShowMessage("丢失文件:news.mdb!"_gbk);
     quitRequested_ = true;
@@ -93,6 +93,11 @@ bool TfrmMain::InitializeClient() {
     if (DatabaseDamaged("")) throw StoreError("database disk image is malformed");
     ProbeDatabase();
   } catch (const std::exception& e) {
+    if (DatabaseLocation().OnServer()) {  // no file of ours to restore
+      ShowMessage("连接数据库服务器出错:"_gbk + e.what());
+      quitRequested_ = true;
+      return false;
+    }
     // A damaged file is explained in plain words and repaired from a backup or
     // from what is still readable; any other failure takes the old question.
     if (DatabaseDamaged(e.what()) ? OfferDamagedFileRepair() : RecoverDatabase(e.what())) quitRequested_ = true;
@@ -124,7 +129,13 @@ bool TfrmMain::InitializeClient() {
   Step([&] { FillKeywordTree(""); });
   Step([&] {
     CustLog("数据备份:"_gbk);
-    StartBackupDatabase();
+    if (!MainConnection().OnServer()) {
+      StartBackupDatabase();
+    } else {
+      // No file to copy: the server's database is backed up by its administrator.
+      CustLog(ServerBackupNote());
+      statusPanels[0]->setText(FromGbk(ServerBackupNote()));
+    }
   });
   Step([&] {
     if (fillLinks) fillLinks();

@@ -18,6 +18,7 @@
 #include "common/store/file_checks.h"
 #include "common/store/file_health.h"
 #include "common/platform/clock.h"
+#include "common/store/store_location.h"
 #include "common/util/ini.h"
 
 namespace {
@@ -59,8 +60,8 @@ StartupResult InitialiseCollector() {
   }
   ServerLog("进入初始化:"_gbk);
 
-  const std::string dbPath = InProgramFolder("news.mdb");
-  if (!std::filesystem::exists(dbPath)) {
+  const StoreLocation store = StoreLocationIn(s.programFolder);
+  if (!store.OnServer() && !std::filesystem::exists(store.file)) {
     ServerLog("丢失news.mdb文件:"_gbk);
     result.outcome = StartupOutcome::MissingDatabase;
     return result;
@@ -71,7 +72,7 @@ StartupResult InitialiseCollector() {
     return result;
   }
   try {
-    result.connection = std::make_unique<Connection>(dbPath);
+    result.connection = std::make_unique<Connection>(store);
     result.connection->Open("select * from sysset");
   } catch (const std::exception& e) {
     if (FaultOfMessage(e.what()) == FileFault::Damaged) {
@@ -123,7 +124,7 @@ void PurgeOldItems(Connection& db, int days) {
 void StartPurgeThread(int days) {
   std::thread([days] {
     try {
-      Connection db(InProgramFolder("news.mdb"));
+      Connection db(StoreLocationIn(ProgramFolder()));
       PurgeOldItems(db, days);
     } catch (const std::exception&) {
     }

@@ -13,6 +13,7 @@
 #include "common/platform/pacing.h"
 #include "common/platform/program_folder.h"
 #include "common/store/connection.h"
+#include "common/store/store_location.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ void LineThread::SetPassCount(int passes) { passCount = passes; }
 int LineThread::PassCount() { return passCount; }
 
 std::unique_ptr<Connection> LineThread::OpenConnection() const {
-  return std::make_unique<Connection>(InProgramFolder("news.mdb"));
+  return std::make_unique<Connection>(StoreLocationIn(ProgramFolder()));
 }
 
 void LineThread::Progress(const std::string& line) const {

@@ -1,9 +1,11 @@
 #pragma once
-// A connection to news.mdb (SQLite underneath). Each thread opens its own.
-// Statements are written in the Jet dialect the programs have always spoken;
-// the connection translates them (see jet_sql.h) and converts text between
-// GBK (the programs) and UTF-8 (the file). WAL journal and a busy time-out let
-// both programs and their threads write the same file at once.
+// A connection to the store: news.mdb, a SQLite file in the program folder (one
+// desk), or a PostgreSQL server named in news.ini (a team; store_location.h).
+// Each thread opens its own. Statements are written in the Jet dialect the
+// programs have always spoken; the connection translates them for its engine
+// (see jet_sql.h) and converts text between GBK (the programs) and UTF-8 (both
+// engines). On the file, WAL journal and a busy time-out let both programs and
+// their threads write at once.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,11 +20,15 @@
 
 struct sqlite3;
 struct JetTranslation;
+struct StoreLocation;
+class StoreEngine;
 
 class Connection {
  public:
   // Opens an existing database file; throws StoreError when it is missing or unusable.
   explicit Connection(const std::string& path);
+  // Opens the server the location names, or else its file; throws StoreError.
+  explicit Connection(const StoreLocation& location);
   // Closing lets SQLite refresh the planner's statistics of the tables this
   // connection queried where they are missing or far out of date (PRAGMA optimize,
   // a full analysis, giving up at once while another writer holds the file).
@@ -59,14 +65,25 @@ class Connection {
   // Names of the indexes the query planner has statistics for (sqlite_stat1).
   std::vector<std::string> IndexesWithStatistics();
 
+  // The file's path; "" on a server.
   const std::string& Path() const { return path_; }
-  sqlite3* Handle() const { return db_; }
+  // Whether the store is a server (PostgreSQL) rather than the program folder's file.
+  bool OnServer() const;
+  // The SQLite file's own handle, for what only a file has (its maintenance, and
+  // tests that reach under the store); nullptr on a server.
+  sqlite3* Handle() const;
+
+  // A write transaction on this connection (see write_transaction.h).
+  void BeginTransaction();
+  void CommitTransaction();
+  void RollbackTransaction();
 
   // Called with every statement (Jet text) before it runs; tests count statements with it.
   void SetStatementObserver(std::function<void(std::string_view)> observer);
 
   // Creates a new, empty database file (WAL journal); throws StoreError when it exists
   // already or cannot be written. Only the build's database maker and tests use it.
+  // (A server's database is made by its administrator; UpgradeSchema fills it.)
   static void CreateEmpty(const std::string& path);
 
   // One column of a table as the catalogue declares it (UTF-8 names).
@@ -80,21 +97,19 @@ class Connection {
   friend class Recordset;
   struct State;
   const std::vector<ColumnInfo>& TableColumns(const std::string& tableUtf8);
-  // Runs SQLite text with bound values (the recordset's writes); returns changed rows.
-  int ExecuteBound(const std::string& sqliteUtf8, const std::vector<Value>& values);
-  // Reads the columns `names` (UTF-8) of the row `rowid` of `tableUtf8`.
-  std::vector<Value> ReadRow(const std::string& tableUtf8, const std::vector<std::string>& names,
-                             std::int64_t rowid);
+  // Runs the engine's text with bound values (the recordset's writes: '?' marks,
+  // "col IS ?" conditions); returns changed rows.
+  int ExecuteBound(const std::string& sqlUtf8, const std::vector<Value>& values);
+  // Reads the columns `names` (UTF-8) of the row the last insert into `tableUtf8` made.
+  std::vector<Value> ReadInsertedRow(const std::string& tableUtf8, const std::vector<std::string>& names);
   void ForgetSchema();
+  // The translation of a statement for this connection's engine (cached).
+  const JetTranslation& Translated(std::string_view jetSql);
   // The translation of a query, or StoreError.
   JetTranslation QueryTranslation(std::string_view jetSql);
-  std::vector<std::string> CatalogueNames(const char* sql);
-  // SQLite text that reads only `fields` (GBK names) of the rows of `query` (SQLite
-  // text) by the same plan; "" when there is no such text.
-  std::string FieldsOnly(const std::string& query, const std::vector<std::string>& fields);
 
   std::string path_;
-  sqlite3* db_ = nullptr;
+  std::unique_ptr<StoreEngine> engine_;
   std::function<void(std::string_view)> observer_;
   std::unique_ptr<State> state_;
 };

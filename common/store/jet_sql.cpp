@@ -345,12 +345,154 @@ std::string StrftimeFormat(std::string_view jetFormat) {
   return f;
 }
 
+// A Jet format ("yyyy-mm-dd hh:mm") as PostgreSQL's to_char reads it; other
+// letters are quoted so that to_char keeps them as they are.
+std::string ToCharFormat(std::string_view jetFormat) {
+  const std::string f = StrftimeFormat(jetFormat);
+  std::string out;
+  for (size_t i = 0; i < f.size(); ++i) {
+    if (f[i] == '%' && i + 1 < f.size()) {
+      switch (f[++i]) {
+        case 'Y': out += "YYYY"; break;
+        case 'm': out += "MM"; break;
+        case 'd': out += "DD"; break;
+        case 'H': out += "HH24"; break;
+        case 'M': out += "MI"; break;
+        case 'S': out += "SS"; break;
+        default: out += f[i];
+      }
+    } else if (std::isalpha(static_cast<unsigned char>(f[i]))) {
+      out += std::string("\"") + f[i] + "\"";
+    } else {
+      out += f[i];
+    }
+  }
+  return out;
+}
+
+// Jet's datediff on PostgreSQL: boundaries crossed between two date-times (each
+// argument written once).
+std::string PgDateDiff(const std::string& unit, const std::string& from, const std::string& to) {
+  const std::string f = "(" + from + ")::timestamp", t = "(" + to + ")::timestamp";
+  auto crossed = [&](const char* field, const char* seconds) {
+    return "((extract(epoch from date_trunc('" + std::string(field) + "'," + t +
+           "))-extract(epoch from date_trunc('" + field + "'," + f + ")))/" + seconds + ")::bigint";
+  };
+  if (unit == "'d'" || unit == "'y'" || unit == "'w'") return "(" + t + "::date-" + f + "::date)";
+  if (unit == "'h'") return crossed("hour", "3600");
+  if (unit == "'n'") return crossed("minute", "60");
+  if (unit == "'s'") return "round(extract(epoch from (" + t + "-" + f + ")))::bigint";
+  if (unit == "'m'")
+    return "(SELECT (extract(year from jet_t)-extract(year from jet_f))*12+extract(month from jet_t)-"
+           "extract(month from jet_f) FROM (SELECT " + t + " jet_t," + f + " jet_f) jet_m)::bigint";
+  if (unit == "'yyyy'") return "(extract(year from " + t + ")-extract(year from " + f + "))::bigint";
+  return "NULL";
+}
+
+// PostgreSQL sorts NULL after every value, SQLite (and Jet) before: each item of an
+// "order by" says where NULL goes, so that (for example) a keyword never collected
+// comes first in its rotation on both engines.
+void NullsAsSqlite(std::vector<Token>& t) {
+  struct Level {
+    bool ordering = false;
+    bool desc = false;
+    bool item = false;
+  };
+  std::vector<Token> out;
+  out.reserve(t.size() + 8);
+  std::vector<Level> levels(1);
+  auto endItem = [&](Level& l) {
+    if (l.ordering && l.item) {
+      out.push_back({Tok::Space, " "});
+      out.push_back({Tok::Ident, l.desc ? "NULLS LAST" : "NULLS FIRST"});
+      out.push_back({Tok::Space, " "});
+    }
+    l.desc = l.item = false;
+  };
+  for (size_t i = 0; i < t.size(); ++i) {
+    Level& l = levels.back();
+    const Token& tok = t[i];
+    if (IsPunct(tok, "(")) {
+      if (l.ordering) l.item = true;
+      out.push_back(tok);
+      levels.emplace_back();
+      continue;
+    }
+    if (IsPunct(tok, ")")) {
+      endItem(l);
+      if (levels.size() > 1) levels.pop_back();
+      out.push_back(tok);
+      continue;
+    }
+    if (l.ordering && (IsPunct(tok, ",") || IsIdent(tok, "limit") || IsIdent(tok, "union") ||
+                       IsIdent(tok, "offset") || IsPunct(tok, ";"))) {
+      endItem(l);
+      if (!IsPunct(tok, ",")) l.ordering = false;
+      out.push_back(tok);
+      continue;
+    }
+    if (IsIdent(tok, "order")) {
+      const size_t by = NextSig(t, i + 1);
+      if (by < t.size() && IsIdent(t[by], "by")) {
+        endItem(l);
+        out.insert(out.end(), t.begin() + i, t.begin() + by + 1);
+        l.ordering = true;
+        i = by;
+        continue;
+      }
+    }
+    if (l.ordering && tok.type != Tok::Space) {
+      if (IsIdent(tok, "desc")) l.desc = true;
+      else if (!IsIdent(tok, "asc")) l.item = true;
+    }
+    out.push_back(tok);
+  }
+  for (size_t k = levels.size(); k > 0; --k) endItem(levels[k - 1]);
+  t = std::move(out);
+}
+
+// PostgreSQL wants a name for a select in "from ( ... )"; Jet and SQLite do not.
+void NameDerivedTables(std::vector<Token>& t) {
+  static const char* const notAName[] = {"where", "order", "group", "having", "limit", "union", "inner",
+                                         "left",  "right", "join",  "on",     "cross", "full",  "natural",
+                                         "outer", "offset"};
+  int named = 0;
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (!IsPunct(t[i], "(")) continue;
+    const size_t before = PrevSig(t, i);
+    const size_t inside = NextSig(t, i + 1);
+    if (before == std::string::npos || !(IsIdent(t[before], "from") || IsIdent(t[before], "join"))) continue;
+    if (inside >= t.size() || !IsIdent(t[inside], "select")) continue;
+    int depth = 0;
+    size_t close = t.size();
+    for (size_t k = i; k < t.size(); ++k) {
+      if (IsPunct(t[k], "(")) ++depth;
+      if (IsPunct(t[k], ")") && --depth == 0) {
+        close = k;
+        break;
+      }
+    }
+    if (close >= t.size()) return;
+    const size_t after = NextSig(t, close + 1);
+    bool hasName = after < t.size() && t[after].type == Tok::Ident;
+    for (const char* word : notAName)
+      if (hasName && IsIdent(t[after], word)) hasName = false;
+    if (hasName) continue;
+    const std::vector<Token> name = {{Tok::Space, " "}, {Tok::Ident, "AS"}, {Tok::Space, " "},
+                                     {Tok::Ident, "jet_from" + std::to_string(++named)}};
+    t.insert(t.begin() + close + 1, name.begin(), name.end());
+  }
+}
+
 class Emitter {
  public:
   // `match` pairs every '(' of `t` with its ')' (PairParentheses).
   Emitter(const std::vector<Token>& t, const std::vector<size_t>& match,
-          const std::function<bool(std::string_view)>& isText, bool ddl)
-      : t_(t), match_(match), isText_(isText), ddl_(ddl) {}
+          const std::function<bool(std::string_view)>& isText, bool ddl, JetTarget target)
+      : t_(t), match_(match), isText_(isText), ddl_(ddl), pg_(target == JetTarget::Postgres) {}
+
+  // Whether the text emitted reads the programs' clock (PostgreSQL's $1).
+  bool UsesNow() const { return usesNow_; }
 
   std::string Emit(size_t b, size_t e) {
     std::string out;
@@ -416,27 +558,39 @@ class Emitter {
     return IsPunct(t_[pp], "(") || IsPunct(t_[pp], ",") || IsIdent(t_[pp], "column") || IsIdent(t_[pp], "add");
   }
 
+  // The last token of an identity column's type ("counter", "int identity(1,1)
+  // primary key"), or npos when the type at i is none.
+  size_t IdentityEnd(size_t i, size_t e) const {
+    const std::string name = Lower(t_[i].text);
+    const size_t n = NextSig(t_, i + 1);
+    const bool hasLength = n < e && IsPunct(t_[n], "(");
+    if (!(name == "counter" || name == "autoincrement" ||
+          ((name == "int" || name == "integer" || name == "long") && n < e && IsIdent(t_[n], "identity"))))
+      return std::string::npos;
+    size_t k = i + 1;
+    if (n < e && IsIdent(t_[n], "identity")) {
+      k = n + 1;
+      size_t p = NextSig(t_, k);
+      if (p < e && IsPunct(t_[p], "(")) k = Close(p) + 1;
+    } else if (hasLength) {
+      k = Close(n) + 1;
+    }
+    size_t p = NextSig(t_, k);
+    if (p < e && IsIdent(t_[p], "primary")) {
+      size_t q = NextSig(t_, p + 1);
+      if (q < e && IsIdent(t_[q], "key")) k = q + 1;
+    }
+    return k - 1;
+  }
+
   size_t EmitType(size_t i, size_t e, std::string& out) {
+    if (pg_) return EmitPostgresType(i, e, out);
     std::string name = Lower(t_[i].text);
     size_t n = NextSig(t_, i + 1);
     bool hasLength = n < e && IsPunct(t_[n], "(");
-    if (name == "counter" || name == "autoincrement" ||
-        ((name == "int" || name == "integer" || name == "long") && n < e && IsIdent(t_[n], "identity"))) {
-      size_t k = i + 1;
-      if (n < e && IsIdent(t_[n], "identity")) {
-        k = n + 1;
-        size_t p = NextSig(t_, k);
-        if (p < e && IsPunct(t_[p], "(")) k = Close(p) + 1;
-      } else if (hasLength) {
-        k = Close(n) + 1;
-      }
-      size_t p = NextSig(t_, k);
-      if (p < e && IsIdent(t_[p], "primary")) {
-        size_t q = NextSig(t_, p + 1);
-        if (q < e && IsIdent(t_[q], "key")) k = q + 1;
-      }
+    if (const size_t last = IdentityEnd(i, e); last != std::string::npos) {
       out += "INTEGER PRIMARY KEY AUTOINCREMENT";
-      return k - 1;
+      return last;
     }
     if (name == "nvarchar" || name == "varchar" || name == "char" || name == "nchar" ||
         (name == "text" && hasLength)) {
@@ -475,14 +629,60 @@ class Emitter {
     return i;
   }
 
+  // The column types on PostgreSQL: texts without a length limit that compare
+  // ignoring ASCII case (citext in the "C" collation, as the file's NOCASE), bits as smallint (the catalogue names them "bit" again),
+  // date-times to the second, identities that also take a given id.
+  size_t EmitPostgresType(size_t i, size_t e, std::string& out) {
+    const std::string name = Lower(t_[i].text);
+    const size_t n = NextSig(t_, i + 1);
+    const bool hasLength = n < e && IsPunct(t_[n], "(");
+    const size_t afterLength = hasLength ? Close(n) : i;
+    if (const size_t last = IdentityEnd(i, e); last != std::string::npos) {
+      out += "bigint GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY";
+      return last;
+    }
+    static const char* const texts[] = {"nvarchar", "varchar", "char",     "nchar",   "text",
+                                        "memo",     "longtext", "ntext",   "longchar"};
+    for (const char* t : texts)
+      if (name == t) {
+        out += "citext COLLATE \"C\"";  // folds ASCII letters only, sorts by code point
+        return afterLength;
+      }
+    if (name == "bit" || name == "yesno" || name == "logical" || name == "boolean") {
+      out += "smallint DEFAULT 0";
+      return i;
+    }
+    if (name == "datetime" || name == "date" || name == "time" || name == "timestamp") {
+      out += "timestamp(0)";
+      return i;
+    }
+    if (name == "double" || name == "single" || name == "float" || name == "real" || name == "currency" ||
+        name == "money") {
+      out += "double precision";
+      return i;
+    }
+    out += "integer";  // int, integer, long, smallint, byte, short, tinyint
+    return afterLength;
+  }
+
+  // The programs' clock as PostgreSQL reads it: the statement's first parameter.
+  std::string PgNow() {
+    usesNow_ = true;
+    return "$1::timestamp(0)";
+  }
+
   size_t EmitOne(size_t i, size_t e, std::string& out) {
     const Token& tok = t_[i];
     switch (tok.type) {
       case Tok::Space:
       case Tok::String:
       case Tok::Number:
-      case Tok::Bracket:
         out += tok.text;
+        return i;
+      case Tok::Bracket:
+        // PostgreSQL folds the names it is given unquoted to lower case.
+        out += pg_ ? "\"" + Lower(tok.text.substr(1, tok.text.size() >= 2 ? tok.text.size() - 2 : 0)) + "\""
+                   : tok.text;
         return i;
       case Tok::Date: {
         std::string norm;
@@ -497,6 +697,8 @@ class Emitter {
           size_t n = NextSig(t_, i + 1);
           bool text = (p != std::string::npos && IsTextOperand(p)) || IsTextOperand(n);
           out += text ? "||" : "+";
+        } else if (pg_ && tok.text == "==") {
+          out += "=";
         } else {
           out += tok.text;
         }
@@ -541,17 +743,20 @@ class Emitter {
       if (op < e && (IsPunct(t_[op], "-") || IsPunct(t_[op], "+"))) {
         size_t num = NextSig(t_, op + 1);
         if (num < e && t_[num].type == Tok::Number) {
-          out += "jet_now(" + std::string(t_[op].text == "-" ? "-" : "") + t_[num].text + ")";
+          if (pg_)
+            out += "(" + PgNow() + t_[op].text + t_[num].text + "*interval '1 day')";
+          else
+            out += "jet_now(" + std::string(t_[op].text == "-" ? "-" : "") + t_[num].text + ")";
           return num;
         }
       }
-      out += "jet_now(0)";
+      out += pg_ ? PgNow() : "jet_now(0)";
       return k;
     }
     if (name == "date" && call) {
       size_t close = Close(n);
       if (NextSig(t_, n + 1) == close) {
-        out += "jet_today()";
+        out += pg_ ? PgNow() + "::date::timestamp(0)" : "jet_today()";
         return close;
       }
     }
@@ -601,7 +806,15 @@ class Emitter {
         sub = "lower(" + sub + ")";
       }
       // Every argument is written once, so nested calls stay as long as they were.
-      if (start == "1") {
+      if (pg_) {
+        if (start == "1") {
+          out += "strpos(" + s + "," + sub + ")";
+        } else {
+          // The start (a number in every statement of the programs) is written twice.
+          const std::string from = "greatest((" + start + ")::integer,1)";
+          out += "coalesce(nullif(strpos(substr(" + s + "," + from + ")," + sub + "),0)+" + from + "-1,0)";
+        }
+      } else if (start == "1") {
         out += "instr(" + s + "," + sub + ")";
       } else {
         out += "jet_instr(" + start + "," + s + "," + sub + ")";
@@ -613,7 +826,10 @@ class Emitter {
       size_t close = Args(n, a, &literals);
       if (a.size() == 2 && literals[1] != std::string::npos) {
         const std::string fmt = LiteralContent(t_[literals[1]].text);
-        out += "strftime(" + SingleQuoted(StrftimeFormat(fmt)) + "," + a[0] + ")";
+        if (pg_)
+          out += "to_char((" + a[0] + ")::timestamp," + SingleQuoted(ToCharFormat(fmt)) + ")";
+        else
+          out += "strftime(" + SingleQuoted(StrftimeFormat(fmt)) + "," + a[0] + ")";
       } else {
         out += a.empty() ? std::string("NULL") : a[0];
       }
@@ -624,7 +840,9 @@ class Emitter {
       if (a.size() >= 3) {
         std::string unit = Lower(a[0]);
         std::string from = a[1], to = a[2];
-        if (unit == "'d'" || unit == "'y'" || unit == "'w'") {
+        if (pg_) {
+          out += PgDateDiff(unit, from, to);
+        } else if (unit == "'d'" || unit == "'y'" || unit == "'w'") {
           out += "CAST(julianday(date(" + to + "))-julianday(date(" + from + ")) AS INTEGER)";
         } else if (unit == "'h'") {
           out += "CAST((julianday(strftime('%Y-%m-%d %H:00:00'," + to + "))-julianday(strftime('%Y-%m-%d %H:00:00'," +
@@ -653,7 +871,16 @@ class Emitter {
     }
     if (name == "nz") {
       size_t close = Args(n, a);
-      out += "ifnull(" + (a.empty() ? std::string("NULL") : a[0]) + "," + (a.size() > 1 ? a[1] : "''") + ")";
+      out += (pg_ ? "coalesce(" : "ifnull(") + (a.empty() ? std::string("NULL") : a[0]) + "," +
+             (a.size() > 1 ? a[1] : "''") + ")";
+      return close;
+    }
+    if (pg_ && name == "iif") {
+      size_t close = Args(n, a);
+      if (a.size() == 3)
+        out += "(CASE WHEN " + a[0] + " THEN " + a[1] + " ELSE " + a[2] + " END)";
+      else
+        out += "NULL";
       return close;
     }
     out += tok.text;
@@ -664,6 +891,8 @@ class Emitter {
   const std::vector<size_t>& match_;
   const std::function<bool(std::string_view)>& isText_;
   bool ddl_;
+  bool pg_;
+  bool usesNow_ = false;
 };
 
 }  // namespace
@@ -675,7 +904,8 @@ bool NormaliseDateLiteral(std::string_view text, std::string& out) {
   return true;
 }
 
-JetTranslation TranslateJet(std::string_view jet, const std::function<bool(std::string_view)>& isTextColumn) {
+JetTranslation TranslateJet(std::string_view jet, const std::function<bool(std::string_view)>& isTextColumn,
+                            JetTarget target) {
   JetTranslation r;
   std::vector<Token> t = Tokenise(jet);
   // Drop a trailing ';'.
@@ -710,6 +940,10 @@ JetTranslation TranslateJet(std::string_view jet, const std::function<bool(std::
 
   MoveTopToLimit(t);
   DropExcludedInValues(t);
+  if (target == JetTarget::Postgres) {
+    NullsAsSqlite(t);
+    NameDerivedTables(t);
+  }
 
   if (r.isQuery && IsIdent(t[NextSig(t, 0)], "select")) {
     // The single table of "select ... from T [where/order/group ...]".
@@ -745,7 +979,8 @@ JetTranslation TranslateJet(std::string_view jet, const std::function<bool(std::
     r.error = "parentheses nested too deeply";
     return r;
   }
-  Emitter em(t, match, isTextColumn, ddl);
+  Emitter em(t, match, isTextColumn, ddl, target);
   r.sql = em.Emit(0, t.size());
+  r.usesNow = em.UsesNow();
   return r;
 }

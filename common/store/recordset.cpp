@@ -1,14 +1,13 @@
 #include "common/store/recordset.h"
 
-#include <sqlite3.h>
 #include <strings.h>
 
 #include <algorithm>
 
 #include "common/core/gbk.h"
 #include "common/store/connection.h"
-#include "common/store/file_health.h"
 #include "common/store/recordset_impl.h"
+#include "common/store/store_engine.h"
 
 namespace {
 
@@ -55,33 +54,28 @@ std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
 Recordset::Impl::~Impl() { EndStream(); }
 
 void Recordset::Impl::EndStream() {
-  if (stream) sqlite3_finalize(stream);
-  stream = nullptr;
+  stream.reset();
   streamEnd = true;
 }
 
 void Recordset::Impl::Step() {
-  const int rc = sqlite3_step(stream);
-  if (rc == SQLITE_ROW) {
+  bool more = false;
+  try {
+    more = stream->Next();
+  } catch (const StoreError&) {
+    EndStream();
+    throw;
+  }
+  if (more) {
     std::fill(loaded.begin(), loaded.end(), 0);
     return;
   }
-  if (rc != SQLITE_DONE) NoteEngineError(sqlite3_db_handle(stream));
-  std::string err = rc == SQLITE_DONE ? "" : Utf8ToGbk(sqlite3_errmsg(sqlite3_db_handle(stream)));
   EndStream();
-  if (!err.empty()) throw StoreError(err);
 }
 
 const Value& Recordset::Impl::StreamField(int index) const {
   if (!loaded[index]) {
-    if (sqlite3_column_type(stream, index) == SQLITE_TEXT) {
-      // Converted from the statement's own copy of the text into the storage the
-      // field had on the row before: no copy, no new storage once it has grown.
-      const char* p = reinterpret_cast<const char*>(sqlite3_column_text(stream, index));
-      current[index].AssignFileText(std::string_view(p ? p : "", sqlite3_column_bytes(stream, index)));
-    } else {
-      current[index] = ColumnValue(stream, index);
-    }
+    stream->Read(index, current[index]);
     loaded[index] = 1;
   }
   return current[index];
@@ -240,7 +234,7 @@ void Recordset::Post() {
         where.push_back(i);
       }
     if (!read.empty()) {
-      std::vector<Value> stored = conn.ReadRow(table, read, conn.LastInsertId());
+      std::vector<Value> stored = conn.ReadInsertedRow(table, read);
       for (size_t k = 0; k < stored.size(); ++k) row[where[k]] = stored[k];
     }
   } else {

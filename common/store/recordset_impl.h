@@ -1,12 +1,13 @@
 #pragma once
 // The inside of a Recordset, shared by the connection that fills it.
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "common/store/recordset.h"
 
 class Connection;
-struct sqlite3_stmt;
+class RowStream;
 
 struct Recordset::Impl {
   Connection* connection = nullptr;
@@ -26,7 +27,7 @@ struct Recordset::Impl {
   // Forward-only: the running statement hands over one row at a time, and a field
   // is read from it when it is first asked for.
   bool forward = false;
-  sqlite3_stmt* stream = nullptr;         // finalized when the rows run out or the recordset goes
+  std::unique_ptr<RowStream> stream;      // ended when the rows run out or the recordset goes
   bool streamEnd = false;
   int walked = 0;                         // rows passed with Next()
   mutable std::vector<Value> current;
@@ -37,7 +38,3 @@ struct Recordset::Impl {
   void EndStream();
   const Value& StreamField(int index) const;
 };
-
-// One column of the current row of a statement (text stays as the file holds it
-// until it is read).
-Value ColumnValue(sqlite3_stmt* st, int i);

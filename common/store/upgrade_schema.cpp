@@ -8,6 +8,7 @@
 #include "common/platform/clock.h"
 #include "common/store/connection.h"
 #include "common/store/fulltext_schema.h"
+#include "common/store/shipped_layout.h"
 
 namespace {
 
@@ -130,6 +131,11 @@ const SpeedIndex kSpeedIndexes[] = {
     {"filterstring_filter", "create index filterstring_filter on filterstring(filter)"},
     {"favorpage_pageurl", "create index favorpage_pageurl on favorPage(pageurl)"},
 };
+
+// On a server the unseen items' index also carries the item's id, so that the
+// new-item count reads the index alone (PostgreSQL's partial index holds no row id).
+const SpeedIndex kServerNewItemsIndex = {
+    "newstab_new", "create index newstab_new on newstab(zt,dtime,newstype,keyword) include (id) where zt=0"};
 
 // Indexes of earlier builds that the ones above replace. An index led by the item
 // kind let SQLite walk every item of several kinds and sort them when it had no
@@ -308,8 +314,11 @@ class Upgrade {
     // 10. The final page view.
     auto pageView = db_.ColumnNames("vworderpage");
     if (!Has(pageView, "cjdt") || !Has(pageView, "cjfs")) {
-      Must("drop view vworderpage");
+      // A server makes a view only of tables that exist: on a new database the first
+      // page views of step 4 failed before seltab was made, and are made here.
+      if (!db_.OnServer() || !pageView.empty()) Must("drop view vworderpage");
       Must(kVwOrderPageFinal);
+      if (db_.OnServer() && !Has(db_.TableNames(), "vworder")) Must(kVwOrder);
     }
     // 11. Filter words.
     if (!Has(db_.TableNames(), "filterstring")) {
@@ -354,17 +363,23 @@ class Upgrade {
     // The full-text index of the items and the kept counts (fulltext_schema.h),
     // built once for a file that lacks them. Without them (a SQLite without FTS5)
     // the statements read the items as they always did.
-    try {
-      UpgradeFulltext(db_, progress_);
-    } catch (const StoreError&) {
+    // A server searches as it always did: the index is the file's.
+    if (!db_.OnServer()) {
+      try {
+        UpgradeFulltext(db_, progress_);
+      } catch (const StoreError&) {
+      }
     }
     // Our indexes for speed, with the planner's statistics for them.
     auto indexes = db_.IndexNames();
     for (const char* retired : kRetiredIndexes)
       if (Has(indexes, retired)) MayFail(std::string("drop index ") + retired);
-    for (const auto& ix : kSpeedIndexes)
-      if (!Has(indexes, ix.name)) MayFail(ix.statement);
-    RestorePlannerStatistics();
+    for (const auto& ix : kSpeedIndexes) {
+      const bool serverForm = db_.OnServer() && std::string(ix.name) == kServerNewItemsIndex.name;
+      if (!Has(indexes, ix.name)) MayFail(serverForm ? kServerNewItemsIndex.statement : ix.statement);
+    }
+    // A server keeps its planner statistics itself (ANALYZE, autovacuum).
+    if (!db_.OnServer()) RestorePlannerStatistics();
   }
 
   void MendFormerSearchSourceExamples() {
@@ -419,9 +434,34 @@ class Upgrade {
 
 }  // namespace
 
+namespace {
+
+// A server database that its administrator created empty gets the shipped layout
+// and rows, by one program at a time (the first client or collector that finds it
+// empty, holding a lock of the server's); the others then find it filled. Returns
+// whether it was empty.
+bool FillEmptyServerDatabase(Connection& db) {
+  if (!db.OnServer() || !db.TableNames().empty()) return false;
+  db.Execute("select pg_advisory_lock(20130902)");
+  try {
+    if (db.TableNames().empty()) {
+      db.Execute("create extension if not exists citext");
+      MakeShippedLayout(db);
+    }
+  } catch (...) {
+    db.Execute("select pg_advisory_unlock(20130902)");
+    throw;
+  }
+  db.Execute("select pg_advisory_unlock(20130902)");
+  return true;
+}
+
+}  // namespace
+
 bool UpgradeSchema(Connection& db, const std::function<void(const std::string& message)>& reportFailure,
                    const std::function<void(std::int64_t done, std::int64_t total)>& indexProgress) {
   try {
+    if (FillEmptyServerDatabase(db)) return true;
     Upgrade(db, indexProgress).Run();
     return true;
   } catch (const Failed& f) {

@@ -1,5 +1,6 @@
 #pragma once
-// A write transaction that takes the file's write lock when it begins (BEGIN IMMEDIATE),
+// A write transaction that takes the write lock when it begins (the file's BEGIN IMMEDIATE;
+// a server's BEGIN),
 // waiting for another writer as patiently as any statement does. Rolled back when it
 // goes out of scope uncommitted.
 class Connection;

@@ -13,6 +13,7 @@
 #include "common/core/gbk.h"
 #include "common/platform/clock.h"
 #include "common/store/connection.h"
+#include "tests/support/pg_cluster.h"
 #include "tests/support/temp_program_folder.h"
 
 struct ItemSpec {
@@ -33,7 +34,8 @@ class PagesDb : public ::testing::Test {
 
   void SetUp() override {
     SetFixedNow(FixedNow());
-    db = std::make_unique<Connection>(folder.DbPath());
+    db = OpenTestStore(folder);
+    if (!db) GTEST_SKIP() << PgCluster::SkipReason();
     for (const char* table : {"newstab", "keystrings", "clstab", "blogstab", "OrderPage", "OrderTop"}) {
       db->Execute(std::string("delete from ") + table);
     }

@@ -13,13 +13,15 @@
 #include "common/core/gbk.h"
 #include "common/platform/clock.h"
 #include "common/store/connection.h"
+#include "tests/support/pg_cluster.h"
 #include "tests/support/temp_program_folder.h"
 
 class CollectorTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetFixedNow(DateTime::FromParts(2026, 12, 12, 12, 0, 0));
-    db = std::make_unique<Connection>(folder.DbPath());
+    db = OpenTestStore(folder);
+    if (!db) GTEST_SKIP() << PgCluster::SkipReason();
     for (const char* table : {"newstab", "keystrings", "filterstring"}) db->Execute(std::string("delete from ") + table);
     settings = CollectorSettings::Defaults();
     settings.programFolder = folder.Path();

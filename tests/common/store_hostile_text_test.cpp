@@ -8,14 +8,16 @@
 #include "common/core/gbk.h"
 #include "common/store/connection.h"
 #include "common/store/jet_sql.h"
+#include "tests/support/pg_cluster.h"
 #include "tests/support/temp_program_folder.h"
 
 namespace {
 
-class StoreHostileText : public ::testing::Test {
+class StoreHostileText : public ::testing::TestWithParam<StoreKind> {
  protected:
   void SetUp() override {
-    db = std::make_unique<Connection>(folder.DbPath());
+    db = OpenStore(GetParam(), folder);
+    if (!db) GTEST_SKIP() << PgCluster::SkipReason();
     db->Execute("delete from filterstring");
     // Two rows that no condition below names.
     db->Execute("insert into filterstring(filter,isvalid) values('keep one',true)");
@@ -45,7 +47,7 @@ class StoreHostileText : public ::testing::Test {
 
 std::string Byte(int b) { return std::string(1, static_cast<char>(b)); }
 
-TEST_F(StoreHostileText, EveryLeadByteBeforeAQuoteOrAtTheEndStaysInsideItsLiteral) {
+TEST_P(StoreHostileText, EveryLeadByteBeforeAQuoteOrAtTheEndStaysInsideItsLiteral) {
   for (int b = 0x80; b <= 0xFF; ++b) {
     SCOPED_TRACE(b);
     // 0x80 is the euro sign, a character of its own; every other byte here is a lead
@@ -57,7 +59,7 @@ TEST_F(StoreHostileText, EveryLeadByteBeforeAQuoteOrAtTheEndStaysInsideItsLitera
   }
 }
 
-TEST_F(StoreHostileText, LiteralsReadBackAsTheRepairedText) {
+TEST_P(StoreHostileText, LiteralsReadBackAsTheRepairedText) {
   struct Case {
     const char* what;
     std::string text, expected;
@@ -106,7 +108,7 @@ TEST(GbkRule, RepairLeavesValidTextAloneAndIsStable) {
   }
 }
 
-TEST_F(StoreHostileText, NestedCallsTranslateInTimeLinearInTheirLength) {
+TEST_P(StoreHostileText, NestedCallsTranslateInTimeLinearInTheirLength) {
   // Each of these doubled (or quadrupled) its text per level before; twenty levels
   // would not have finished.
   struct Case {
@@ -123,13 +125,15 @@ TEST_F(StoreHostileText, NestedCallsTranslateInTimeLinearInTheirLength) {
     std::string nested = "'x'";
     for (int i = 0; i < 20; ++i) nested = c.open + nested + c.close;
     const std::string sql = "select " + nested + " from newstab";
-    const JetTranslation t = TranslateJet(sql);
+    // PostgreSQL's forms of these calls are longer, not deeper.
+    const bool server = GetParam() == StoreKind::Server;
+    const JetTranslation t = TranslateJet(sql, {}, server ? JetTarget::Postgres : JetTarget::Sqlite);
     EXPECT_EQ(t.kind, JetTranslation::Kind::Statement);
-    EXPECT_LT(t.sql.size(), sql.size() * 8) << t.sql.substr(0, 200);
+    EXPECT_LT(t.sql.size(), sql.size() * (server ? 16 : 8)) << t.sql.substr(0, 200);
   }
 }
 
-TEST_F(StoreHostileText, CallsThatNoLongerRepeatTheirArgumentsKeepTheirResults) {
+TEST_P(StoreHostileText, CallsThatNoLongerRepeatTheirArgumentsKeepTheirResults) {
   db->Execute(
       "insert into newstab(id,keyword,title,bt,dtime,url,source,newstype,zt,userdefine) "
       "values(1,'k','abcabc','abcabc',#2013-03-05 10:00:00#,'u','s','x',0,false)");
@@ -144,7 +148,7 @@ TEST_F(StoreHostileText, CallsThatNoLongerRepeatTheirArgumentsKeepTheirResults) 
             "2013-03-05 10:00");
 }
 
-TEST_F(StoreHostileText, MalformedStatementsAreRefusedWithoutReadingPastTheirEnd) {
+TEST_P(StoreHostileText, MalformedStatementsAreRefusedWithoutReadingPastTheirEnd) {
   const char* statements[] = {
       "create table x (a nvarchar(5",
       "create table x (a nvarchar(5)",
@@ -165,5 +169,8 @@ TEST_F(StoreHostileText, MalformedStatementsAreRefusedWithoutReadingPastTheirEnd
   for (int i = 0; i < 600; ++i) deep += ")";
   EXPECT_EQ(TranslateJet(deep).kind, JetTranslation::Kind::Refused);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, StoreHostileText, ::testing::Values(StoreKind::File, StoreKind::Server),
+                         [](const auto& info) { return StoreKindName(info.param); });
 
 }  // namespace

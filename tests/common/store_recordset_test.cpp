@@ -4,18 +4,23 @@
 
 #include "common/core/gbk.h"
 #include "common/store/connection.h"
+#include "tests/support/pg_cluster.h"
 #include "tests/support/temp_program_folder.h"
 
 namespace {
 
-class StoreRecordset : public ::testing::Test {
+class StoreRecordset : public ::testing::TestWithParam<StoreKind> {
  protected:
+  void SetUp() override {
+    db = OpenStore(GetParam(), folder);
+    if (!db) GTEST_SKIP() << PgCluster::SkipReason();
+  }
   TempProgramFolder folder;
-  Connection db{folder.DbPath()};
+  std::unique_ptr<Connection> db;
 };
 
-TEST_F(StoreRecordset, AppendPostFillsIdAndDefaults) {
-  Recordset rs = db.Open("select id,keyid,keyword,title,dtime,nrzy,url,source,cjdate,nr,zt,newstype,userdefine,bt   "
+TEST_P(StoreRecordset, AppendPostFillsIdAndDefaults) {
+  Recordset rs = db->Open("select id,keyid,keyword,title,dtime,nrzy,url,source,cjdate,nr,zt,newstype,userdefine,bt   "
                          "from newstab where 1=2");
   EXPECT_TRUE(rs.Eof());
   for (int n = 0; n < 2; ++n) {
@@ -30,52 +35,52 @@ TEST_F(StoreRecordset, AppendPostFillsIdAndDefaults) {
   }
   EXPECT_EQ(rs.RecordCount(), 2);
   EXPECT_GT(rs["id"].AsInt(), 0);
-  EXPECT_EQ(rs["id"].AsInt64(), db.LastInsertId());
+  EXPECT_EQ(rs["id"].AsInt64(), db->LastInsertId());
   EXPECT_EQ(rs["zt"].AsInt(), 0);               // the column default, read back
   EXPECT_FALSE(rs["zt"].IsNull());
   EXPECT_EQ(rs["dtime"].AsString(), "2013-09-20 14:28:00");
   EXPECT_EQ(rs["cjdate"].AsString(), "2013-09-20");
 
-  Recordset back = db.Open("select * from newstab where url='http://a/1'");
+  Recordset back = db->Open("select * from newstab where url='http://a/1'");
   ASSERT_FALSE(back.Eof());
   EXPECT_EQ(back["title"].AsString(), "标题1"_gbk);
   EXPECT_TRUE(back["userdefine"].AsBool());
   EXPECT_EQ(back["dtime"].AsDateTime(), DateTime::FromParts(2013, 9, 20, 14, 28, 0));
-  EXPECT_EQ(db.Scalar("select dtime from newstab where url='http://a/1'").raw().index(), 3u);  // stored as text
+  EXPECT_EQ(db->Scalar("select dtime from newstab where url='http://a/1'").raw().index(), 3u);  // stored as text
 }
 
-TEST_F(StoreRecordset, EditPostsByPrimaryKeyOnlyTheChangedRow) {
-  db.Execute("insert into keystrings(keyword,clsid,isvalid,source) values('a',1,true,'x')");
-  db.Execute("insert into keystrings(keyword,clsid,isvalid,source) values('b',1,true,'x')");
-  Recordset rs = db.Open("select id,keyword,clsid,isvalid,source from keystrings where keyword='b'");
+TEST_P(StoreRecordset, EditPostsByPrimaryKeyOnlyTheChangedRow) {
+  db->Execute("insert into keystrings(keyword,clsid,isvalid,source) values('a',1,true,'x')");
+  db->Execute("insert into keystrings(keyword,clsid,isvalid,source) values('b',1,true,'x')");
+  Recordset rs = db->Open("select id,keyword,clsid,isvalid,source from keystrings where keyword='b'");
   rs.Edit();
   rs.Set("clsid", 5);
   rs.Set("isvalid", false);
   rs.Set("source", "系统内置"_gbk);
   rs.Post();
-  EXPECT_EQ(db.Scalar("select count(1) from keystrings where clsid=5 and isvalid=false").raw(), Value(1).raw());
-  EXPECT_EQ(db.Scalar("select source from keystrings where keyword='a'").raw(), Value("x").raw());
+  EXPECT_EQ(db->Scalar("select count(1) from keystrings where clsid=5 and isvalid=false").raw(), Value(1).raw());
+  EXPECT_EQ(db->Scalar("select source from keystrings where keyword='a'").raw(), Value("x").raw());
 }
 
-TEST_F(StoreRecordset, EditsTheOneRowOfATableWithoutKey) {
-  Recordset rs = db.Open("select * from sysset ");
+TEST_P(StoreRecordset, EditsTheOneRowOfATableWithoutKey) {
+  Recordset rs = db->Open("select * from sysset ");
   ASSERT_EQ(rs.RecordCount(), 1);
   rs.Edit();
   rs.Set("days", 30);
   rs.Set("multiKey", "每关键词各采集一次"_gbk);
   rs.Set("bprox", true);
   rs.Post();
-  Recordset again = db.Open("select * from sysset");
+  Recordset again = db->Open("select * from sysset");
   EXPECT_EQ(again["days"].AsInt(), 30);
   EXPECT_EQ(again["MULTIKEY"].AsString(), "每关键词各采集一次"_gbk);
   EXPECT_TRUE(again["bprox"].AsBool());
   EXPECT_EQ(again.RecordCount(), 1);
 }
 
-TEST_F(StoreRecordset, NavigationCancelDeleteAndErrors) {
+TEST_P(StoreRecordset, NavigationCancelDeleteAndErrors) {
   for (const char* w : {"a", "b", "c"})
-    db.Execute("insert into filterstring(filter,isvalid) values(" + Q(w) + ",true)");
-  Recordset rs = db.Open("select * from filterstring where filter<>'代开 发票'"_gbk + " order by id");
+    db->Execute("insert into filterstring(filter,isvalid) values(" + Q(w) + ",true)");
+  Recordset rs = db->Open("select * from filterstring where filter<>'代开 发票'"_gbk + " order by id");
   EXPECT_EQ(rs.RecordCount(), 3);
   EXPECT_EQ(rs.RecNo(), 1);
   rs.Next();
@@ -85,17 +90,17 @@ TEST_F(StoreRecordset, NavigationCancelDeleteAndErrors) {
   rs.Append();
   rs.Set("filter", "d");
   rs.Cancel();
-  EXPECT_EQ(db.Scalar("select count(1) from filterstring").raw(), Value(3).raw());  // a, c and the shipped word
+  EXPECT_EQ(db->Scalar("select count(1) from filterstring").raw(), Value(3).raw());  // a, c and the shipped word
   rs.Last();
   rs.Next();
   EXPECT_TRUE(rs.Eof());
   EXPECT_THROW(rs["filter"], StoreError);
   rs.First();
   EXPECT_THROW(rs["nosuch"], StoreError);
-  Recordset joined = db.Open("select a.id from keystrings a, clstab b where a.clsid=b.clsid");
+  Recordset joined = db->Open("select a.id from keystrings a, clstab b where a.clsid=b.clsid");
   joined.Append();
   EXPECT_THROW(joined.Post(), StoreError);   // not a single-table query
-  Recordset dates = db.Open("select * from newstab where 1=2");
+  Recordset dates = db->Open("select * from newstab where 1=2");
   dates.Append();
   EXPECT_THROW(dates.Set("dtime", "not a date"), StoreError);
 }
@@ -105,17 +110,19 @@ TEST_F(StoreRecordset, NavigationCancelDeleteAndErrors) {
 class StoreForwardRecordset : public StoreRecordset {
  protected:
   void SetUp() override {
+    StoreRecordset::SetUp();
+    if (IsSkipped()) return;
     for (int n = 1; n <= 4; ++n)
-      db.Execute("insert into newstab(keyword,title,dtime,url,newstype,zt) values('k'," + Q("标题"_gbk + std::to_string(n)) +
+      db->Execute("insert into newstab(keyword,title,dtime,url,newstype,zt) values('k'," + Q("标题"_gbk + std::to_string(n)) +
                  ",#2013-09-2" + std::to_string(n) + " 10:00:00#," + Q("http://a/" + std::to_string(n)) + "," +
                  Q("新闻"_gbk) + "," + std::to_string(n % 2) + ")");
   }
   static constexpr const char* kNewestFirst = "select top 5000 id,title,dtime,url,zt from newstab order by dtime desc";
 };
 
-TEST_F(StoreForwardRecordset, WalksTheSameRowsAsTheRecordsetInMemory) {
-  Recordset all = db.Open(kNewestFirst);
-  Recordset walk = db.OpenForward(kNewestFirst);
+TEST_P(StoreForwardRecordset, WalksTheSameRowsAsTheRecordsetInMemory) {
+  Recordset all = db->Open(kNewestFirst);
+  Recordset walk = db->OpenForward(kNewestFirst);
   EXPECT_EQ(walk.FieldCount(), all.FieldCount());
   EXPECT_EQ(walk.RecordCount(), -1);  // not known before the walk ends
   EXPECT_FALSE(walk.IsEmpty());
@@ -137,16 +144,16 @@ TEST_F(StoreForwardRecordset, WalksTheSameRowsAsTheRecordsetInMemory) {
   EXPECT_TRUE(walk.Eof());
 }
 
-TEST_F(StoreForwardRecordset, EmptyOrFailingQueriesAndWhatItRefuses) {
-  Recordset none = db.OpenForward("select id,title from newstab where 1=2");
+TEST_P(StoreForwardRecordset, EmptyOrFailingQueriesAndWhatItRefuses) {
+  Recordset none = db->OpenForward("select id,title from newstab where 1=2");
   EXPECT_TRUE(none.Eof());
   EXPECT_TRUE(none.IsEmpty());
   EXPECT_EQ(none.FieldCount(), 2);
-  EXPECT_THROW(db.OpenForward("select nosuch from newstab"), StoreError);
-  EXPECT_THROW(db.OpenForward("update newstab set zt=1"), StoreError);  // not a query: refused, not run
-  EXPECT_EQ(db.Scalar("select count(1) from newstab where zt=0").raw(), Value(2).raw());
+  EXPECT_THROW(db->OpenForward("select nosuch from newstab"), StoreError);
+  EXPECT_THROW(db->OpenForward("update newstab set zt=1"), StoreError);  // not a query: refused, not run
+  EXPECT_EQ(db->Scalar("select count(1) from newstab where zt=0").raw(), Value(2).raw());
 
-  Recordset walk = db.OpenForward(kNewestFirst);
+  Recordset walk = db->OpenForward(kNewestFirst);
   walk.First();  // still on the first row: allowed
   walk.Next();
   EXPECT_THROW(walk.First(), StoreError);
@@ -160,14 +167,14 @@ TEST_F(StoreForwardRecordset, EmptyOrFailingQueriesAndWhatItRefuses) {
   EXPECT_EQ(walk["title"].AsString(), "标题3"_gbk);  // still where it was
 }
 
-TEST_F(StoreForwardRecordset, WalksWhileTheConnectionQueriesAndWrites) {
+TEST_P(StoreForwardRecordset, WalksWhileTheConnectionQueriesAndWrites) {
   // Two walks of one statement at once, and writes in between, as admission does
   // when several engines share a line's connection.
-  Recordset first = db.OpenForward(kNewestFirst);
-  Recordset second = db.OpenForward(kNewestFirst);
+  Recordset first = db->OpenForward(kNewestFirst);
+  Recordset second = db->OpenForward(kNewestFirst);
   second.Next();
-  db.Execute("update newstab set zt=1 where zt=0");
-  EXPECT_EQ(db.Open(kNewestFirst).RecordCount(), 4);
+  db->Execute("update newstab set zt=1 where zt=0");
+  EXPECT_EQ(db->Open(kNewestFirst).RecordCount(), 4);
   EXPECT_EQ(first["title"].AsString(), "标题4"_gbk);
   EXPECT_EQ(second["title"].AsString(), "标题3"_gbk);
   int rows = 0;
@@ -230,5 +237,10 @@ TEST(StoreField, TextOfValues) {
   EXPECT_EQ(Q("it's"), "'it''s'");
   EXPECT_EQ(JetDate(DateTime::FromParts(2013, 9, 2)), "#2013-09-02 00:00:00#");
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, StoreRecordset, ::testing::Values(StoreKind::File, StoreKind::Server),
+                         [](const auto& info) { return StoreKindName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Engines, StoreForwardRecordset, ::testing::Values(StoreKind::File, StoreKind::Server),
+                         [](const auto& info) { return StoreKindName(info.param); });
 
 }  // namespace

@@ -5,15 +5,17 @@
 #include "common/platform/clock.h"
 #include "common/store/connection.h"
 #include "common/store/jet_sql.h"
+#include "tests/support/pg_cluster.h"
 #include "tests/support/temp_program_folder.h"
 
 namespace {
 
-class StoreTranslation : public ::testing::Test {
+class StoreTranslation : public ::testing::TestWithParam<StoreKind> {
  protected:
   void SetUp() override {
     SetFixedNow(DateTime::FromParts(2013, 9, 20, 12, 0, 0));
-    db = std::make_unique<Connection>(folder.DbPath());
+    db = OpenStore(GetParam(), folder);
+    if (!db) GTEST_SKIP() << PgCluster::SkipReason();
     Run("insert into clstab(clsid,cls,iord) values(1,'新闻动态',1)");
     Run("insert into clstab(clsid,cls,iord) values(2,'行业',2)");
     Run("insert into keystrings(id,keyword,clsid,isvalid,source) values(1,'苹果',1,true,'系统内置')");
@@ -51,7 +53,7 @@ struct Case {
   const char* expected;
 };
 
-TEST_F(StoreTranslation, StatementFormsGiveKnownResults) {
+TEST_P(StoreTranslation, StatementFormsGiveKnownResults) {
   const Case cases[] = {
       {"count(1)", "select count(1) as tot from newstab where newstype<>'微博'", "4"},
       {"view with now()-N",
@@ -147,7 +149,7 @@ TEST(StoreTranslationText, InListLeavesOutTheValueThatIsRuledOut) {
             "select id from newstab where newstype in ('a','b') or newstype<>'b'");
 }
 
-TEST_F(StoreTranslation, WritesWithDatesNowAndCounts) {
+TEST_P(StoreTranslation, WritesWithDatesNowAndCounts) {
   EXPECT_EQ(db->Execute("update keystrings set cjdt1=#2013-09-20 14:28:00# where id=1"), 1);
   EXPECT_EQ(First("select cjdt1 from keystrings where id=1"), "2013-09-20 14:28:00");
   db->Execute("update keystrings set cjdt3=now() where id=1");
@@ -167,7 +169,7 @@ TEST_F(StoreTranslation, WritesWithDatesNowAndCounts) {
   EXPECT_EQ(First("select count(1) from weblink where webname=" + QU("O'Brien's \"站\"")), "1");
 }
 
-TEST_F(StoreTranslation, ViewsOfSubscriptionsAndFavourites) {
+TEST_P(StoreTranslation, ViewsOfSubscriptionsAndFavourites) {
   Run("insert into OrderTop(id,TopName,iord) values(1,'财经',2)");
   Run("insert into OrderPage(id,webname,website,topid,isvalid,cjfs) values(7,'网易财经','http://money',1,true,"
       "'快速采集')");
@@ -182,7 +184,7 @@ TEST_F(StoreTranslation, ViewsOfSubscriptionsAndFavourites) {
   EXPECT_EQ(First("select cjdate from blogstab"), "2013-09-20");
 }
 
-TEST_F(StoreTranslation, DefinitionStatements) {
+TEST_P(StoreTranslation, DefinitionStatements) {
   db->Execute("create table t1(id int identity(1,1) primary key ,name nvarchar(100),flag bit, memo1 memo, "
               "at datetime)");
   db->Execute("alter table t1 add COLUMN extra int");
@@ -201,7 +203,7 @@ TEST_F(StoreTranslation, DefinitionStatements) {
   EXPECT_EQ(std::find(tables.begin(), tables.end(), "v1"), tables.end());
 }
 
-TEST_F(StoreTranslation, ErrorsCarryTheStatement) {
+TEST_P(StoreTranslation, ErrorsCarryTheStatement) {
   try {
     db->Execute("update nosuchtable set a=1");
     FAIL() << "no error";
@@ -210,5 +212,8 @@ TEST_F(StoreTranslation, ErrorsCarryTheStatement) {
   }
   EXPECT_THROW(Connection(folder.Path() + "missing.mdb"), StoreError);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, StoreTranslation, ::testing::Values(StoreKind::File, StoreKind::Server),
+                         [](const auto& info) { return StoreKindName(info.param); });
 
 }  // namespace

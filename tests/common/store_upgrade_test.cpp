@@ -8,23 +8,10 @@
 #include "common/core/gbk.h"
 #include "common/store/connection.h"
 #include "common/store/upgrade_schema.h"
+#include "tests/support/store_layout.h"
 #include "tests/support/temp_program_folder.h"
 
 namespace {
-
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
-}
-
-// Every table and view with its column names, and the index names, ignoring case.
-std::map<std::string, std::set<std::string>> Layout(Connection& db) {
-  std::map<std::string, std::set<std::string>> layout;
-  for (const auto& t : db.TableNames())
-    for (const auto& c : db.ColumnNames(t)) layout[Lower(t)].insert(Lower(c));
-  for (const auto& i : db.IndexNames()) layout["index:" + Lower(i)];
-  return layout;
-}
 
 class StoreUpgrade : public ::testing::Test {
  protected:
@@ -33,27 +20,7 @@ class StoreUpgrade : public ::testing::Test {
     std::string path = folder.Path() + "old.mdb";
     Connection::CreateEmpty(path);
     auto db = std::make_unique<Connection>(path);
-    for (const char* sql : {
-             "create table clstab(clsid int identity(1,1) primary key, cls nvarchar(255))",
-             "create table keystrings(id int identity(1,1) primary key, keyword nvarchar(255), clsid int, isvalid "
-             "bit, source nvarchar(255))",
-             "create table newstab(id int identity(1,1) primary key, keyid int, keyword nvarchar(255), title "
-             "nvarchar(255), dtime datetime, nrzy memo, url nvarchar(255), source nvarchar(255), cjdate datetime, nr "
-             "memo, zt int default 0, tzid int, tzkey nvarchar(255))",
-             "create table blogstab(id int identity(1,1) primary key, keyid int, title nvarchar(255), dtime "
-             "datetime, nrzy memo, url nvarchar(255), source nvarchar(255), cjdate datetime, zt int default 0)",
-             "create table weblink(id int identity(1,1) primary key, webname nvarchar(255), website nvarchar(255))",
-             "create table stockview(id int identity(1,1) primary key, hqweb nvarchar(100), hqsite nvarchar(255))",
-             "create table sysset(autorefreshtime int, clshomenum int, clsnum int, webopenstyle nvarchar(100), simnum "
-             "int, newinfo nvarchar(100), jysoft nvarchar(255), stockweb nvarchar(100), wbuser nvarchar(100), wbpwd "
-             "nvarchar(100))",
-             "insert into sysset(clshomenum) values(10)",
-             "insert into clstab(cls) values('一')",
-             "insert into clstab(cls) values('二')",
-             "insert into keystrings(keyword,clsid,isvalid,source) values('苹果',2,true,'全部')",
-             "insert into newstab(keyword,title,dtime,url,zt) values('苹果','旧的',#2013-09-01#,'http://o/1',0)",
-         })
-      db->Execute(Utf8ToGbk(sql));
+    for (const char* sql : kOldLayout) db->Execute(Utf8ToGbk(sql));
     return db;
   }
 
@@ -69,7 +36,7 @@ TEST_F(StoreUpgrade, OldFileReachesTheShippedLayout) {
   auto old = OldDatabase();
   ASSERT_TRUE(Upgrade(*old)) << (failures.empty() ? "" : GbkToUtf8(failures[0]));
   Connection shipped(folder.DbPath());
-  EXPECT_EQ(Layout(*old), Layout(shipped));
+  EXPECT_EQ(StoreLayout(*old), StoreLayout(shipped));
 
   // Categories get their order, the settings row the values of the added columns.
   EXPECT_EQ(old->Scalar("select count(1) from clstab where iord=clsid").raw(), Value(2).raw());

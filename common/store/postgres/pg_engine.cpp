@@ -1,0 +1,423 @@
+#include "common/store/postgres/pg_engine.h"
+
+#include <libpq-fe.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+
+#include "common/core/gbk.h"
+#include "common/platform/clock.h"
+
+namespace {
+
+// Type oids of the server's built-in types that are read as numbers or date-times.
+constexpr size_t kPreparedStatements = 96;
+constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700, kFloat8 = 701,
+              kNumeric = 1700, kDate = 1082, kTime = 1083, kTimestamp = 1114, kTimestampTz = 1184;
+
+std::string Lower(std::string_view s) {
+  std::string r(s);
+  for (auto& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return r;
+}
+
+bool IsNumber(Oid t) {
+  return t == kBool || t == kInt8 || t == kInt2 || t == kInt4 || t == kOid || t == kFloat4 || t == kFloat8 ||
+         t == kNumeric;
+}
+bool IsDateTime(Oid t) { return t == kDate || t == kTime || t == kTimestamp || t == kTimestampTz; }
+
+Value CellValue(const PGresult* res, int row, int col) {
+  if (PQgetisnull(res, row, col)) return Value();
+  const char* text = PQgetvalue(res, row, col);
+  const int length = PQgetlength(res, row, col);
+  switch (PQftype(res, col)) {
+    case kBool:
+      return Value(static_cast<std::int64_t>(text[0] == 't' ? 1 : 0));
+    case kInt2:
+    case kInt4:
+    case kInt8:
+    case kOid:
+      return Value(static_cast<std::int64_t>(std::strtoll(text, nullptr, 10)));
+    case kNumeric:
+      // sum() and avg() of whole numbers: whole numbers stay whole, as on the file.
+      if (std::string_view(text, length).find_first_of(".eEN") == std::string_view::npos)
+        return Value(static_cast<std::int64_t>(std::strtoll(text, nullptr, 10)));
+      return Value(std::strtod(text, nullptr));
+    case kFloat4:
+    case kFloat8:
+      return Value(std::strtod(text, nullptr));
+    default:
+      return Value::FromFileText(std::string(text, length));
+  }
+}
+
+// Names and kinds of the result's columns. A computed column (no table behind it)
+// that is text may hold a date-time too, as on the file.
+void DescribeColumns(const PGresult* res, Recordset::Impl& impl) {
+  const int n = PQnfields(res);
+  for (int i = 0; i < n; ++i) {
+    impl.names.push_back(Utf8ToGbk(PQfname(res, i)));
+    const Oid type = PQftype(res, i);
+    impl.isDate.push_back(IsDateTime(type) || (PQftable(res, i) == InvalidOid && !IsNumber(type)));
+  }
+}
+
+std::string ServerMessage(PGconn* conn, const PGresult* res) {
+  std::string msg = res ? PQresultErrorMessage(res) : "";
+  if (msg.empty()) msg = PQerrorMessage(conn);
+  while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' ')) msg.pop_back();
+  return Utf8ToGbk(msg);
+}
+
+// A text value as the server takes it: UTF-8 without NUL (which no server text holds;
+// it becomes '?', as Q repairs a NUL in a literal).
+std::string ServerText(const Value& v) {
+  std::string utf8;
+  if (const std::string* pending = v.PendingFileText())
+    utf8 = *pending;
+  else
+    utf8 = GbkToUtf8(std::get<std::string>(v.raw()));
+  for (char& c : utf8)
+    if (c == '\0') c = '?';
+  return utf8;
+}
+
+// The recordset's text ('?' marks, "col IS ?", "WHERE 1") in PostgreSQL's words.
+std::string BoundText(const std::string& sql) {
+  std::string out;
+  int mark = 0;
+  for (size_t i = 0; i < sql.size(); ++i) {
+    if (sql.compare(i, 5, " IS ?") == 0) {
+      out += " IS NOT DISTINCT FROM $" + std::to_string(++mark);
+      i += 4;
+    } else if (sql[i] == '?') {
+      out += "$" + std::to_string(++mark);
+    } else {
+      out += sql[i];
+    }
+  }
+  const std::string always = " WHERE 1";
+  if (out.size() >= always.size() && out.compare(out.size() - always.size(), always.size(), always) == 0)
+    out += "=1";
+  return out;
+}
+
+// The table an insert writes ("insert into T ..."), lower case, or "".
+std::string InsertTarget(const std::string& sql) {
+  size_t i = sql.find_first_not_of(" \t\r\n(");
+  if (i == std::string::npos || Lower(sql.substr(i, 6)) != "insert") return {};
+  i = sql.find_first_not_of(" \t\r\n", i + 6);
+  if (i == std::string::npos || Lower(sql.substr(i, 4)) != "into") return {};
+  i = sql.find_first_not_of(" \t\r\n", i + 4);
+  if (i == std::string::npos) return {};
+  std::string name;
+  if (sql[i] == '"') {
+    const size_t end = sql.find('"', i + 1);
+    if (end == std::string::npos) return {};
+    return sql.substr(i + 1, end - i - 1);
+  }
+  while (i < sql.size() && (std::isalnum(static_cast<unsigned char>(sql[i])) || sql[i] == '_' ||
+                            static_cast<unsigned char>(sql[i]) >= 0x80))
+    name += sql[i++];
+  return Lower(name);
+}
+
+class PgRowStream : public RowStream {
+ public:
+  explicit PgRowStream(std::shared_ptr<PGresult> res) : res_(std::move(res)) {}
+  bool Next() override { return ++row_ < PQntuples(res_.get()); }
+  void Read(int index, Value& into) override {
+    if (!PQgetisnull(res_.get(), row_, index) && !IsNumber(PQftype(res_.get(), index)))
+      into.AssignFileText(std::string_view(PQgetvalue(res_.get(), row_, index), PQgetlength(res_.get(), row_, index)));
+    else
+      into = CellValue(res_.get(), row_, index);
+  }
+
+ private:
+  std::shared_ptr<PGresult> res_;
+  int row_ = 0;
+};
+
+}  // namespace
+
+namespace {
+
+// Whether a connection string or URI carries a password (which belongs in ~/.pgpass
+// or a service file, where libpq finds it, never in news.ini).
+bool CarriesPassword(const std::string& conninfo) {
+  char* error = nullptr;
+  PQconninfoOption* options = PQconninfoParse(conninfo.c_str(), &error);
+  PQfreemem(error);
+  bool password = false;
+  for (PQconninfoOption* o = options; o && o->keyword; ++o)
+    if (std::string(o->keyword) == "password" && o->val && *o->val) password = true;
+  PQconninfoFree(options);
+  return password;
+}
+
+}  // namespace
+
+PgEngine::PgEngine(const std::string& conninfo) {
+  const std::string utf8 = GbkToUtf8(conninfo);
+  if (CarriesPassword(utf8))
+    throw StoreError(Utf8ToGbk("news.ini 的 [store] server= 不能写密码，请写在 ~/.pgpass 或服务文件中"));
+  conn_ = PQconnectdb(utf8.c_str());
+  if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
+    const std::string msg = conn_ ? ServerMessage(conn_, nullptr) : std::string("out of memory");
+    PQfinish(conn_);
+    conn_ = nullptr;
+    throw StoreError(Utf8ToGbk("无法连接数据库服务器: ") + msg);
+  }
+  SetUpSession();
+}
+
+PgEngine::~PgEngine() {
+  if (conn_) PQfinish(conn_);
+}
+
+void PgEngine::SetUpSession() {
+  // The server's notices (e.g. "relation already exists, skipping") are no errors.
+  PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+  PQsetClientEncoding(conn_, "UTF8");
+  PGresult* res = PQexec(conn_, "SET DateStyle=ISO; SET IntervalStyle=postgres");
+  PQclear(res);
+  prepared_.clear();
+}
+
+bool PgEngine::Reconnected() {
+  if (inTransaction_ || PQstatus(conn_) == CONNECTION_OK) return false;
+  PQreset(conn_);
+  if (PQstatus(conn_) != CONNECTION_OK) return false;
+  SetUpSession();
+  return true;
+}
+
+std::shared_ptr<PGresult> PgEngine::Run(const std::string& sql, const std::vector<const char*>& params,
+                                        std::string_view forErrors) {
+  for (int attempt = 0;; ++attempt) {
+    if (PQstatus(conn_) != CONNECTION_OK) Reconnected();
+    auto it = prepared_.find(sql);
+    PGresult* res = nullptr;
+    if (it == prepared_.end()) {
+      // Statements with spliced values are many and used once: the server's list of
+      // a connection's statements is emptied now and then, as the file's cache is.
+      if (prepared_.size() >= kPreparedStatements) ForgetStatements();
+      const std::string name = "s" + std::to_string(++named_);
+      res = PQprepare(conn_, name.c_str(), sql.c_str(), static_cast<int>(params.size()), nullptr);
+      if (PQresultStatus(res) == PGRES_COMMAND_OK) {
+        PQclear(res);
+        res = nullptr;
+        it = prepared_.emplace(sql, name).first;
+      }
+    }
+    if (!res)
+      res = PQexecPrepared(conn_, it->second.c_str(), static_cast<int>(params.size()), params.data(), nullptr,
+                           nullptr, 0);
+    const ExecStatusType status = PQresultStatus(res);
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return std::shared_ptr<PGresult>(res, PQclear);
+    std::string msg = ServerMessage(conn_, res);
+    const char* state = PQresultErrorField(res, PG_DIAG_SQLSTATE);
+    lastState_ = state ? state : "";
+    const bool replan = state && std::string(state) == "0A000" && !inTransaction_;
+    PQclear(res);
+    if (attempt == 0 && replan) {  // another program changed a table a statement was prepared for
+      ForgetStatements();
+      continue;
+    }
+    if (attempt == 0 && Reconnected()) continue;  // the server came back: once more
+    if (!forErrors.empty()) msg += ": " + std::string(forErrors);
+    throw StoreError(msg);
+  }
+}
+
+std::string PgEngine::WithReturnedKey(const std::string& sql, std::string& table) {
+  table = InsertTarget(sql);
+  if (table.empty()) return sql;
+  auto it = keys_.find(table);
+  if (it == keys_.end()) {
+    std::string key;
+    for (const auto& c : TableColumns(table))
+      if (c.primaryKey) key = c.name;
+    it = keys_.emplace(table, key).first;
+  }
+  if (it->second.empty()) {
+    table.clear();
+    return sql;
+  }
+  return sql + " RETURNING \"" + it->second + "\"";
+}
+
+void PgEngine::KeepReturnedKey(PGresult* res, const std::string& table) {
+  if (table.empty() || PQresultStatus(res) != PGRES_TUPLES_OK || PQntuples(res) == 0 || PQnfields(res) != 1) return;
+  lastId_ = std::strtoll(PQgetvalue(res, PQntuples(res) - 1, 0), nullptr, 10);
+  lastTable_ = table;
+}
+
+std::shared_ptr<PGresult> PgEngine::Insert(const std::string& sql, const std::vector<const char*>& params,
+                                           std::string_view forErrors, const std::string& table) {
+  try {
+    return Run(sql, params, forErrors);
+  } catch (const StoreError&) {
+    // A row stored with an id of its own (an import, a test) leaves the identity
+    // behind it: the identity moves past the ids in the table, and the row is tried once more.
+    if (table.empty() || lastState_ != "23505" || inTransaction_) throw;
+    const std::string sync = "SELECT setval(pg_get_serial_sequence($1, $2), (SELECT max(\"" + keys_[table] +
+                             "\") FROM \"" + table + "\"))";
+    Run(sync, {table.c_str(), keys_[table].c_str()}, "");
+    return Run(sql, params, forErrors);
+  }
+}
+
+int PgEngine::Execute(const JetTranslation& tr, std::string_view jet) {
+  const std::string now = FormatDateTimeFull(Now());
+  std::vector<const char*> params;
+  if (tr.usesNow) params.push_back(now.c_str());
+  std::string table;
+  const std::string sql = WithReturnedKey(tr.sql, table);
+  auto res = table.empty() ? Run(sql, params, jet) : Insert(sql, params, jet, table);
+  KeepReturnedKey(res.get(), table);
+  return std::atoi(PQcmdTuples(res.get()));
+}
+
+void PgEngine::Query(const JetTranslation& tr, std::string_view jet, Recordset::Impl& out) {
+  const std::string now = FormatDateTimeFull(Now());
+  std::vector<const char*> params;
+  if (tr.usesNow) params.push_back(now.c_str());
+  auto res = Run(tr.sql, params, jet);
+  DescribeColumns(res.get(), out);
+  const int rows = PQntuples(res.get()), cols = PQnfields(res.get());
+  out.rows.reserve(rows);
+  for (int r = 0; r < rows; ++r) {
+    std::vector<Value> row;
+    row.reserve(cols);
+    for (int c = 0; c < cols; ++c) row.push_back(CellValue(res.get(), r, c));
+    out.rows.push_back(std::move(row));
+  }
+}
+
+std::unique_ptr<RowStream> PgEngine::Stream(const JetTranslation& tr, std::string_view jet,
+                                            const std::vector<std::string>&, Recordset::Impl& out) {
+  // The server sends the rows of the whole query; the walk converts only the
+  // fields it reads.
+  const std::string now = FormatDateTimeFull(Now());
+  std::vector<const char*> params;
+  if (tr.usesNow) params.push_back(now.c_str());
+  auto res = Run(tr.sql, params, jet);
+  DescribeColumns(res.get(), out);
+  if (PQntuples(res.get()) == 0) return nullptr;
+  return std::make_unique<PgRowStream>(std::move(res));
+}
+
+int PgEngine::ExecuteBound(const std::string& sqlUtf8, const std::vector<Value>& values) {
+  std::vector<std::string> texts(values.size());
+  std::vector<const char*> params(values.size(), nullptr);
+  for (size_t i = 0; i < values.size(); ++i) {
+    const Value& v = values[i];
+    if (v.PendingFileText() == nullptr) {
+      const auto& raw = v.raw();
+      if (std::holds_alternative<std::monostate>(raw)) continue;
+      if (auto n = std::get_if<std::int64_t>(&raw)) {
+        texts[i] = std::to_string(*n);
+      } else if (auto d = std::get_if<double>(&raw)) {
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "%.17g", *d);
+        texts[i] = buf;
+      } else {
+        texts[i] = ServerText(v);
+      }
+    } else {
+      texts[i] = ServerText(v);
+    }
+    params[i] = texts[i].c_str();
+  }
+  std::string table;
+  const std::string sql = WithReturnedKey(BoundText(sqlUtf8), table);
+  auto res = table.empty() ? Run(sql, params, Utf8ToGbk(sqlUtf8)) : Insert(sql, params, Utf8ToGbk(sqlUtf8), table);
+  KeepReturnedKey(res.get(), table);
+  return std::atoi(PQcmdTuples(res.get()));
+}
+
+std::vector<Value> PgEngine::ReadInsertedRow(const std::string& tableUtf8, const std::vector<std::string>& names) {
+  const std::string table = CatalogueName(tableUtf8);
+  auto key = keys_.find(table);
+  if (lastTable_ != table || key == keys_.end() || key->second.empty()) return {};
+  std::string sql = "SELECT ";
+  for (size_t i = 0; i < names.size(); ++i) sql += (i ? ",\"" : "\"") + names[i] + "\"";
+  sql += " FROM \"" + table + "\" WHERE \"" + key->second + "\"=$1";
+  const std::string id = std::to_string(lastId_);
+  auto res = Run(sql, {id.c_str()}, Utf8ToGbk(sql));
+  std::vector<Value> row;
+  if (PQntuples(res.get()) == 1)
+    for (int c = 0; c < PQnfields(res.get()); ++c) row.push_back(CellValue(res.get(), 0, c));
+  return row;
+}
+
+std::string PgEngine::CatalogueName(const std::string& tableUtf8) const { return Lower(tableUtf8); }
+
+std::vector<Connection::ColumnInfo> PgEngine::TableColumns(const std::string& tableUtf8) {
+  static const std::string sql =
+      "SELECT a.attname, format_type(a.atttypid, a.atttypmod), "
+      "EXISTS (SELECT 1 FROM pg_index i WHERE i.indrelid = c.oid AND i.indisprimary AND a.attnum = ANY(i.indkey)) "
+      "FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+      "WHERE c.relname = $1 AND c.relnamespace = current_schema()::regnamespace AND a.attnum > 0 "
+      "AND NOT a.attisdropped ORDER BY a.attnum";
+  const std::string name = CatalogueName(tableUtf8);
+  auto res = Run(sql, {name.c_str()}, "");
+  std::vector<Connection::ColumnInfo> cols;
+  for (int r = 0; r < PQntuples(res.get()); ++r) {
+    Connection::ColumnInfo c;
+    c.name = PQgetvalue(res.get(), r, 0);
+    c.type = Lower(PQgetvalue(res.get(), r, 1));
+    if (c.type == "smallint") c.type = "bit";  // the dialect's bit columns (jet_sql)
+    c.primaryKey = PQgetvalue(res.get(), r, 2)[0] == 't';
+    cols.push_back(std::move(c));
+  }
+  return cols;
+}
+
+std::vector<std::string> PgEngine::NamesOf(const char* sql) {
+  auto res = Run(sql, {}, sql);
+  std::vector<std::string> names;
+  for (int r = 0; r < PQntuples(res.get()); ++r) names.push_back(Utf8ToGbk(PQgetvalue(res.get(), r, 0)));
+  return names;
+}
+
+std::vector<std::string> PgEngine::TableNames() {
+  return NamesOf(
+      "SELECT relname FROM pg_class WHERE relnamespace = current_schema()::regnamespace "
+      "AND relkind IN ('r','v','p','m') ORDER BY relname");
+}
+
+std::vector<std::string> PgEngine::IndexNames() {
+  // Our indexes, not those that back a key.
+  return NamesOf(
+      "SELECT c.relname FROM pg_class c WHERE c.relnamespace = current_schema()::regnamespace "
+      "AND c.relkind = 'i' AND NOT EXISTS (SELECT 1 FROM pg_constraint k WHERE k.conindid = c.oid) "
+      "ORDER BY c.relname");
+}
+
+void PgEngine::Begin() {
+  Run("BEGIN", {}, "BEGIN");
+  inTransaction_ = true;
+}
+
+void PgEngine::Commit() {
+  auto res = Run("COMMIT", {}, "COMMIT");
+  inTransaction_ = false;
+  // A transaction in which a statement failed ends rolled back.
+  if (std::string(PQcmdStatus(res.get())) == "ROLLBACK") throw StoreError("ROLLBACK");
+}
+
+void PgEngine::Rollback() {
+  inTransaction_ = false;
+  PGresult* res = PQexec(conn_, "ROLLBACK");
+  PQclear(res);
+}
+
+void PgEngine::ForgetStatements() {
+  if (!prepared_.empty()) PQclear(PQexec(conn_, "DEALLOCATE ALL"));
+  prepared_.clear();
+  keys_.clear();
+}

@@ -1,0 +1,66 @@
+#pragma once
+// The PostgreSQL engine (libpq): one database on a server that a team's collectors
+// and clients share. Text is UTF-8 on the wire; texts compare ignoring ASCII case
+// (citext columns, as the file's COLLATE NOCASE); date-times are timestamp(0), read
+// back as "yyyy-mm-dd hh:mm:ss". Statements are prepared once per connection.
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "common/store/store_engine.h"
+
+struct pg_conn;
+struct pg_result;
+
+class PgEngine : public StoreEngine {
+ public:
+  // `conninfo`: a libpq connection string or URI (GBK as news.ini holds it).
+  // Throws StoreError when the server cannot be reached; the message is libpq's,
+  // which never repeats a password.
+  explicit PgEngine(const std::string& conninfo);
+  ~PgEngine() override;
+
+  JetTarget Target() const override { return JetTarget::Postgres; }
+  int Execute(const JetTranslation& tr, std::string_view jet) override;
+  void Query(const JetTranslation& tr, std::string_view jet, Recordset::Impl& out) override;
+  std::unique_ptr<RowStream> Stream(const JetTranslation& tr, std::string_view jet,
+                                    const std::vector<std::string>& fields, Recordset::Impl& out) override;
+  int ExecuteBound(const std::string& sqlUtf8, const std::vector<Value>& values) override;
+  std::vector<Value> ReadInsertedRow(const std::string& tableUtf8, const std::vector<std::string>& names) override;
+  std::int64_t LastInsertId() override { return lastId_; }
+  std::vector<Connection::ColumnInfo> TableColumns(const std::string& tableUtf8) override;
+  std::vector<std::string> TableNames() override;
+  std::vector<std::string> IndexNames() override;
+  std::vector<std::string> IndexesWithStatistics() override { return {}; }
+  std::string CatalogueName(const std::string& tableUtf8) const override;
+  void Begin() override;
+  void Commit() override;
+  void Rollback() override;
+  void ForgetStatements() override;
+
+ private:
+  // Runs `sql` with text parameters (nullptr is NULL); the result is tuples or a
+  // command's. Throws StoreError with `forErrors` (GBK) after the server's message.
+  std::shared_ptr<pg_result> Run(const std::string& sql, const std::vector<const char*>& params,
+                                 std::string_view forErrors);
+  // `sql` with "RETURNING <key>" when it inserts into a table with a key column.
+  // `table` receives the table when it has one, else "".
+  std::string WithReturnedKey(const std::string& sql, std::string& table);
+  // Runs an insert into `table` (which has a key column).
+  std::shared_ptr<pg_result> Insert(const std::string& sql, const std::vector<const char*>& params,
+                                    std::string_view forErrors, const std::string& table);
+  void KeepReturnedKey(pg_result* res, const std::string& table);
+  std::vector<std::string> NamesOf(const char* sql);
+  void SetUpSession();
+  // Reconnects once when the server went away (not inside a transaction).
+  bool Reconnected();
+
+  pg_conn* conn_ = nullptr;
+  std::unordered_map<std::string, std::string> prepared_;  // SQL text -> statement name
+  long named_ = 0;
+  std::unordered_map<std::string, std::string> keys_;      // table -> its key column ("" none)
+  std::int64_t lastId_ = 0;
+  std::string lastTable_;
+  bool inTransaction_ = false;
+  std::string lastState_;  // SQLSTATE of the last failure
+};

@@ -1,0 +1,60 @@
+#pragma once
+// A throwaway PostgreSQL server for the tests that run the store on a server: a
+// cluster made with initdb in a temporary folder and started with pg_ctl, listening
+// only on a Unix socket in that folder (as the user "nobody" when the tests run as
+// root, which PostgreSQL refuses). One per test program, started when first asked
+// for and stopped and removed when the program ends: nothing is left running.
+#include <memory>
+#include <string>
+
+#include "common/store/store_location.h"
+
+class Connection;
+class TempProgramFolder;
+
+// The engines a store test runs on.
+enum class StoreKind { File, Server };
+std::string StoreKindName(StoreKind kind);
+
+class PgCluster {
+ public:
+  // The running cluster, or nullptr when it cannot run here; SkipReason() says why
+  // (the server programs are not installed, or the cluster did not start).
+  static PgCluster* Get();
+  static const std::string& SkipReason();
+
+  // A new database holding the shipped layout and rows (a copy of one made once),
+  // as a libpq connection string.
+  std::string NewShippedDatabase();
+  // A new, empty database (what an administrator creates for the programs).
+  std::string NewEmptyDatabase();
+
+  ~PgCluster();
+
+ private:
+  PgCluster() = default;
+  bool Start();
+  std::string Conninfo(const std::string& database) const;
+  void Admin(const std::string& sql);
+
+  std::string folder_;
+  std::string bin_;
+  std::string owner_;  // "" when the tests are not root
+  int port_ = 0;
+  int databases_ = 0;
+  bool shippedMade_ = false;
+};
+
+// Makes the program folder's store the server's database `conninfo` ([store] server=
+// in its news.ini), so that the programs' own code opens it; returns the location.
+StoreLocation UseServer(const TempProgramFolder& folder, const std::string& conninfo);
+
+// The connection a store test runs on: the folder's news.mdb, or a new server
+// database with the shipped layout that the folder's news.ini then names; nullptr
+// when there is no server here (skip, saying PgCluster::SkipReason()).
+std::unique_ptr<Connection> OpenStore(StoreKind kind, const TempProgramFolder& folder);
+
+// The store of a fixture whose tests run on either engine: the file, or with
+// NEWSDESK_TEST_STORE=server in the environment a server database (ctest runs the
+// key page and admission tests so); nullptr when there is no server here.
+std::unique_ptr<Connection> OpenTestStore(const TempProgramFolder& folder);
