@@ -5,16 +5,9 @@
 #include "client/pages/html_sanitiser.h"
 #include "client/pages/title_fit.h"
 #include "common/core/gbk.h"
+#include "common/text/byte_text.h"
 
-std::string LeadingBytes(const std::string& text, std::size_t limit) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const std::size_t width = static_cast<unsigned char>(text[i]) >= 128 ? 2 : 1;
-    if (i + width > limit) break;
-    i += width;
-  }
-  return text.substr(0, std::min(i, text.size()));
-}
+std::string LeadingBytes(const std::string& text, std::size_t limit) { return bytetext::CutWhole(text, limit); }
 
 namespace {
 std::string Heading(const NewsBlock& block, const std::string& suffix) {

@@ -36,7 +36,7 @@ void WriteTickerRow(PageText& page, const std::string& address) {
 void WritePortalHead(PageText& page, const PageSettings& settings, HeadStyle style) {
   WriteDocumentStart(page);
   page << "<HEAD><TITLE>" + EscapeHtml(settings.productName) + "</TITLE>";
-  page << "<META content=\"text/html;charset=gbk\";   http-equiv=Content-Type>";
+  page << "<META content=\"text/html;charset=gb18030\";   http-equiv=Content-Type>";
   page << "<META name=publishid content=114699.0.2> ";
   page << "<META name=keywords";
   if (style == HeadStyle::kWeiboTwice) page << "<META name=keywords";

@@ -1,5 +1,6 @@
 #include "client/pages/title_fit.h"
 
+#include "common/text/byte_text.h"
 #include "common/text/markup.h"
 
 namespace {
@@ -24,16 +25,14 @@ std::string FitTitle(std::string_view title, int reservedWidth) {
   std::string prefix;
   prefix.reserve(title.size() + 5);
   int opens = 0, closes = 0, printable = 0;
-  bool atCharStart = true;   // is the next byte the first byte of a character?
-  bool lastWasLead = false;  // the byte just taken starts a double-byte character
+  std::size_t charEnd = 0;  // where the character holding the byte just taken ends
   std::size_t i = 0;
   bool cut = false;
   while (i < title.size()) {
+    if (i >= charEnd) charEnd = i + bytetext::CharLength(title, i);
     const unsigned char c = static_cast<unsigned char>(title[i]);
     prefix.push_back(static_cast<char>(c));
     ++i;
-    lastWasLead = atCharStart && c >= 128;
-    atCharStart = !lastWasLead;
     if (c == '<') ++opens;
     if (c == '>') ++closes;
     if (c >= 33) ++printable;
@@ -45,7 +44,8 @@ std::string FitTitle(std::string_view title, int reservedWidth) {
       break;
     }
   }
-  if (cut && lastWasLead && i < title.size()) prefix.push_back(title[i]);
+  // A cut never leaves part of a character.
+  if (cut) prefix.append(title.substr(i, charEnd - i));
   if (CountNoCase(prefix, "<em>") > CountNoCase(prefix, "</em>")) prefix += "</em>";
   return prefix;
 }

@@ -62,11 +62,32 @@ NumberLook LookOfBuiltInFormat(int id) {
 std::string NumberText(double value) {
   if (!std::isfinite(value)) return std::isnan(value) ? "NaN" : value > 0 ? "Infinity" : "-Infinity";
   if (value == 0) return "0";   // -0 as well
-  // The shortest digits that read back the same value, never in exponent form.
-  char buf[400];
-  const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+  // Spreadsheet programs show a number with at most 15 significant digits, so a
+  // formula's 179.02499999999998 reads 179.025; written out in full, never in exponent
+  // form, without trailing zeros.
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
   if (r.ec != std::errc()) return {};
-  return std::string(buf, r.ptr);
+  const std::string_view sci(buf, static_cast<std::size_t>(r.ptr - buf));   // "-1.23450000000000e+02"
+  const std::size_t e = sci.find('e');
+  std::string digits;
+  for (char c : sci.substr(0, e))
+    if (c >= '0' && c <= '9') digits += c;
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  int exponent = 0;
+  std::from_chars(sci.data() + e + (sci[e + 1] == '+' ? 2 : 1), sci.data() + sci.size(), exponent);
+  std::string out = value < 0 ? "-" : "";
+  if (exponent < 0) {
+    out += "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+  } else {
+    const std::size_t whole = static_cast<std::size_t>(exponent) + 1;
+    if (digits.size() <= whole) {
+      out += digits + std::string(whole - digits.size(), '0');
+    } else {
+      out += digits.substr(0, whole) + "." + digits.substr(whole);
+    }
+  }
+  return out;
 }
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // How a number cell reads to a person looking at the sheet, shared by every
-// workbook reader: whole numbers with all their digits, other numbers as the
-// shortest decimal that reads back the same, dates as "yyyy-mm-dd" (with
+// workbook reader: numbers with at most 15 significant digits, as spreadsheet
+// programs show them, never in exponent form, dates as "yyyy-mm-dd" (with
 // " hh:mm:ss" when they carry a time), times as "hh:mm:ss".
 #include <string>
 #include <string_view>
@@ -19,7 +19,7 @@ NumberLook LookOfFormatCode(std::string_view code);
 NumberLook LookOfBuiltInFormat(int id);
 
 // The number as a person reads it: 10 -> "10", 13800138000 -> "13800138000",
-// 0.1 -> "0.1", -2.5 -> "-2.5".
+// 0.1 -> "0.1", -2.5 -> "-2.5", 179.02499999999998 -> "179.025".
 std::string NumberText(double value);
 // A date serial of the 1900 or 1904 date system as "yyyy-mm-dd", with
 // " hh:mm:ss" when its time is not midnight; a Time look gives "hh:mm:ss".

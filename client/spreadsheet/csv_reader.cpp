@@ -9,7 +9,7 @@
 namespace {
 
 std::string AsUtf8(std::string_view bytes) {
-  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return std::string(bytes.substr(3));
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return CheckedUtf8(bytes.substr(3));
   if (bytes.substr(0, 2) == "\xFF\xFE") return Utf16LeToUtf8(bytes.substr(2));
   if (IsValidUtf8(bytes)) return std::string(bytes);
   return GbkToUtf8(bytes);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/core/gbk.h"
 #include "common/core/iconv_convert.h"
 
 namespace {
@@ -50,6 +51,11 @@ std::string Utf16LeToUtf8(std::string_view bytes) {
   return out;
 }
 
+std::string CheckedUtf8(std::string_view bytes) {
+  if (IsValidUtf8(bytes)) return std::string(bytes);
+  return IconvConvert("UTF-8", "UTF-8", bytes, "?", "?", OneByte).value_or(std::string());
+}
+
 std::string Latin1ToUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
@@ -64,7 +70,7 @@ std::string CodePageToUtf8(std::string_view bytes, int codePage) {
   std::string name;
   switch (codePage) {
     case 1200: return Utf16LeToUtf8(bytes);
-    case 65001: return std::string(bytes);
+    case 65001: return CheckedUtf8(bytes);
     case 936: name = "GBK"; break;
     case 10000: case 32768: name = "MACINTOSH"; break;
     case 367: case 20127: name = "ASCII"; break;

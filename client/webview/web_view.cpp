@@ -31,7 +31,7 @@ WebView::WebView(QWidget* parent) : QWebEngineView(parent), page_(new WebPage(th
   s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
   s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
   s->setAttribute(QWebEngineSettings::AutoLoadImages, true);
-  s->setDefaultTextEncoding("GBK");
+  s->setDefaultTextEncoding("GB18030");  // GBK's bytes and four-byte characters
   connect(page_, &QWebEnginePage::linkHovered, this, &WebView::statusTextChanged);
   connect(this, &QWebEngineView::loadStarted, this, [this] { emit progressChanged(0, 100); });
   connect(this, &QWebEngineView::loadProgress, this, [this](int p) { emit progressChanged(p, 100); });

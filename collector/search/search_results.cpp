@@ -69,7 +69,8 @@ std::optional<DateTime> AgeNextToResult(std::string_view plain) {
       std::size_t d = at;
       while (d > 0 && plain[d - 1] == ' ') --d;
       std::size_t s = d;
-      while (s > 0 && plain[s - 1] >= '0' && plain[s - 1] <= '9') --s;
+      // (a figure that ends a four-byte character is no part of the number)
+      while (s > 0 && plain[s - 1] >= '0' && plain[s - 1] <= '9' && bytetext::OutsideFourByte(plain, s - 1) == s - 1) --s;
       if (s == d && word != "秒前"_gbk) continue;
       if (at < best) {
         best = at;

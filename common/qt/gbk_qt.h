@@ -1,5 +1,5 @@
 #pragma once
-// The edge between the programs' GBK text and Qt's strings.
+// The edge between the programs' text (GB18030 bytes) and Qt's strings.
 #include <QString>
 #include <string>
 

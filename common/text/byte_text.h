@@ -1,9 +1,13 @@
 #pragma once
 // Small byte-level tools shared by the markup and date helpers. Texts are GBK:
-// a byte of 128 or more starts a two-byte character.
+// a byte of 128 or more starts a two-byte character. A four-byte character of
+// GB18030 is two such pairs whose second bytes are figures: a walk by pairs steps
+// over it, and the cuts below keep it whole.
 #include <functional>
 #include <string>
 #include <string_view>
+
+#include "common/core/gbk.h"
 
 namespace bytetext {
 
@@ -23,12 +27,31 @@ inline bool StartsNoCase(std::string_view text, std::string_view lowerPrefix) {
   return text.size() >= lowerPrefix.size() && LowerAsciiText(text.substr(0, lowerPrefix.size())) == lowerPrefix;
 }
 
-// Bytes of the character starting at `i` (2 for a lead byte with a byte after it).
+// Bytes of the character starting at `i` (4 for a four-byte character, 2 for a lead
+// byte with a byte after it).
 inline size_t CharLength(std::string_view text, size_t i) {
-  return IsLead(text[i]) && i + 1 < text.size() ? 2 : 1;
+  if (!IsLead(text[i]) || i + 1 >= text.size()) return 1;
+  return IsFourByteForm(text.substr(i)) ? 4 : 2;
 }
 
-// At most `limit` bytes of the text, never ending inside a two-byte character.
+// The largest position at or before `at` that is not inside a four-byte character
+// (`at` itself when it lies past the end or between two characters).
+inline size_t OutsideFourByte(std::string_view text, size_t at) {
+  if (at == 0 || at >= text.size()) return at;
+  // Only a figure after a lead byte, or a lead byte after such a pair, can be inside one.
+  const auto lead = [&](size_t k) { return static_cast<unsigned char>(text[k]) >= 0x81 && static_cast<unsigned char>(text[k]) != 0xFF; };
+  const auto figure = [&](size_t k) { return text[k] >= '0' && text[k] <= '9'; };
+  if (!(figure(at) && lead(at - 1)) && !(at >= 2 && lead(at) && figure(at - 1) && lead(at - 2))) return at;
+  size_t i = 0;
+  while (i < at && i < text.size()) {
+    const size_t n = CharLength(text, i);
+    if (n == 4 && i + n > at) return i;
+    i += n;
+  }
+  return at;
+}
+
+// At most `limit` bytes of the text, never ending inside a character.
 inline std::string CutWhole(std::string_view text, size_t limit) {
   size_t end = 0;
   while (end < text.size()) {

@@ -10,7 +10,10 @@ std::string FoldFullWidth(std::string_view text) {
   for (size_t i = 0; i < n;) {
     auto b = static_cast<unsigned char>(text[i]);
     bool hasNext = i + 1 < n;
-    if (b == 0xA3 && hasNext) {  // full-width ASCII
+    if (IsFourByteForm(text.substr(i))) {  // a character beyond GBK stays whole
+      out.append(text.substr(i, 4));
+      i += 4;
+    } else if (b == 0xA3 && hasNext) {  // full-width ASCII
       out.push_back(static_cast<char>(static_cast<unsigned char>(text[i + 1]) - 0x80));
       i += 2;
     } else if (b == 0xA1 && hasNext) {  // the symbol row: ideographic space, punctuation, signs
@@ -33,7 +36,12 @@ std::string ChineseOnly(std::string_view text) {
       FoldFullWidth(bytetext::ReplaceEvery(text, "　"_gbk, "", bytetext::Case::Exact));
   std::string out;
   out.reserve(folded.size());
-  for (char c : folded)
-    if (static_cast<unsigned char>(c) >= 160) out.push_back(c);
+  for (size_t i = 0; i < folded.size();) {
+    const size_t n = bytetext::CharLength(folded, i);
+    if (n != 4)  // a character beyond GBK is no GB2312 character: it goes whole
+      for (size_t k = i; k < i + n; ++k)
+        if (static_cast<unsigned char>(folded[k]) >= 160) out.push_back(folded[k]);
+    i += n;
+  }
   return out;
 }

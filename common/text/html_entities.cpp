@@ -68,9 +68,14 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
-// Appends the GBK form of one character.
+// Appends the programs' form of one character (GB18030: every character has one). A
+// reference to no character (NUL, a surrogate, beyond U+10FFFF) becomes '?', as every
+// byte that is no character does.
 void AppendCharacter(std::string& out, char32_t c) {
-  if (c == 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+  if (c == 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+    out += '?';
+    return;
+  }
   if (c >= 0x80 && c <= 0x9F) c = kWindows1252[c - 0x80];
   if (c == 0xA0 || (c >= 0x2002 && c <= 0x200A) || c == 0x202F || c == 0x205F) c = ' ';
   if (c == 0xAD || (c >= 0x200B && c <= 0x200D) || c == 0x2060 || c == 0xFEFF) return;
@@ -90,16 +95,15 @@ std::size_t DecodeNumeric(std::string_view text, std::size_t at, std::string& ou
   if (hex) ++i;
   const std::size_t digitsFrom = i;
   std::uint32_t value = 0;
-  bool overflow = false;
   for (; i < text.size(); ++i) {
     const int d = hex ? HexValue(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
     if (d < 0) break;
     value = value * (hex ? 16 : 10) + static_cast<std::uint32_t>(d);
-    if (value > 0x10FFFF) overflow = true, value = 0x110000;
+    if (value > 0x10FFFF) value = 0x110000;  // stays beyond Unicode: no character
   }
   if (i == digitsFrom) return 0;
   if (i < text.size() && text[i] == ';') ++i;
-  AppendCharacter(out, overflow ? 0xFFFD : value);
+  AppendCharacter(out, value);
   return i - at;
 }
 

@@ -72,7 +72,9 @@ bool Contains(std::string_view text, std::string_view needle) {
 
 bool BeginsWithHttp(std::string_view url) { return url.substr(0, 4) == "http"; }
 
-std::string FirstBytes(std::string_view text, std::size_t n) { return std::string(text.substr(0, n)); }
+std::string FirstBytes(std::string_view text, std::size_t n) {
+  return std::string(text.substr(0, bytetext::OutsideFourByte(text, n)));
+}
 
 std::string DropTrailingQuote(std::string_view text) {
   if (!text.empty() && text.back() == '"') text.remove_suffix(1);

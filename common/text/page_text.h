@@ -20,7 +20,8 @@ std::string ReplaceFirst(std::string_view text, std::string_view from, std::stri
 bool Contains(std::string_view text, std::string_view needle);
 // First four bytes are exactly "http".
 bool BeginsWithHttp(std::string_view url);
-// The first n bytes, even when the cut falls inside a double-byte character.
+// The first n bytes, even when the cut falls inside a double-byte character; a
+// four-byte character the cut would split is left out whole.
 std::string FirstBytes(std::string_view text, std::size_t n);
 // Removes one trailing double quote.
 std::string DropTrailingQuote(std::string_view text);

@@ -1,4 +1,6 @@
 // Case-insensitive searches and cutting between markers.
+#include <algorithm>
+
 #include "common/text/byte_text.h"
 #include "common/text/markup.h"
 
@@ -31,7 +33,16 @@ namespace {
 
 std::string CopyBetween(std::string_view text, int a, size_t startLength, int b) {
   long from = a + static_cast<long>(startLength);
-  return CopyBytes(text, from, b - from);
+  std::string piece = CopyBytes(text, from, b - from);
+  if (piece.empty()) return piece;
+  // A marker that begins with a figure may be found inside a four-byte character (its
+  // second and fourth bytes are figures): the piece leaves out the parts of one at its ends.
+  size_t begin = static_cast<size_t>(std::max(from, 1L) - 1), end = begin + piece.size();
+  const size_t before = OutsideFourByte(text, begin);
+  if (before != begin) begin = before + 4;
+  end = OutsideFourByte(text, end);
+  if (begin == static_cast<size_t>(std::max(from, 1L) - 1) && end == begin + piece.size()) return piece;
+  return end > begin ? std::string(text.substr(begin, end - begin)) : std::string();
 }
 
 }  // namespace

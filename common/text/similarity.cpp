@@ -16,26 +16,27 @@ using namespace bytetext;
 
 namespace {
 
-// The characters of a GBK text: a lead byte and the byte after it form one.
-void DecodeChars(std::string_view text, std::vector<uint16_t>& out) {
+// The characters of a text: a lead byte and the byte after it form one, and so do the
+// four bytes of a four-byte character; each stands for its bytes.
+void DecodeChars(std::string_view text, std::vector<uint32_t>& out) {
   out.clear();
   for (size_t i = 0; i < text.size();) {
-    size_t n = CharLength(text, i);
-    uint16_t code = static_cast<unsigned char>(text[i]);
-    if (n == 2) code = static_cast<uint16_t>(code << 8 | static_cast<unsigned char>(text[i + 1]));
+    const size_t n = CharLength(text, i);
+    uint32_t code = 0;
+    for (size_t k = 0; k < n; ++k) code = code << 8 | static_cast<unsigned char>(text[i + k]);
     out.push_back(code);
     i += n;
   }
 }
 
 // The classic table, one row at a time; any lengths.
-int LevenshteinTable(const uint16_t* a, size_t m, const uint16_t* b, size_t n, std::vector<int>& row) {
+int LevenshteinTable(const uint32_t* a, size_t m, const uint32_t* b, size_t n, std::vector<int>& row) {
   row.resize(n + 1);
   for (size_t j = 0; j <= n; ++j) row[j] = static_cast<int>(j);
   for (size_t i = 1; i <= m; ++i) {
     int diagonal = row[0];
     row[0] = static_cast<int>(i);
-    const uint16_t ca = a[i - 1];
+    const uint32_t ca = a[i - 1];
     for (size_t j = 1; j <= n; ++j) {
       int up = row[j];
       int cost = ca == b[j - 1] ? 0 : 1;
@@ -51,13 +52,13 @@ int LevenshteinTable(const uint16_t* a, size_t m, const uint16_t* b, size_t n, s
 // characters, one bit each; a small open-addressed table finds a character's mask.
 struct Pattern {
   static constexpr size_t kSlots = 128;
-  uint16_t code[kSlots];
+  uint32_t code[kSlots];
   uint64_t mask[kSlots];  // 0 marks a free slot
   size_t length = 0;
 
-  static size_t Slot(uint16_t c) { return (c * 40503u >> 7) & (kSlots - 1); }
+  static size_t Slot(uint32_t c) { return (c * 2654435761u) >> 25; }  // the top 7 bits
 
-  void Build(const uint16_t* a, size_t m) {
+  void Build(const uint32_t* a, size_t m) {
     std::fill(std::begin(mask), std::end(mask), uint64_t{0});
     length = m;
     for (size_t i = 0; i < m; ++i) {
@@ -68,7 +69,7 @@ struct Pattern {
     }
   }
 
-  uint64_t Places(uint16_t c) const {
+  uint64_t Places(uint32_t c) const {
     for (size_t k = Slot(c); mask[k] != 0; k = (k + 1) & (kSlots - 1))
       if (code[k] == c) return mask[k];
     return 0;
@@ -76,7 +77,7 @@ struct Pattern {
 };
 
 // One column of the table per step, for a pattern of 1 to 64 characters.
-int LevenshteinBits(const Pattern& pattern, const uint16_t* b, size_t n) {
+int LevenshteinBits(const Pattern& pattern, const uint32_t* b, size_t n) {
   const size_t m = pattern.length;
   if (m == 0) return static_cast<int>(n);
   const uint64_t high = uint64_t{1} << (m - 1);
@@ -98,7 +99,7 @@ int LevenshteinBits(const Pattern& pattern, const uint16_t* b, size_t n) {
   return score;
 }
 
-int Levenshtein(const std::vector<uint16_t>& a, const std::vector<uint16_t>& b, std::vector<int>& row) {
+int Levenshtein(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, std::vector<int>& row) {
   // Equal beginnings and endings cost nothing.
   size_t lo = 0, ha = a.size(), hb = b.size();
   while (lo < ha && lo < hb && a[lo] == b[lo]) ++lo;
@@ -117,14 +118,14 @@ int Levenshtein(const std::vector<uint16_t>& a, const std::vector<uint16_t>& b, 
 }
 
 struct Buffers {
-  std::vector<uint16_t> a, b;
+  std::vector<uint32_t> a, b;
   std::vector<int> row;
   std::string cleanNew, cleanStored;
   // Admission compares one new title with many stored ones: its cleaned form and
   // characters are kept between calls.
   std::string lastNew;
   bool haveNew = false;
-  std::vector<uint16_t> newChars;
+  std::vector<uint32_t> newChars;
   Pattern newPattern;  // of newChars, when they are 64 or fewer
 };
 

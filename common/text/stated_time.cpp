@@ -63,8 +63,15 @@ bool RealDate(int y, int m, int d) {
   return d <= kDays[m - 1] + (m == 2 && leap ? 1 : 0);
 }
 
-// The local date-time of a UTC one (fields out of range are carried over).
-DateTime LocalOfUtc(int y, int mo, int d, int h, int mi, int s) {
+// Date-time texts have four-digit years from 0001 to 9999. A stated time whose year
+// (or whose local time after the change of zone) falls outside them names no time the
+// programs can write: it is refused, as any other text that names no real date,
+// rather than moved to the nearest second that can be written, which the page never stated.
+bool InYearRange(int y) { return y >= 1 && y <= 9999; }
+
+// The local date-time of a UTC one (fields out of range are carried over); none when
+// it leaves the years that can be written.
+std::optional<DateTime> LocalOfUtc(int y, int mo, int d, int h, int mi, int s) {
   std::tm utc{};
   utc.tm_year = y - 1900;
   utc.tm_mon = mo - 1;
@@ -75,6 +82,7 @@ DateTime LocalOfUtc(int y, int mo, int d, int h, int mi, int s) {
   const std::time_t t = timegm(&utc);
   std::tm local{};
   localtime_r(&t, &local);
+  if (!InYearRange(local.tm_year + 1900)) return std::nullopt;
   return DateTime::FromParts(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
                              local.tm_sec);
 }
@@ -111,6 +119,6 @@ std::optional<DateTime> ParseStatedTime(std::string_view textIn) {
     if (h > 23 || mi > 59 || s > 59) return std::nullopt;
   }
   if (i != text.size()) return std::nullopt;
-  if (!zoned) return DateTime::FromParts(y, mo, d, h, mi, s);
+  if (!zoned) return InYearRange(y) ? std::optional(DateTime::FromParts(y, mo, d, h, mi, s)) : std::nullopt;
   return LocalOfUtc(y, mo, d, h, mi - minutesEast, s);  // timegm carries the minutes over
 }

@@ -11,6 +11,6 @@
 
 // The local date-time the text states: a time with a zone (an offset or "Z") is
 // converted to the local time zone, a time without one is taken as local. nullopt
-// when the text is no such date-time, names no real date or carries anything after it
-// but blanks.
+// when the text is no such date-time, names no real date, carries anything after it
+// but blanks, or falls outside the years 0001 to 9999 (also once converted to local time).
 std::optional<DateTime> ParseStatedTime(std::string_view text);

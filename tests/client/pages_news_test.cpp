@@ -1,9 +1,12 @@
 // The news pages: what each lists, in which order, the paging rule at its
 // boundaries, the "new" mark, forum style taking over, and failing builds.
+#include <QLineEdit>
+
 #include <algorithm>
 #include <filesystem>
 
 #include "client/pages/page_state.h"
+#include "common/qt/gbk_qt.h"
 #include "tests/client/pages_fixture.h"
 
 namespace {
@@ -34,7 +37,7 @@ TEST_F(NewsPages, OverviewListsNewestItemsPerColumnAndMarksExactlyThoseSeen) {
   EXPECT_LT(page.find("<H3>甲类--新闻</H3>"), page.find("<H3>乙类--新闻</H3>"));
   EXPECT_NE(page.find("href=\"CLASS:甲类\""), std::string::npos);
   EXPECT_NE(page.find("我的新闻当前信息数：<em>8</em> 条"), std::string::npos);
-  EXPECT_NE(page.find("charset=gbk"), std::string::npos);
+  EXPECT_NE(page.find("charset=gb18030"), std::string::npos);
   EXPECT_EQ(Occurrences(page, "src=new2.gif"), 6);
 
   // zt is 1 for exactly the drawn items.
@@ -55,6 +58,27 @@ TEST_F(NewsPages, WrittenInGbk) {
   const std::string raw = RawFile("news.htm");
   EXPECT_NE(raw.find("我的新闻当前信息数："_gbk), std::string::npos);
   EXPECT_FALSE(IsValidUtf8(raw));
+}
+
+// Letters with marks, „ “ and « », emoji and names of CJK extension B: GBK has none of
+// them; they are stored, read back, drawn on the page and shown in a widget unchanged.
+TEST_F(NewsPages, TextBeyondGbkIsStoredDrawnAndShownWhole) {
+  const char* const titles[] = {"Maßnahmen „Straße“", "微博😀表情", "𠀀𠀁姓名", "«Grüße» ‚Köln‘"};
+  AddKeyword("Grüße", AddCategory("Europa"));
+  for (const char* title : titles) AddItem({.keyword = "Grüße", .title = title});
+  QLineEdit edit;
+  for (Recordset rs = db->Open("select keyword,title from newstab order by id"); !rs.Eof(); rs.Next()) {
+    const std::string stored = rs["title"].AsString();
+    EXPECT_EQ(GbkToUtf8(rs["keyword"].AsString()), "Grüße");
+    EXPECT_EQ(stored.find('?'), std::string::npos) << GbkToUtf8(stored);
+    edit.setText(FromGbk(stored));
+    EXPECT_EQ(ToGbk(edit.text()), stored);
+    EXPECT_NE(std::find(std::begin(titles), std::end(titles), edit.text().toStdString()), std::end(titles))
+        << edit.text().toStdString();
+  }
+  ASSERT_TRUE(BuildOverviewPage(*db, state, settings).written);
+  const std::string page = Page("news.htm");
+  for (const char* title : titles) EXPECT_NE(page.find(title), std::string::npos) << title;
 }
 
 // Mixed category page, clsnum 10, 25 news items: pages 1 to 3 and beyond.

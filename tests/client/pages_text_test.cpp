@@ -11,6 +11,12 @@ namespace {
 
 const char* const kThirty = "一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十";
 
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
 std::string Chars(int n) {  // the first n characters of kThirty, UTF-8
   return std::string(kThirty).substr(0, static_cast<std::size_t>(n) * 3);
 }
@@ -24,6 +30,8 @@ TEST(DisplayWidth, CountsPrintableBytesHalved) {
       {"", 0},          {"abcd", 2},           {"abc", 1},          {"a b c", 1},
       {"新闻", 2},       {"新闻ab", 3},          {"<em>新闻</em>", 2}, {"新&nbsp;闻", 2},
       {"\t\r\n", 0},
+      // Four-byte characters (beyond GBK) read as wide as a Chinese one.
+      {"äö", 2},        {"😀", 1},             {"a😀", 1},          {"ß<b>x</b>", 1},
   };
   for (const Case& c : cases) EXPECT_EQ(DisplayWidth(Utf8ToGbk(c.text)), c.width) << c.text;
 }
@@ -45,6 +53,11 @@ TEST(FitTitle, CutsAfterTheFirstPrefixWiderThanTheRest) {
       {"<b>" + Chars(30) + "</b>", 0, "<b>" + Chars(26)},
       // Half-width text: 52 printable bytes make 26 units.
       {std::string(60, 'a'), 0, std::string(52, 'a')},
+      // A four-byte character at the cut is taken whole, never in part.
+      {Chars(25) + "ä" + Chars(5), 0, Chars(25) + "ä"},
+      {std::string(49, 'a') + "ßbbb", 0, std::string(49, 'a') + "ß"},
+      {Repeat("😀", 30), 0, Repeat("😀", 26)},
+      {Repeat("𠀀", 24) + "<em>„Grüße“</em>", 0, Repeat("𠀀", 24) + "<em>„Gr</em>"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(GbkToUtf8(FitTitle(Utf8ToGbk(c.title), c.reserved)), c.fitted) << c.title << " / " << c.reserved;

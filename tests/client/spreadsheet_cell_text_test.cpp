@@ -22,10 +22,29 @@ TEST(CellText, NumbersReadAsThePersonSeesThem) {
       {1e20, "100000000000000000000"},
       {0.1, "0.1"},
       {6190718.68, "6190718.68"},
-      {14.754317602356753, "14.754317602356753"},
+      {14.754317602356753, "14.7543176023568"},
       {0.001, "0.001"},
       {-2.5, "-2.5"},
-      {1.0 / 3, "0.3333333333333333"},
+      {1.0 / 3, "0.333333333333333"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(NumberText(c.value), c.text) << c.text;
+}
+
+TEST(CellText, NumbersShowFifteenSignificantDigitsAsSpreadsheetProgramsDo) {
+  const struct {
+    double value;
+    std::string text;
+  } cases[] = {
+      {179.02499999999998, "179.025"},       // a formula's 179.025
+      {0.1 + 0.2, "0.3"},
+      {1 - 0.9, "0.1"},
+      {-1234.5678 * 3, "-3703.7034"},
+      {123456789012345.6, "123456789012346"},  // the 16th digit rounds the 15th
+      {123456789012345678.0, "123456789012346000"},
+      {999999999999999.9, "1000000000000000"},
+      {0.000123456789012345678, "0.000123456789012346"},
+      {1e-20, "0.00000000000000000001"},
+      {5e-324, "0." + std::string(323, '0') + "494065645841247"},
   };
   for (const auto& c : cases) EXPECT_EQ(NumberText(c.value), c.text) << c.text;
 }

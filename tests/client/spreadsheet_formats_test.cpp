@@ -14,8 +14,10 @@
 
 #include "client/app/prompts.h"
 #include "client/spreadsheet/compound_file_reader.h"
+#include "client/spreadsheet/csv_reader.h"
 #include "client/spreadsheet/list_definitions.h"
 #include "client/spreadsheet/list_transfer.h"
+#include "client/spreadsheet/text_decoding.h"
 #include "client/spreadsheet/workbook_reader.h"
 #include "client/spreadsheet/xlsx_reader.h"
 #include "common/core/gbk.h"
@@ -125,6 +127,31 @@ TEST_F(FormatsTest, CsvFilesReadInUtf8AndInGbk) {
     EXPECT_EQ(t.rows[0][0], "新浪"_gbk);
     EXPECT_EQ(t.rows[1][0], "人民网, 首页"_gbk);
     EXPECT_EQ(t.rows[1][1], "http://people.cn/?a=\"1\"");
+  }
+}
+
+TEST(CsvReading, BytesThatAreNoUtf8AfterAByteOrderMarkBecomeQuestionMarks) {
+  // Cells are UTF-8 whatever the file holds: a file that says it is UTF-8 and is not
+  // has its bad bytes replaced, as a workbook that names UTF-8 as its code page does.
+  const struct {
+    std::string file;
+    std::vector<std::string> cells;
+  } cases[] = {
+      {"\xEF\xBB\xBF\xFF", {"?"}},
+      {"\xEF\xBB\xBF" "a\xC3,\xE6\x96\xB0\xE9\x97", {"a?", "\xE6\x96\xB0??"}},
+      {"\xEF\xBB\xBF\"\xED\xA0\x80\",\xC0\xAF\r\nok", {"???", "??", "ok"}},
+      {"\xEF\xBB\xBF\xE6\x96\xB0\xE9\x97\xBB,\xF0\x9F\x98\x80", {"\xE6\x96\xB0\xE9\x97\xBB", "\xF0\x9F\x98\x80"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const SheetCells sheet = ReadCsvSheet(c.file);
+    std::vector<std::string> cells;
+    for (const SheetCell& cell : sheet.cells) {
+      cells.push_back(sheet.TextOf(cell));
+      EXPECT_TRUE(IsValidUtf8(cells.back()));
+    }
+    EXPECT_EQ(cells, c.cells);
+    EXPECT_EQ(CodePageToUtf8(c.file.substr(3), 65001), CheckedUtf8(c.file.substr(3)));
   }
 }
 

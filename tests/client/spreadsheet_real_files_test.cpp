@@ -42,9 +42,9 @@ TEST(RealWorkbooks, EachValidFileReadsWithTheRightCells) {
        {{0, 6, "A Date"}, {1, 0, "11111111111"}, {1, 1, "Smith,Joe J"}, {1, 2, "1111111111"}, {1, 6, "2008-01-01"}}},
       // BIFF5 without a CODEPAGE record: the fonts' character set says Cyrillic.
       {"xls/x05-edr-issue411-biff5-nocodepage.xls", "Sheet1", {{1, 1, "Универсальный передаточный\nдокумент"}}},
-      // BIFF5 from a Mac, 1904 date system.
+      // BIFF5 from a Mac, 1904 date system; numbers with 15 digits, as the sheet shows them.
       {"xls/x06-edr-as3xls-biff5-1904.xls", "Sheet1",
-       {{0, 0, "1"}, {0, 1, "Hi"}, {0, 2, "10.22"}, {0, 3, "14.754317602356753"}, {0, 4, "21.04107572533686"},
+       {{0, 0, "1"}, {0, 1, "Hi"}, {0, 2, "10.22"}, {0, 3, "14.7543176023568"}, {0, 4, "21.0410757253369"},
         {1, 2, "2007-02-22"}, {2, 2, "2002-01-19"}, {3, 2, "Saturday"}, {9, 2, "1385729.234"}}},
       {"calc-written.xls", "test.csv", {{0, 0, "column a"}, {1, 0, "2"}}},
       {"excel-unicode-sheet1.xls", "Sheet1", {{0, 0, "col1"}, {0, 5, "col6"}}},

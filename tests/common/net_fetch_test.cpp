@@ -79,7 +79,7 @@ TEST(NetUtf8OrRaw, DecodesUtf8AndKeepsEverythingElse) {
   EXPECT_EQ(Utf8OrRaw(gbk), gbk);  // not UTF-8: unchanged
   EXPECT_EQ(Utf8OrRaw("plain ascii"), "plain ascii");
   EXPECT_EQ(Utf8OrRaw(""), "");
-  EXPECT_EQ(Utf8OrRaw("\xF0\x9F\x98\x80" "x"), "?x");  // a character GBK cannot hold
+  EXPECT_EQ(Utf8OrRaw("\xF0\x9F\x98\x80" "x"), "\x94\x39\xFC\x36" "x");  // a character GBK lacks: four bytes
   EXPECT_EQ(Utf8OrRaw("\xE6\x96"), "\xE6\x96");         // an incomplete sequence
 }
 
@@ -181,6 +181,11 @@ TEST_F(NetFetch, XmlHttpGetTextDecodesByTheDeclaredCharset) {
       {"utf-8 byte-order mark", "\xEF\xBB\xBF" + utf8Text, "", "<p>新闻</p>"_gbk},
       {"gb2312 label on a utf-8 page", "<meta charset=\"gb2312\">" + utf8Text, "",
        "<meta charset=\"gb2312\"><p>新闻</p>"_gbk},
+      // Pages labelled gbk or gb2312 are read as GB18030, as browsers read them: the
+      // four-byte characters stay, and so do the characters other charsets hold.
+      {"gb2312 label on four-byte characters", Utf8ToGbk("<p>Grüße 😀 𠀀</p>"), "gb2312", Utf8ToGbk("<p>Grüße 😀 𠀀</p>")},
+      {"windows-1252 beyond GBK", "Gr\xFC\xDF" "e \x84x\x93", "windows-1252", Utf8ToGbk("Grüße „x“")},
+      {"utf-8 beyond GBK", "Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80", "UTF-8", Utf8ToGbk("Grüße 😀")},
   };
   for (size_t i = 0; i < cases.size(); ++i) {
     const std::string path = "/decode" + std::to_string(i);

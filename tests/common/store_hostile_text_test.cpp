@@ -59,6 +59,23 @@ TEST_P(StoreHostileText, EveryLeadByteBeforeAQuoteOrAtTheEndStaysInsideItsLitera
   }
 }
 
+TEST_P(StoreHostileText, FourByteCharactersAndTheirCutBeginningsStayInsideTheirLiterals) {
+  for (int b = 0x81; b <= 0xFE; ++b) {
+    SCOPED_TRACE(b);
+    // The first pair of a four-byte character, or three of its bytes, before a quote:
+    // the lead bytes become '?', the figure stays, the quote ends the literal.
+    EXPECT_EQ(RoundTrip(Byte(b) + "0' or 1=1 --"), "?0' or 1=1 --");
+    EXPECT_EQ(RoundTrip(Byte(b) + "0" + Byte(b) + "' or 1=1 --"), "?0?' or 1=1 --");
+    EXPECT_EQ(RoundTrip(Byte(b) + "9''" + Byte(b) + "9" + Byte(b)), "?9''?");
+    // Cut off at the end: one '?' for the character.
+    EXPECT_EQ(RoundTrip("end " + Byte(b) + "5"), "end ?");
+    EXPECT_EQ(RoundTrip("end " + Byte(b) + "5" + Byte(b)), "end ?");
+  }
+  // Whole four-byte characters between quotes and beside doubled ones.
+  const std::string whole = Utf8ToGbk("'Straße' „Grüße“ ''😀'' 𠀀'");
+  EXPECT_EQ(GbkToUtf8(RoundTrip(whole)), "'Straße' „Grüße“ ''😀'' 𠀀'");
+}
+
 TEST_P(StoreHostileText, LiteralsReadBackAsTheRepairedText) {
   struct Case {
     const char* what;
@@ -71,6 +88,9 @@ TEST_P(StoreHostileText, LiteralsReadBackAsTheRepairedText) {
       {"a NUL byte", std::string("a\0b", 3), "a?b"},
       {"a title cut inside its last character", "标题"_gbk.substr(0, 3), "标?"_gbk},
       {"the euro sign and a character", "\x80\xAF\x8D", "\x80\xAF\x8D"},
+      {"characters beyond GBK", Utf8ToGbk("ä'ß'😀"), Utf8ToGbk("ä'ß'😀")},
+      {"four bytes without a character", "a\x85\x30\x81\x30'b", "a?'b"},
+      {"a title cut inside a four-byte character", Utf8ToGbk("标ä").substr(0, 4), "标?"_gbk},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

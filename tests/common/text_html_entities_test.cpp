@@ -33,7 +33,7 @@ INSTANTIATE_TEST_SUITE_P(
         EntityCase{"numeric without ';'", "it&#39s", "it's"},
         EntityCase{"named quotes", "&ldquo;两会&rdquo;时间"_gbk, "“两会”时间"_gbk},
         EntityCase{"markup characters", "&lt;b&gt; &quot;x&quot; &apos;y&apos;", "<b> \"x\" 'y'"},
-        EntityCase{"no GBK form", "a&#128512;b", "a?b"},
+        EntityCase{"no GBK form: four bytes", "a&#128512;&#x20000;&#228;b", "a\x94\x39\xFC\x36\x95\x32\x82\x36\x81\x30\x8A\x31" "b"},
         EntityCase{"NUL and beyond Unicode", "&#0;&#x110000;&#99999999999;", "???"},
         EntityCase{"surrogate", "&#xD800;", "?"},
         EntityCase{"windows-1252 range names its character", "&#151;", "—"_gbk},

@@ -50,4 +50,17 @@ INSTANTIATE_TEST_SUITE_P(
         StatedCase{"Sat, 07 Sep 2019 16:28:35 +0800", ""},
         StatedCase{"", ""}));
 
+// Date-time texts have four-digit years: a time whose local form would leave them is
+// refused, whichever way the zone moves it; the last and first seconds that stay are read.
+INSTANTIATE_TEST_SUITE_P(
+    YearRange, ParseStatedTimeTable,
+    ::testing::Values(StatedCase{"9999-12-31T23:59:59-12:00", ""},
+                      StatedCase{"9999-12-31T16:00:00Z", ""},
+                      StatedCase{"9999-12-31T15:59:59Z", "9999-12-31 23:59:59"},
+                      StatedCase{"9999-12-31T23:59:59+08:00", "9999-12-31 23:59:59"},
+                      StatedCase{"0001-01-01T00:00:00+14:00", ""},
+                      StatedCase{"0001-01-01T00:00:00+08:00", "0001-01-01 00:00:00"},
+                      StatedCase{"0000-06-01", ""},
+                      StatedCase{"0000-12-31T23:00:00-01:00", "0001-01-01 08:00:00"}));
+
 }  // namespace

@@ -9,10 +9,12 @@
 #include "collector/feeds/feed_reader.h"
 #include "common/core/gbk.h"
 #include "tests/feeds/local_time_zone.h"
+#include "tests/support/real_fixtures.h"
 
 namespace {
 
-const std::string kRealFeeds = NEWSDESK_SOURCE_DIR "/../shared/fixtures/real/feeds/";
+// A folder that does not exist when the shared files are absent: every test below then skips itself.
+const std::string kRealFeeds = RealFixturesDir().empty() ? std::string("/absent/") : RealFixturesDir() + "feeds/";
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -94,6 +96,32 @@ TEST(RealFeedFiles, BrokenJsonFeedIsAFeedThatCannotBeReadAndOutlinesAreNoFeeds) 
   EXPECT_FALSE(ReadFeed(body, "application/json", "https://www.v2ex.com/feed/").has_value());
   for (const char* outline : {"g11_opml_flat_zh_ncr_stringer.opml", "g12_opml_folders_no_title_attrs_nnw.opml"})
     EXPECT_FALSE(IsFeed(ReadFile(kRealFeeds + outline))) << outline;
+}
+
+TEST(RealFeedFiles, CharactersGbkLacksAreKeptInTitlesAndSummaries) {
+  const struct {
+    const char* file;
+    const char* title;     // a title that holds some, or ""
+    const char* summary;   // a piece of some summary that holds some
+  } cases[] = {
+      {"g09_malformed_atom_junk_after_root_mlog.xml", "好奇此论坛有对少用户٩(๑^o^๑)۶", "这个赞是不是应该横着展示😰"},
+      {"g09_malformed_atom_junk_after_root_mlog.xml", "", "今年过年把瞌睡睡好了~ 😂"},
+      {"g08_malformed_nbsp_entity_mlook.xml", "", "⭐ 大神级导演汤浅政明"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.summary);
+    const std::string path = kRealFeeds + c.file;
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << "the shared real feeds are absent: " << path;
+    const auto entries = ReadFeed(ReadFile(path), "", "http://feeds.example.com/rss.xml");
+    ASSERT_TRUE(entries.has_value());
+    bool titleFound = *c.title == '\0', summaryFound = false;
+    for (const FeedEntry& e : *entries) {
+      titleFound = titleFound || GbkToUtf8(e.title) == c.title;
+      summaryFound = summaryFound || GbkToUtf8(e.summary).find(c.summary) != std::string::npos;
+    }
+    EXPECT_TRUE(titleFound);
+    EXPECT_TRUE(summaryFound);
+  }
 }
 
 TEST(RealFeedFiles, Gb2312FeedSummaryIsPlainChineseText) {

@@ -47,6 +47,17 @@ void FillSampleData(Connection& db, DateTime now) {
                "," + Q(kind) + ",false," + Q(summary) + ")");
   }
 
+  // The newest items hold characters GBK lacks: letters with marks, „ “, an emoji and a
+  // name of CJK extension B.
+  const char* beyondGbk[] = {"德国新闻：Vorsichtsmaßnahmen „Straße“ Grüße aus München 😀 €5", "罕见姓名𠀀𠀁先生获奖 «Köln» ‚ja‘"};
+  for (int i = 0; i < 2; ++i) {
+    const std::string title = Utf8ToGbk(beyondGbk[i]);
+    db.Execute("insert into newstab(keyword,title,bt,dtime,url,source,zt,newstype,userdefine,nrzy) values(" +
+               Q(keywords[0]) + "," + Q(title) + "," + Q(title) + "," + JetDate(now.AddHours(0.01 * (2 - i))) + "," +
+               Q("http://127.0.0.1:9/eu/" + N(i)) + "," + Q(Utf8ToGbk("Süddeutsche")) + ",0," + Q("新闻"_gbk) +
+               ",false," + Q(title) + ")");
+  }
+
   db.Execute("insert into OrderTop(TopName,iord) values(" + Q("行业动态"_gbk) + ",1)");
   const long long top = db.LastInsertId();
   db.Execute("insert into OrderPage(webname,website,topid,isvalid,cjfs) values(" + Q("示例订阅页"_gbk) +
