@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   xvfb xauth openbox fonts-noto-cjk
   qt6-qpa-plugins libqt6sql6-sqlite qt6-translations-l10n
+  libreoffice-calc-nogui  # soffice --headless --convert-to: the spreadsheet round-trip tests
 )
 missing=()
 for p in "${packages[@]}"; do
