@@ -16,10 +16,10 @@ std::string ProxyAddress() {
   return proxy.host + ":" + std::to_string(proxy.port);
 }
 
-HttpGetResult XmlHttpGet(const std::string& url) {
+HttpGetResult XmlHttpGet(const std::string& url, int timeoutMs = 5000) {
   HttpGetOptions options;
-  options.connectTimeoutMs = 5000;
-  options.receiveTimeoutMs = 5000;
+  options.connectTimeoutMs = timeoutMs;
+  options.receiveTimeoutMs = timeoutMs;
   options.followRedirects = true;
   options.proxy = ProxyAddress();
   options.userAgent = kXmlHttpAgent;
@@ -44,6 +44,7 @@ std::string XmlHttpGetText(const std::string& url) {
 std::string XmlHttpGetBytes(const std::string& url) { return LinesJoinedCrLf(XmlHttpGet(url).body); }
 
 HttpGetResult XmlHttpGetAnswer(const std::string& url) { return XmlHttpGet(url); }
+HttpGetResult XmlHttpGetAnswer(const std::string& url, int timeoutMs) { return XmlHttpGet(url, timeoutMs); }
 
 std::string SocketHttpGet(const std::string& url, int readTimeoutMs, bool useProxy, bool followRedirects) {
   HttpGetOptions options;

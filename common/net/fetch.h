@@ -28,6 +28,8 @@ std::string XmlHttpGetBytes(const std::string& url);
 // The XML-HTTP request's whole answer: status, Content-Type, the body's raw bytes
 // and the address it finally came from. Throws as XmlHttpGetBytes does.
 HttpGetResult XmlHttpGetAnswer(const std::string& url);
+// The same, waiting up to `timeoutMs` for the connection and between two bytes.
+HttpGetResult XmlHttpGetAnswer(const std::string& url, int timeoutMs);
 // Without `followRedirects` a redirect answer also throws, as the socket client did;
 // callers fall back to their other fetch then.
 std::string SocketHttpGet(const std::string& url, int readTimeoutMs, bool useProxy, bool followRedirects);
