@@ -30,6 +30,13 @@ std::optional<fs::path> Root(const std::string& folder) {
 }  // namespace
 
 std::string PageFolder() { return ProgramFolder() + "image/"; }
+std::string HelpFolder() { return ProgramFolder() + "help/"; }
+
+std::string ServedFolder(const std::string& host) {
+  if (host == kPageHost) return PageFolder();
+  if (host == kHelpHost) return HelpFolder();
+  return {};
+}
 
 std::optional<std::string> PageFolderFile(const std::string& folder, const std::string& path) {
   if (path.empty() || path.find('\0') != std::string::npos || path.find('\\') != std::string::npos)

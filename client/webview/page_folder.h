@@ -8,9 +8,16 @@
 
 inline constexpr char kPageScheme[] = "newsdesk";
 inline constexpr char kPageHost[] = "pages";
+// The user guide is served the same way, "newsdesk://help/<file>", so its pages
+// link to each other (a file: page may not open another file: address).
+inline constexpr char kHelpHost[] = "help";
 
 // The folder served: ProgramFolder() + "image/".
 std::string PageFolder();
+// The user guide's folder: ProgramFolder() + "help/".
+std::string HelpFolder();
+// The folder served under `host` (kPageHost or kHelpHost), "" for any other.
+std::string ServedFolder(const std::string& host);
 
 // The regular file of `folder` that a request path names ("/news.htm",
 // "/image/layout_line3.gif"), as a full path; nothing when the path leaves the

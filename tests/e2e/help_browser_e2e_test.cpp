@@ -1,0 +1,73 @@
+// The user guide in the built-in browser: a link between two help pages opens
+// the other page, and the address box follows the page shown through 后退 and
+// 前进.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QWebEnginePage>
+
+#include <filesystem>
+#include <fstream>
+
+#include "client/app/app_context.h"
+#include "client/app/client_settings.h"
+#include "client/browser/browser_opener.h"
+#include "client/browser/browser_window.h"
+#include "client/startup/program_entry.h"
+#include "client/webview/url_schemes.h"
+#include "client/webview/web_view.h"
+#include "tests/support/temp_program_folder.h"
+#include "tests/support/test_hooks.h"
+
+namespace {
+BeforeApplicationHook webEngine([] { PrepareWebEngine(); });
+
+bool WaitFor(const std::function<bool()>& done, int ms = 15000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done() && timer.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 50);
+  return done();
+}
+
+void WritePage(const std::string& path, const std::string& title, const std::string& link) {
+  std::ofstream out(path, std::ios::binary);
+  out << "<html><head><meta charset=utf-8><title>" << title << "</title></head><body>"
+      << "<nav><a id=next href=\"" << link << "\">" << link << "</a></nav></body></html>";
+}
+
+TEST(HelpInTheBrowser, LinksBetweenHelpPagesOpenAndTheAddressFollowsBackAndForward) {
+  TempProgramFolder folder;
+  InstallUrlSchemeHandlers();
+  Settings() = ClientSettings();
+  const std::string help = folder.Path() + "help/";
+  std::filesystem::create_directories(help);
+  WritePage(help + "index.htm", "first", "keywords.htm");
+  WritePage(help + "keywords.htm", "second", "index.htm");
+
+  OpenInBrowser(QString::fromStdString(help + "index.htm"));
+  Tfrmbrowser* browser = OpenBrowserWindow();
+  ASSERT_TRUE(browser);
+  WebView* view = browser->View();
+  auto* address = browser->findChild<QLineEdit*>("Edit1");
+  ASSERT_TRUE(WaitFor([&] { return view->title() == "first"; }));
+
+  view->page()->runJavaScript("document.getElementById('next').click();");
+  ASSERT_TRUE(WaitFor([&] { return view->title() == "second"; })) << view->url().toString().toStdString();
+  EXPECT_EQ(address->text().toStdString(), help + "keywords.htm");
+
+  browser->findChild<QPushButton*>("BitBtn6")->click();  // 后退
+  ASSERT_TRUE(WaitFor([&] { return view->title() == "first"; }));
+  EXPECT_EQ(address->text().toStdString(), help + "index.htm");
+  browser->findChild<QPushButton*>("BitBtn5")->click();  // 前进
+  ASSERT_TRUE(WaitFor([&] { return view->title() == "second"; }));
+  EXPECT_EQ(address->text().toStdString(), help + "keywords.htm");
+
+  browser->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  CloseAllConnections();
+}
+}  // namespace
