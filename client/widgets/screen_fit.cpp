@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "client/widgets/title_room.h"
+
 QRect FitInside(const QRect& frame, const QRect& area) {
   if (area.isEmpty()) return frame;
   const int width = std::min(frame.width(), area.width());
@@ -79,10 +81,13 @@ class OnScreenKeeper : public QObject {
     // estimated frame; one left to the window manager's placement is not moved
     // then. Once the window manager has framed it, every window is checked again
     // with its real frame.
+    GiveTitleRoom(w);
     if (w->testAttribute(Qt::WA_Moved)) KeepInsideScreen(w);
     QPointer<QWidget> later(w);
     QTimer::singleShot(300, w, [later] {
-      if (later && later->isVisible()) KeepInsideScreen(later);
+      if (!later || !later->isVisible()) return;
+      GiveTitleRoom(later);  // message boxes fix their size when they show
+      KeepInsideScreen(later);
     });
     return false;
   }
