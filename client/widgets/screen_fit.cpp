@@ -57,6 +57,18 @@ QMargins FrameOf(const QWidget* w) {
   return LastFrame();
 }
 
+// A window the window manager has not framed yet: its position is that of the
+// frame to come (QWidget::move), its size that of the inside.
+void KeepUnframedInside(QWidget* w) {
+  const QMargins margins = FrameOf(w);
+  const QRect frame(w->pos(), w->size().grownBy(margins));
+  const QRect fitted = FitInside(frame, AvailableAreaFor(frame));
+  if (fitted == frame) return;
+  const QSize inner = fitted.size().shrunkBy(margins);
+  if (inner != w->size()) w->resize(inner.expandedTo(w->minimumSize()));
+  w->move(fitted.topLeft());
+}
+
 bool IsPlacedWindow(const QWidget* w) {
   if (!w->isWindow()) return false;
   switch (w->windowType()) {
@@ -82,7 +94,7 @@ class OnScreenKeeper : public QObject {
     // then. Once the window manager has framed it, every window is checked again
     // with its real frame.
     GiveTitleRoom(w);
-    if (w->testAttribute(Qt::WA_Moved)) KeepInsideScreen(w);
+    if (w->testAttribute(Qt::WA_Moved)) KeepUnframedInside(w);
     QPointer<QWidget> later(w);
     QTimer::singleShot(300, w, [later] {
       if (!later || !later->isVisible()) return;
@@ -109,7 +121,10 @@ void KeepInsideScreen(QWidget* w) {
 void PlaceWindow(QWidget* w, const QRect& box) {
   w->resize(box.size());
   w->move(box.topLeft());
-  KeepInsideScreen(w);
+  if (w->isVisible())
+    KeepInsideScreen(w);
+  else
+    KeepUnframedInside(w);
 }
 
 void KeepWindowsOnScreen() {
