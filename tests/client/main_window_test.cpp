@@ -63,6 +63,12 @@ struct MainWindowTest : ::testing::Test {
     collector = PlaceStandInCollector(folder.Path());
     Settings() = ClientSettings();
   }
+  // The category "zz" holding the keyword "k".
+  void AddCategoryWithKeyword() {
+    Connection db(folder.DbPath());
+    db.Execute("insert into clstab(cls,iord) values('zz',99)");
+    db.Execute("insert into keystrings(keyword,clsid,isvalid,source) select 'k',clsid,true,'' from clstab where cls='zz'");
+  }
   ~MainWindowTest() override {
     if (!collector.empty()) StopCollector();
     SetPromptResponder(nullptr);
@@ -175,11 +181,7 @@ TEST_F(MainWindowTest, ExitAsksThenSavesTheLayoutAndEndsTheCollector) {
 }
 
 TEST_F(MainWindowTest, KeywordTreeOpensByKeysAndItsMenuFitsTheNode) {
-  {
-    Connection db(folder.DbPath());
-    db.Execute("insert into clstab(cls,iord) values('zz',99)");
-    db.Execute("insert into keystrings(keyword,clsid,isvalid,source) select 'k',clsid,true,'' from clstab where cls='zz'");
-  }
+  AddCategoryWithKeyword();
   TfrmMain window;
   ASSERT_TRUE(window.InitializeClient());
   QTreeWidget* tree = window.TreeView1;
@@ -209,11 +211,7 @@ TEST_F(MainWindowTest, KeywordTreeOpensByKeysAndItsMenuFitsTheNode) {
 }
 
 TEST_F(MainWindowTest, TheShownPageFollowsNewItemsOnlyWhileTheUserIsOnItsFirstPage) {
-  {
-    Connection db(folder.DbPath());
-    db.Execute("insert into clstab(cls,iord) values('zz',99)");
-    db.Execute("insert into keystrings(keyword,clsid,isvalid,source) select 'k',clsid,true,'' from clstab where cls='zz'");
-  }
+  AddCategoryWithKeyword();
   TfrmMain window;
   ASSERT_TRUE(window.InitializeClient());
   ASSERT_EQ(window.Page().kind, PageKind::kOverview);

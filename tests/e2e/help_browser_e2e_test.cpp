@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -22,16 +21,10 @@
 #include "client/webview/web_view.h"
 #include "tests/support/temp_program_folder.h"
 #include "tests/support/test_hooks.h"
+#include "tests/support/wait_for.h"
 
 namespace {
 BeforeApplicationHook webEngine([] { PrepareWebEngine(); });
-
-bool WaitFor(const std::function<bool()>& done, int ms = 15000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done() && timer.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 50);
-  return done();
-}
 
 void WritePage(const std::string& path, const std::string& title, const std::string& link) {
   std::ofstream out(path, std::ios::binary);
