@@ -15,6 +15,7 @@ packages=(
   xvfb xauth openbox fonts-noto-cjk
   qt6-qpa-plugins libqt6sql6-sqlite qt6-translations-l10n
   dpkg-dev file desktop-file-utils appstream
+  libreoffice-calc-nogui  # soffice --headless --convert-to: the spreadsheet round-trip tests
 )
 missing=()
 for p in "${packages[@]}"; do

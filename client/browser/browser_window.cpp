@@ -88,7 +88,8 @@ Tfrmbrowser::Tfrmbrowser(QWidget* parent) : QMainWindow(parent, Qt::Window) {
   auto* bitBtn6 = NamedButton(central, "BitBtn6", "后退"_gbk);
   for (QWidget* w : {static_cast<QWidget*>(bitBtn1), static_cast<QWidget*>(bitBtn2)}) bar->addWidget(w);
   bar->addWidget(address_, 1);
-  for (QPushButton* b : {bitBtn3, bitBtn4, bitBtn5, bitBtn6}) bar->addWidget(b);
+  // Back before forward, as in every browser.
+  for (QPushButton* b : {bitBtn3, bitBtn4, bitBtn6, bitBtn5}) bar->addWidget(b);
   column->addLayout(bar);
 
   auto* splitter = new QSplitter(Qt::Horizontal, central);
@@ -169,7 +170,13 @@ Tfrmbrowser::Tfrmbrowser(QWidget* parent) : QMainWindow(parent, Qt::Window) {
   });
   connect(view_, &QWebEngineView::titleChanged, this,
           [this](const QString& title) { setWindowTitle(FromGbk("Vesko新闻浏览器---"_gbk) + title); });
-  connect(view_, &QWebEngineView::urlChanged, this, [this](const QUrl& url) { panel0_->setText(url.toString()); });
+  // The address box follows the page shown (links, 后退, 前进), except while
+  // the user is typing an address of his own.
+  connect(view_, &QWebEngineView::urlChanged, this, [this](const QUrl& url) {
+    panel0_->setText(url.toString());
+    if (!(address_->hasFocus() && address_->isModified()) && !url.isEmpty() && url != QUrl("about:blank"))
+      address_->setText(view_->CurrentAddress());
+  });
   connect(view_, &QWebEngineView::loadFinished, this, [this](bool) { panel0_->setText(view_->CurrentAddress()); });
   // New windows of the browser's own pages are refused: WebView opens nothing
   // and nobody here takes up its newWindowRequested.

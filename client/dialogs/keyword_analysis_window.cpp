@@ -141,10 +141,18 @@ void TfrmKeyAns::BuildUi() {
   axisY_->setTickAnchor(0);
   chart_->addAxis(axisX_, Qt::AlignBottom);
   chart_->addAxis(axisY_, Qt::AlignLeft);
-  for (QAbstractSeries* s : {static_cast<QAbstractSeries*>(Series3_), static_cast<QAbstractSeries*>(bars_)}) {
-    s->attachAxis(axisX_);
-    s->attachAxis(axisY_);
-  }
+  bars_->attachAxis(axisX_);
+  bars_->attachAxis(axisY_);
+  // The total line on an axis of its own, hidden, that runs from half a day before
+  // the first to half a day after the last, as the days' axis does: its points
+  // stand on the middle of each day's bars. (A category axis keeps only one of
+  // the series it serves in step when its days change; the line spread from edge
+  // to edge and stood beside the bars.)
+  lineDays_ = new QValueAxis;
+  lineDays_->setVisible(false);
+  chart_->addAxis(lineDays_, Qt::AlignBottom);
+  Series3_->attachAxis(lineDays_);
+  Series3_->attachAxis(axisY_);
   auto* Chart1 = new QChartView(chart_);
   Chart1->setObjectName("Chart1");
   Chart1->setRenderHint(QPainter::Antialiasing);
@@ -208,6 +216,7 @@ void TfrmKeyAns::DrawChartForRow(int row) {
     highest = std::max(highest, p.counts.total);
   }
   axisX_->append(days);
+  lineDays_->setRange(-0.5, days.size() - 0.5);
   // Upright labels while they fit side by side, turned on end past two weeks.
   axisX_->setLabelsAngle(days.size() > 14 ? -90 : 0);
   // Whole-number steps, about five of them, and a top that is a whole step.

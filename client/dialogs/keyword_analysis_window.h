@@ -47,6 +47,7 @@ class TfrmKeyAns : public QDialog {
   QBarSeries* bars_ = nullptr;
   QBarCategoryAxis* axisX_ = nullptr;
   QValueAxis* axisY_ = nullptr;
+  QValueAxis* lineDays_ = nullptr;  // the total line's days, hidden
   QMenu* pm1_ = nullptr;
   bool rowHandlerAttached_ = true;
 };

@@ -61,9 +61,13 @@ TfrmAddKey::TfrmAddKey(Connection& conn, QWidget* parent) : QDialog(parent), con
   layout->addLayout(buttons);
   setFixedSize(sizeHint().expandedTo(QSize(380, 300)));
 
-  EnterMovesOn(edit_);
+  // Enter in the keyword box saves (category and sources keep their choice, so
+  // a list of keywords is typed one Enter after another); in the other controls
+  // it moves on, and on "保存" it saves.
+  connect(edit_, &QLineEdit::returnPressed, save, &QPushButton::click);
+  save->setAutoDefault(true);
   EnterMovesOn(category_);
-  EnterMovesOn(enabled_);
+  EnterMovesOn(enabled_, save);
   EnterMovesOn(memo_, save);
   connect(pick, &QPushButton::clicked, this, &TfrmAddKey::PickSources);
   connect(save, &QPushButton::clicked, this, &TfrmAddKey::Save);

@@ -112,6 +112,9 @@ void SearchSourcesWindow::AddClick() {
   SearchSourceDialog dialog(this);
   if (dialog.exec() != QDialog::Accepted || Refused(AddSearchSource(conn_, dialog.Entry()))) return;
   RowAdded();
+  // 测试 then tests the source just added.
+  for (int row = 0; row < grid_->RowCount(); ++row)
+    if (grid_->Text(row, "webname") == dialog.Entry().name) grid_->SetCurrentRow(row);
 }
 
 void SearchSourcesWindow::EditClick() {

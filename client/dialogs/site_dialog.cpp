@@ -44,7 +44,7 @@ Tfrmaddweb::Tfrmaddweb(QWidget* parent) : QDialog(parent) {
   grid->addWidget(nameEdit_, 0, 1);
   grid->addWidget(addressLabel, 1, 0);
   grid->addWidget(addressEdit_, 1, 1);
-  feedFinder_ = FeedFinderButton(this, addressEdit_);
+  feedFinder_ = FeedFinderButton(this, addressEdit_, nameEdit_);
   grid->addWidget(feedFinder_, 1, 2);
   grid->addWidget(listLabel_, 2, 0);
   grid->addWidget(list_, 2, 1);

@@ -41,7 +41,8 @@ Tfrmaddsource::Tfrmaddsource(Connection& conn, QWidget* parent) : QDialog(parent
   form->addRow(FromGbk("网 站 名："_gbk), name_);
   auto* addressRow = new QHBoxLayout;
   addressRow->addWidget(address_, 1);
-  addressRow->addWidget(FeedFinderButton(this, address_));
+  finder_ = FeedFinderButton(this, address_, name_);
+  addressRow->addWidget(finder_);
   form->addRow(FromGbk("网     址："_gbk), addressRow);
   auto* groupRow = new QHBoxLayout;
   groupRow->addWidget(group_, 1);
@@ -99,6 +100,7 @@ void Tfrmaddsource::OkClick() {
   entry_.newstype = ListText(type_);
   entry_.idepth = DepthOfListIndex(depth_->currentIndex());
   entry_.enabled = enabled_->isChecked();
+  entry_.isfeed = FinderFoundFeed(finder_, address_);
   accept();
 }
 

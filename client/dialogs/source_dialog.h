@@ -11,6 +11,7 @@ class Connection;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QPushButton;
 
 class Tfrmaddsource : public QDialog {
   Q_OBJECT
@@ -32,6 +33,7 @@ class Tfrmaddsource : public QDialog {
   bool editing_ = false;
   SourceEntry entry_;
   QLineEdit* name_;
+  QPushButton* finder_ = nullptr;
   QLineEdit* address_;
   QComboBox* group_;
   QComboBox* type_;

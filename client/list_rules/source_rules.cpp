@@ -44,9 +44,9 @@ std::string WebSourceSearchSql(const std::string& name, const std::string& depth
 std::string AddWebSource(Connection& conn, const SourceEntry& e) {
   if (!conn.Open("select * from websource where webname=" + Q(e.name) + " or website=" + Q(e.address)).IsEmpty())
     return "网站:"_gbk + e.name + " 或网址:"_gbk + e.address + "已经存在,不能重复添加!"_gbk;
-  conn.Execute("insert into websource(webname,website,newstype,groupname,isvalid,idepth) values(" + Q(e.name) + "," +
-               Q(e.address) + "," + Q(e.newstype) + "," + Q(e.group) + "," + (e.enabled ? "true" : "false") + "," +
-               std::to_string(e.idepth) + ")");
+  conn.Execute("insert into websource(webname,website,newstype,groupname,isvalid,idepth,isfeed) values(" + Q(e.name) +
+               "," + Q(e.address) + "," + Q(e.newstype) + "," + Q(e.group) + "," + (e.enabled ? "true" : "false") +
+               "," + std::to_string(e.idepth) + "," + (e.isfeed ? "true" : "false") + ")");
   return {};
 }
 

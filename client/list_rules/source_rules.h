@@ -21,6 +21,7 @@ struct SourceEntry {
   std::string group;
   bool enabled = true;
   int idepth = 1;
+  bool isfeed = false;  // the address is known to be a feed (the collector confirms it when reading)
 };
 
 std::string WebSourceGridSql(const std::string& group);  // "" or "全部": every source

@@ -351,6 +351,8 @@ void TfrmMain::PrepareTreeMenu() {
     actions["N4"]->setEnabled(false);
     actions["N5"]->setEnabled(false);
   } else {
+    // A category node: nothing of a keyword applies to it.
+    actions["N59"]->setEnabled(false);
     actions["N2"]->setEnabled(false);
   }
 }
@@ -363,7 +365,7 @@ void TfrmMain::OpenHelpFile() {
     ShowMessage("帮助文件:"_gbk + ToGbk(start) + "不存在!"_gbk);
     return;
   }
-  ::OpenInBrowser(QUrl::fromLocalFile(start).toString());
+  ::OpenInBrowser(start);
 }
 
 void TfrmMain::ShowZoomPanel() {

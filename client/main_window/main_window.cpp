@@ -29,6 +29,7 @@
 #include "client/app/client_settings.h"
 #include "client/app/collector_control.h"
 #include "client/newinfo/new_item_counter.h"
+#include "client/startup/window_layout.h"
 #include "client/webview/web_view.h"
 #include "common/core/gbk.h"
 #include "common/qt/gbk_qt.h"
@@ -90,11 +91,17 @@ void TfrmMain::BuildLayout() {
   pgc1->addTab(ts2, G("订阅栏目"));
   pgc1->addTab(ts3, G("浏览历史"));
   linksPanel = Named(new QWidget, "Panel5");
-  linksPanel->setMinimumHeight(60);
+  linksPanel->setMinimumHeight(kLinksMinHeight);
   new QVBoxLayout(linksPanel);
   leftSplitter = Named(new QSplitter(Qt::Vertical), "Splitter2");
   leftSplitter->addWidget(pgc1);
   leftSplitter->addWidget(linksPanel);
+  // The trees take what the window gains or loses; the common-links panel keeps
+  // the height the user gave it. Neither side can be dragged out of sight.
+  pgc1->setMinimumHeight(kTreesMinHeight);
+  leftSplitter->setStretchFactor(0, 1);
+  leftSplitter->setStretchFactor(1, 0);
+  leftSplitter->setChildrenCollapsible(false);
   leftSplitter->setSizes({520, 200});
 
   // Right: the search panel above the result pane.
@@ -117,7 +124,11 @@ void TfrmMain::BuildLayout() {
   mainSplitter = Named(new QSplitter(Qt::Horizontal), "Splitter1");
   mainSplitter->addWidget(leftSplitter);
   mainSplitter->addWidget(right);
+  mainSplitter->setStretchFactor(0, 0);
   mainSplitter->setStretchFactor(1, 1);
+  mainSplitter->setChildrenCollapsible(false);
+  leftSplitter->setMinimumWidth(kLeftPanelMinWidth);
+  right->setMinimumWidth(kResultsMinWidth);
   mainSplitter->setSizes({240, 960});
   setCentralWidget(mainSplitter);
   connect(mainSplitter, &QSplitter::splitterMoved, this, [this] {
@@ -141,6 +152,10 @@ void TfrmMain::BuildLayout() {
   tmr1 = Named(new QTimer(this), "tmr1");
   tmr1->setInterval(300000);
   connect(tmr1, &QTimer::timeout, this, &TfrmMain::WatchdogTick);
+  autoRefresh_ = new QTimer(this);
+  autoRefresh_->setObjectName("autoRefresh");
+  autoRefresh_->setInterval(30000);
+  connect(autoRefresh_, &QTimer::timeout, this, &TfrmMain::AutoRefreshTick);
 }
 
 QWidget* TfrmMain::BuildSearchPanel() {

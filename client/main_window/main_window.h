@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QHash>
 #include <QList>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -92,6 +93,10 @@ class TfrmMain : public QMainWindow, public NavigationHost {
   void AlertTick(DateTime now);
   // The watchdog tmr1 tick (public for tests).
   void WatchdogTick();
+  // Every 30 seconds: the shown page is built again when new items arrived for
+  // it, unless the user reads further down (a later page, or scrolled).
+  // Public for tests.
+  void AutoRefreshTick();
   // The exit question and exit; `endProcess` ends the process after the
   // layout is saved and the collector is stopped (tests replace it).
   void ExitSystem();
@@ -231,4 +236,6 @@ class TfrmMain : public QMainWindow, public NavigationHost {
   bool restoringFromTray_ = false;
   bool zoomApplied_ = false;
   bool placeMaximised_ = true;
+  std::int64_t shownNewest_ = -1;  // the newest item of the shown page when it was built
+  QTimer* autoRefresh_ = nullptr;
 };

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
+#include <QWebEnginePage>
 
 #include "client/app/app_context.h"
 #include "client/browser/browser_opener.h"
@@ -29,6 +30,9 @@
 #include "client/maintenance/copy_data.h"
 #include "client/app/prompts.h"
 #include "client/main_window/search_panel.h"
+#include "client/newinfo/new_items_window.h"
+#include "client/newinfo/newinfo_popup.h"
+#include "client/pages/newest_item.h"
 #include "client/startup/window_layout.h"
 #include "client/webview/engine_profile.h"
 #include "client/webview/web_view.h"
@@ -93,6 +97,21 @@ void TfrmMain::Build(PageBuilder builder, const std::string& name) {
   pane_->Navigate(QString::fromStdString(GbkToUtf8(result.address)));
   QApplication::processEvents();
   TakeSnapshot(result.html);
+  // The page marked its items seen: the status bar and the pop-up list count
+  // again, so all three agree.
+  shownNewest_ = NewestItemOf(MainConnection(), page_);
+  StartCount();
+  QTimer::singleShot(0, this, [this] {
+    if (TfrmNewinfo* list = TfrmNewinfo::Find()) RefreshNewInfoWindow(list, [this] { return NewInfoRows(); });
+  });
+}
+
+void TfrmMain::AutoRefreshTick() {
+  if (!HasMainConnection() || busy_ || QApplication::activeModalWidget() || QApplication::overrideCursor()) return;
+  if (page_.page != 1 || pane_->page()->scrollPosition().y() > 0) return;  // the user reads further down
+  const std::int64_t newest = NewestItemOf(MainConnection(), page_);
+  if (newest < 0 || shownNewest_ < 0 || newest <= shownNewest_) return;
+  nav_->Refresh();
 }
 
 void TfrmMain::TakeSnapshot(const std::string& html) {
@@ -225,7 +244,8 @@ void TfrmMain::SaveLayout() {
   box.top = y();
   box.width = width();
   box.height = height();
-  box.linksHeight = linksPanel->height();
+  // A hidden common-links panel keeps the height it was last given.
+  box.linksHeight = linksPanel->isVisibleTo(this) ? linksPanel->height() : Settings().p5height;
   box.leftWidth = leftSplitter->width();
   for (const std::string& sql : WindowLayoutStatements(box)) {
     try {

@@ -2,6 +2,7 @@
 // management dialogs, lists, browser, stock quotes, common links) and the
 // new-item watcher hosted in the status bar.
 #include <QApplication>
+#include <QPointer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -284,7 +285,9 @@ void TfrmMain::WatchNewInfoWindow(TfrmNewinfo* window) {
   window->setProperty("watched", true);
   connect(window, &TfrmNewinfo::closedByUser, this,
           [this] { popupReturn_.Closed(counter_ ? counter_->Count() : 0); });
-  connect(window, &TfrmNewinfo::rowOpened, this, [this, window](const NewInfoRow& row) {
+  connect(window, &TfrmNewinfo::rowOpened, this, [this, window](const NewInfoRow& opened) {
+    const NewInfoRow row = opened;  // the list may be refilled meanwhile
+    QPointer<TfrmNewinfo> alive(window);
     const NewInfoPage which = OpenNewInfoRow(row, page_);
     navigate->hide();
     Label10->setText(FromGbk(FirstPageLabel()));
@@ -297,6 +300,6 @@ void TfrmMain::WatchNewInfoWindow(TfrmNewinfo* window) {
     QApplication::processEvents();
     if (isMinimized()) showNormal();
     QApplication::processEvents();
-    RefreshNewInfoWindow(window, [this] { return NewInfoRows(); });
+    if (alive) RefreshNewInfoWindow(alive, [this] { return NewInfoRows(); });
   });
 }

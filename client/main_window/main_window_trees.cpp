@@ -84,12 +84,14 @@ void TfrmMain::SubscriptionTreeDoubleClicked(QTreeWidgetItem* item) {
   nav_->OpenSubscription(ToGbk(item->text(0)), item->parent() == nullptr);
 }
 
-// The trees do not react to their own expand buttons: only a single click on a
-// node with children (and the program itself) opens or closes it.
+// A single click on a node with children opens or closes it; the expand arrows
+// and the ←/→ keys work as in any tree.
 void TfrmMain::ConnectTrees() {
   for (QTreeWidget* tree : {TreeView1, TreeView2}) {
-    tree->setItemsExpandable(false);
+    tree->setItemsExpandable(true);
     tree->setRootIsDecorated(true);
+    connect(tree, &QTreeWidget::itemExpanded, this, [this, tree] { UpdateNodePictures(tree); });
+    connect(tree, &QTreeWidget::itemCollapsed, this, [this, tree] { UpdateNodePictures(tree); });
     connect(tree, &QTreeWidget::itemClicked, this, [this, tree](QTreeWidgetItem* item) {
       if (!item || item->childCount() == 0) return;
       treeGate_ = true;

@@ -19,3 +19,14 @@ void WriteFirstStartGuide(PageText& page, Connection& db) {
   page << "<LI>采集到信息后，双击左边关键词树里的栏目或关键词，就能看到它们的新闻。</LI>"_gbk;
   page << "</OL></DIV>";
 }
+
+void WriteNoSubscriptionsGuide(PageText& page, Connection& db) {
+  if (CountOrZero(db, "select count(1) as tot from orderpage") > 0) return;
+  page << "<DIV class=guide>";
+  page << "<H3>还没有订阅网页</H3>"_gbk;
+  page << "<OL>";
+  page << "<LI>订阅一个网页后，采集程序会定时查看它，把新出现的文章按栏目列在这里。</LI>"_gbk;
+  page << "<LI>先建一个订阅栏目，再把要关注的网页（也可以是RSS订阅源）加进去："_gbk
+          "<a href=\"WINDOW:subscriptions\" target=_blank>订阅网页管理</a></LI>"_gbk;
+  page << "</OL></DIV>";
+}

@@ -7,3 +7,7 @@ class PageText;
 
 // Writes the guide when the database holds no keyword; nothing otherwise.
 void WriteFirstStartGuide(PageText& page, Connection& db);
+
+// The same for 我的订阅 while no page is subscribed: what a subscription does and
+// where one is made.
+void WriteNoSubscriptionsGuide(PageText& page, Connection& db);

@@ -222,6 +222,7 @@ PageResult BuildSubscriptionPage(Connection& db, PageState& state, const PageSet
         ReadItems(db, ListItemQuery(countSql, "*", "select * from vworder where 1=2", state, s, count));
     PageText page;
     WriteListTop(page, s, true, caption, count, titleCell);
+    if (state.kind == PageKind::kAllSubscriptions) WriteNoSubscriptionsGuide(page, db);
     for (const ItemRow& item : rows) {
       DrawSubscriptionRow(page, item);
       if (item.isNew) page.DrewNewSubscriptionItem(item.id);

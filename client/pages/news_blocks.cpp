@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "client/pages/html_sanitiser.h"
+#include "client/pages/page_frame.h"
 #include "client/pages/title_fit.h"
 #include "common/core/gbk.h"
 #include "common/text/byte_text.h"
@@ -28,7 +29,9 @@ std::string ItemOpening(const ItemRow& item, const std::string& seenStart, bool 
 }
 
 void DrawNewsItem(PageText& page, const ItemRow& item, bool keywordPage) {
-  const std::string shown = CleanScrapedHtml(LeadingBytes(item.source, 6));
+  const std::string lead = LeadingBytes(item.source, 6);
+  // A cut source name ends in "…".
+  const std::string shown = CleanScrapedHtml(lead) + (lead.size() < item.source.size() ? "\xA1\xAD" : "");
   std::string line = ItemOpening(item, "<LI><A href=\"", keywordPage);
   line += FitTitle(CleanScrapedHtml(item.title), DisplayWidth(shown));
   if (item.userdefine) {
@@ -70,4 +73,35 @@ void DrawNewsBlock(PageText& page, const NewsBlock& block, bool keywordPage) {
   }
   page << "</UL></DIV></DIV></DIV></DIV></DIV> ";
   WriteSeparator(page, !keywordPage);
+}
+
+std::vector<std::string> NewestFirst(std::vector<NewsBlock>& blocks) {
+  auto newest = [](const NewsBlock& b) {
+    std::string t;
+    for (const auto* column : {&b.news, &b.web})
+      for (const ItemRow& item : *column) t = std::max(t, item.dtime);
+    return t;
+  };
+  std::vector<std::string> empty;
+  std::vector<std::pair<std::string, NewsBlock>> filled;
+  for (NewsBlock& b : blocks) {
+    if (b.news.empty() && b.web.empty())
+      empty.push_back(b.name);
+    else
+      filled.emplace_back(newest(b), std::move(b));
+  }
+  std::stable_sort(filled.begin(), filled.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  blocks.clear();
+  for (auto& f : filled) blocks.push_back(std::move(f.second));
+  return empty;
+}
+
+void DrawEmptyBlocksLine(PageText& page, const std::vector<std::string>& names, const std::string& moreScheme) {
+  if (names.empty()) return;
+  std::string line = "<DIV class=empty_blocks>"_gbk + std::to_string(names.size()) + " 个关键词暂无信息："_gbk;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i) line += "、"_gbk;
+    line += "<a href=\"" + moreScheme + EscapeHtml(names[i]) + "\" target=_blank>" + EscapeHtml(names[i]) + "</a>";
+  }
+  page << line + "</DIV>";
 }

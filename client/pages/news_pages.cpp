@@ -66,10 +66,12 @@ PageResult BuildOverviewPage(Connection& db, PageState& state, const PageSetting
   result.hidePaging = !s.forumStyle;
   if (s.forumStyle) return ForumStyleInstead(db, state, s);
   PageText page;
-  const int count = CountOrZero(db, "select count(1) as tot from newstab where newstype<>'微博'"_gbk);
+  const std::string D = Num(s.days), F = state.filter, T = EnabledTypes(s);
+  // The count line counts the rows the blocks are drawn from.
+  const int count = CountOrZero(db, "select count(1) as tot from clsnewstab where newstype in (" + T +
+                                        ") and dtime>now()-" + D + F);
   WritePortalTop(page, s, HeadStyle::kNews, "我的新闻当前信息数："_gbk, count, 630);
   WriteFirstStartGuide(page, db);
-  const std::string D = Num(s.days), F = state.filter, T = EnabledTypes(s);
   // A failing query ends the list of blocks; the page is still completed and shown.
   try {
     Recordset cats = db.Open("select clsid,cls from clstab order by iord  ");
@@ -94,8 +96,9 @@ PageResult BuildCategoryPage(Connection& db, PageState& state, const PageSetting
   if (s.forumStyle) return ForumStyleInstead(db, state, s);
   return Guarded(result, [&](PageResult& r) {
     const std::string X = Q(category), D = Num(s.days), F = state.filter, T = EnabledTypes(s);
-    const int count =
-        CountOrZero(db, "select count(1) as tot from clsnewstab where newstype<>'微博' and cls="_gbk + X);
+    // The count line counts the rows the blocks are drawn from: the enabled
+    // keywords' items of the window when grouped by keyword, both columns otherwise.
+    int count = 0;
     const std::string caption = category + "当前新闻网页信息数："_gbk;
     std::vector<NewsBlock> blocks;
     PageText page;
@@ -113,6 +116,10 @@ PageResult BuildCategoryPage(Connection& db, PageState& state, const PageSetting
                                       " and keyword=" + K + F + "   order by dtime  desc,id desc");
         blocks.push_back(std::move(block));
       }
+      count = CountOrZero(db, "select count(1) as tot from clsnewstab where newstype in (" + T + ") and dtime>now()-" +
+                                  D + F + " and cls=" + X +
+                                  " and keyword in (select keyword from keystrings where isvalid=true and clsid in "
+                                  "(select clsid from clstab where cls=" + X + "))");
       WritePortalTop(page, s, HeadStyle::kNews, caption, count, 630);
     } else {
       Recordset cat = db.Open("select clsid,cls from clstab where cls=" + X);
@@ -123,6 +130,7 @@ PageResult BuildCategoryPage(Connection& db, PageState& state, const PageSetting
         const PagedColumn web = CountColumn(
             db, "newstype in (" + T + ") and newstype<>'新闻'  and dtime>now()-"_gbk + D + F + "  and clsid=" + C + "   ");
         pageCount = PageCountOf(std::max(news.count, web.count), s.clsnum);
+        count = news.count + web.count;
         NewsBlock block{cat["cls"].AsString(), "", {}, {}};
         block.news = ColumnPage(db, state, s, news, false);
         block.web = ColumnPage(db, state, s, web, false);
@@ -131,7 +139,11 @@ PageResult BuildCategoryPage(Connection& db, PageState& state, const PageSetting
       SetPageCount(state, r, pageCount);
       WritePortalTop(page, s, HeadStyle::kNews, caption, count, 430);
     }
+    // A category of hundreds of keywords: those with items first, newest first,
+    // and the rest named in one line instead of hundreds of empty blocks.
+    const std::vector<std::string> empty = s.classByKey ? NewestFirst(blocks) : std::vector<std::string>{};
     for (const NewsBlock& block : blocks) DrawNewsBlock(page, block, false);
+    DrawEmptyBlocksLine(page, empty, "KEYWORD:");
     FinishNewsPage(db, page, r, !s.classByKey, state);
   });
 }
@@ -141,8 +153,8 @@ PageResult BuildKeywordPage(Connection& db, PageState& state, const PageSettings
   if (s.forumStyle) return ForumStyleInstead(db, state, s);
   return Guarded(result, [&](PageResult& r) {
     const std::string K = Q(keyword), D = Num(s.days), F = state.filter, T = EnabledTypes(s);
-    const int count =
-        CountOrZero(db, "select count(1) as tot from newstab where newstype<>'微博' and keyword="_gbk + K);
+    // The count line counts the rows of the two columns.
+    int count = 0;
     std::vector<NewsBlock> blocks;
     int pageCount = 1;
     Recordset key = db.Open("select id,keyword,clsid,isvalid,source from keystrings   where keyword=" + K);
@@ -151,6 +163,7 @@ PageResult BuildKeywordPage(Connection& db, PageState& state, const PageSettings
       const PagedColumn web = CountColumn(
           db, "newstype in (" + T + ") and newstype<>'新闻'  and dtime>now()-"_gbk + D + " and keyword=" + K + F);
       pageCount = PageCountOf(std::max(news.count, web.count), s.clsnum);
+      count = news.count + web.count;
       NewsBlock block{key["keyword"].AsString(), "", {}, {}};
       block.news = ColumnPage(db, state, s, news, false);
       // The web column shows a full page on the last page too.

@@ -3,8 +3,11 @@
 #include "common/text/byte_text.h"
 #include "common/text/markup.h"
 
+#include <algorithm>
+
 namespace {
 constexpr int kTitleWidth = 25;
+constexpr char kEllipsis[] = "\xA1\xAD";  // "…" in GBK
 
 int CountNoCase(std::string_view text, std::string_view needle) {
   int n = 0;
@@ -47,5 +50,16 @@ std::string FitTitle(std::string_view title, int reservedWidth) {
   // A cut never leaves part of a character.
   if (cut) prefix.append(title.substr(i, charEnd - i));
   if (CountNoCase(prefix, "<em>") > CountNoCase(prefix, "</em>")) prefix += "</em>";
+  // A title cut short says so, unless only closing tags were left out.
+  if (cut && (i + (lastWasLead ? 1 : 0)) < title.size() && printable > 0) {
+    std::string_view rest = title.substr(std::min(title.size(), i + (lastWasLead ? 1 : 0)));
+    bool onlyTags = true;
+    for (std::size_t j = 0, depth = 0; j < rest.size() && onlyTags; ++j) {
+      if (rest[j] == '<') ++depth;
+      else if (rest[j] == '>' && depth > 0) --depth;
+      else if (depth == 0 && static_cast<unsigned char>(rest[j]) > 32) onlyTags = false;
+    }
+    if (!onlyTags) prefix += kEllipsis;
+  }
   return prefix;
 }

@@ -6,6 +6,6 @@
 #include "common/text/display_width.h"
 
 // The shortest prefix of the title that no longer fits 25 units together with the
-// reserved width (never cutting a tag or a character, an open "<em>" closed), or the
-// whole title when it fits. No ellipsis is added.
+// reserved width (never cutting a tag or a character, an open "<em>" closed) and
+// "…", or the whole title when it fits.
 std::string FitTitle(std::string_view title, int reservedWidth);

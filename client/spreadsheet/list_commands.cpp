@@ -1,6 +1,7 @@
 // The export and import commands as the buttons and menus run them: file
-// dialogs, the overwrite question and the messages. The dialogs offer the
-// .xls workbook first (the lists' default), then .xlsx and .csv.
+// dialogs, the overwrite question and the messages. The save dialog offers the
+// .xls workbook first (the lists' default), then .xlsx and .csv; the open
+// dialog shows all three at once first.
 #include <QWidget>
 #include <exception>
 #include <filesystem>
@@ -17,8 +18,16 @@ namespace {
 // The file types in the order of the dialogs' filter.
 constexpr SheetFileType kTypes[] = {SheetFileType::Xls, SheetFileType::Xlsx, SheetFileType::Csv};
 
-const std::string& Filter() {
-  static const std::string filter = "EXCEL文件|*.XLS|EXCEL 2007文件|*.XLSX|CSV文件(逗号分隔)|*.CSV"_gbk;
+// The save dialog: one type per entry, in kTypes order.
+const std::string& SaveFilter() {
+  static const std::string filter = "EXCEL文件|*.xls|EXCEL 2007文件|*.xlsx|CSV文件(逗号分隔)|*.csv"_gbk;
+  return filter;
+}
+
+// The open dialog: every readable type at once first; any file last, for files
+// whose names are written in capitals.
+const std::string& OpenFilter() {
+  static const std::string filter = "所有支持的表格|*.xls;*.xlsx;*.csv|"_gbk + SaveFilter() + "|所有文件|*"_gbk;
   return filter;
 }
 
@@ -38,7 +47,7 @@ void ExportList(QWidget*, Connection& db, ListKind kind) {
   const ListDefinition& def = DefinitionOf(kind);
   int chosenFilter = 0;
   // The list asks "该文件已经存在，要覆盖吗？" itself; the dialog does not ask first.
-  std::string path = ChooseSaveFile(def.exportTitle, Filter(), "", &chosenFilter, false);
+  std::string path = ChooseSaveFile(def.exportTitle, SaveFilter(), "", &chosenFilter, false);
   if (path.empty()) return;
   path = WithExtension(path, chosenFilter);
   try {
@@ -56,7 +65,7 @@ void ExportList(QWidget*, Connection& db, ListKind kind) {
 
 bool ImportList(QWidget*, Connection& db, ListKind kind, int* added) {
   const ListDefinition& def = DefinitionOf(kind);
-  const std::string path = ChooseOpenFile(def.importTitle, Filter());
+  const std::string path = ChooseOpenFile(def.importTitle, OpenFilter());
   if (added) *added = 0;
   if (path.empty()) return false;
   const ImportOutcome outcome = ImportListFromFile(db, kind, path);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "client/spreadsheet/enabled_state.h"
 #include "client/spreadsheet/list_definitions.h"
 #include "client/spreadsheet/list_transfer.h"
 #include "client/spreadsheet/workbook_reader.h"
@@ -20,8 +21,6 @@ std::string Trim(const std::string& s) {
   return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-// Every value but exactly "未启用" counts as enabled.
-const char* Enabled(const std::string& cell) { return Trim(cell) == "未启用"_gbk ? "false" : "true"; }
 
 bool Exists(Connection& db, const std::string& sql) { return !db.Open(sql).Eof(); }
 
@@ -38,6 +37,8 @@ class Importer {
     const std::string& cls = r[0];
     const std::string& keyword = r[1];
     if (cls.empty()) return;
+    const auto on = State(keyword, r[3]);
+    if (!on) return;
     if (!classOrder_) {
       const Value top = db_.Scalar("select max(iord) as ik from clstab");
       classOrder_ = top.isNull() ? 1 : Field(&top, false).AsInt64();
@@ -56,7 +57,7 @@ class Importer {
       return;
     }
     db_.Execute("insert into keystrings(clsid,keyword,source,isvalid) values(" + Int(clsid) + "," + Q(keyword) +
-                "," + Q(r[2]) + "," + Enabled(r[3]) + ")");
+                "," + Q(r[2]) + "," + *on + ")");
     ++out_.added;
   }
 
@@ -85,10 +86,12 @@ class Importer {
       out_.skipped.push_back(name);
       return;
     }
+    const auto on = State(name, r[5]);
+    if (!on) return;
     const std::string& mode = r[3];
     const int depth = mode == "极速采集"_gbk ? 0 : mode == "深度采集"_gbk ? 2 : 1;
     db_.Execute("insert into websource(webname,website,newstype,idepth,groupname,isvalid) values(" + Q(name) +
-                "," + Q(site) + "," + Q(r[2]) + "," + Int(depth) + "," + Q(group) + "," + Enabled(r[5]) + ")");
+                "," + Q(site) + "," + Q(r[2]) + "," + Int(depth) + "," + Q(group) + "," + *on + ")");
     ++out_.added;
   }
 
@@ -110,8 +113,10 @@ class Importer {
       out_.skipped.push_back(name);
       return;
     }
+    const auto on = State(name, r[4]);
+    if (!on) return;
     db_.Execute("insert into orderpage(webname,website,cjfs,topid,isvalid) values(" + Q(name) + "," + Q(site) + "," +
-                Q(r[3]) + "," + Int(columnId_) + "," + Enabled(r[4]) + ")");
+                Q(r[3]) + "," + Int(columnId_) + "," + *on + ")");
     ++out_.added;
   }
 
@@ -121,7 +126,9 @@ class Importer {
       out_.skipped.push_back(word);
       return;
     }
-    db_.Execute("insert into filterstring(filter,isvalid) values(" + Q(word) + "," + Enabled(r[1]) + ")");
+    const auto on = State(word, r[1]);
+    if (!on) return;
+    db_.Execute("insert into filterstring(filter,isvalid) values(" + Q(word) + "," + *on + ")");
     ++out_.added;
   }
 
@@ -135,10 +142,12 @@ class Importer {
       out_.skipped.push_back(name);
       return;
     }
+    const auto on = State(name, r[4]);
+    if (!on) return;
     const std::string code = r[2] == "GBK" || r[2] == "gbk" ? "GBK" : "UTF-8";
     const std::string kind = r[3].empty() ? "新闻"_gbk : r[3];
     db_.Execute("insert into searchsource(webname,searchurl,kwcode,newstype,isvalid) values(" + Q(name) + "," +
-                Q(url) + "," + Q(code) + "," + Q(kind) + "," + Enabled(r[4]) + ")");
+                Q(url) + "," + Q(code) + "," + Q(kind) + "," + *on + ")");
     ++out_.added;
   }
 
@@ -165,6 +174,17 @@ class Importer {
   }
 
  private:
+  // "true" or "false" for the row's state cell; nothing for a word not known,
+  // and the row is reported instead of stored.
+  std::optional<std::string> State(const std::string& name, const std::string& cell) {
+    const std::optional<bool> on = ReadEnabledState(cell);
+    if (!on) {
+      out_.unknownState.push_back(name + "(" + cell + ")");
+      return std::nullopt;
+    }
+    return *on ? "true" : "false";
+  }
+
   Connection& db_;
   ImportOutcome& out_;
   std::optional<std::int64_t> classOrder_;
@@ -172,9 +192,13 @@ class Importer {
   std::int64_t columnId_ = 0;
 };
 
+// At most 20 names, then "等 N 个": a message box stays on the screen whatever
+// the number of rows.
 std::string Joined(const std::vector<std::string>& names) {
+  constexpr std::size_t kShown = 20;
   std::string s;
-  for (const auto& n : names) s += (s.empty() ? "" : ",") + n;
+  for (std::size_t i = 0; i < names.size() && i < kShown; ++i) s += (i ? "," : "") + names[i];
+  if (names.size() > kShown) s += " 等 "_gbk + std::to_string(names.size()) + " 个"_gbk;
   return s;
 }
 
@@ -226,6 +250,8 @@ std::string ImportMessage(ListKind kind, const ImportOutcome& outcome) {
   const ListDefinition& def = DefinitionOf(kind);
   if (!outcome.opened) return def.unreadable + outcome.error;
   if (!outcome.error.empty()) return def.importFailed + outcome.error;
-  if (!outcome.skipped.empty()) return def.importDoneSkipped + Joined(outcome.skipped);
-  return def.importDoneNone;
+  std::string message = outcome.skipped.empty() ? def.importDoneNone : def.importDoneSkipped + Joined(outcome.skipped);
+  if (!outcome.unknownState.empty())
+    message += "\n以下行的启用状态无法识别，没有导入:"_gbk + Joined(outcome.unknownState);
+  return message;
 }

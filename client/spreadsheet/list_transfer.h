@@ -16,6 +16,7 @@ struct ImportOutcome {
   bool opened = false;
   int added = 0;                        // rows appended to the list
   std::vector<std::string> skipped;     // display names already present (GBK)
+  std::vector<std::string> unknownState;  // "name(word)" of rows whose enabled state is unreadable (GBK)
   std::string error;                    // set when opening or a row failed (GBK)
 };
 

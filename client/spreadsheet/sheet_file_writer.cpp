@@ -16,11 +16,11 @@ SheetFileType SheetFileTypeOf(const std::string& path, bool* known) {
 
 const char* SheetFileExtension(SheetFileType type) {
   switch (type) {
-    case SheetFileType::Xlsx: return ".XLSX";
-    case SheetFileType::Csv: return ".CSV";
+    case SheetFileType::Xlsx: return ".xlsx";
+    case SheetFileType::Csv: return ".csv";
     case SheetFileType::Xls: break;
   }
-  return ".XLS";
+  return ".xls";
 }
 
 void WriteSheetFile(const std::string& path, const TextTable& table) {

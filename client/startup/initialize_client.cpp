@@ -200,5 +200,6 @@ void TfrmMain::ShowPlaced() {
 
 void TfrmMain::StartTimers() {
   tmr1->start();
+  autoRefresh_->start();
   if (startWatchers) startWatchers();
 }

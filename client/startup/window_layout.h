@@ -12,6 +12,13 @@ struct WindowBox {
   int leftWidth = 0;    // p2width
 };
 
+// The smallest sizes of the main window's panels: a saved splitter position
+// never hides the trees, the common links, the left panel or the results.
+inline constexpr int kTreesMinHeight = 150;
+inline constexpr int kLinksMinHeight = 60;
+inline constexpr int kLeftPanelMinWidth = 150;
+inline constexpr int kResultsMinWidth = 320;
+
 // The update statements of the exit, in order.
 std::vector<std::string> WindowLayoutStatements(const WindowBox& box);
 

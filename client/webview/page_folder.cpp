@@ -30,6 +30,13 @@ std::optional<fs::path> Root(const std::string& folder) {
 }  // namespace
 
 std::string PageFolder() { return ProgramFolder() + "image/"; }
+std::string HelpFolder() { return ShippedFile("help/"); }
+
+std::string ServedFolder(const std::string& host) {
+  if (host == kPageHost) return PageFolder();
+  if (host == kHelpHost) return HelpFolder();
+  return {};
+}
 
 std::string PageAssetsFolder() { return ShippedFolder() + "image/"; }
 
@@ -44,9 +51,12 @@ std::optional<std::string> PageFolderFile(const std::string& folder, const std::
   return file->string();
 }
 
-std::optional<std::string> ServedPageFile(const std::string& path) {
-  if (auto own = PageFolderFile(PageFolder(), path)) return own;
-  return PageFolderFile(PageAssetsFolder(), path);
+std::optional<std::string> ServedFile(const std::string& host, const std::string& path) {
+  const std::string folder = ServedFolder(host);
+  if (folder.empty()) return std::nullopt;
+  if (auto own = PageFolderFile(folder, path)) return own;
+  if (host == kPageHost) return PageFolderFile(PageAssetsFolder(), path);
+  return std::nullopt;
 }
 
 std::optional<std::string> PageFolderPath(const std::string& folder, const std::string& file) {

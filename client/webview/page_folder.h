@@ -8,6 +8,9 @@
 
 inline constexpr char kPageScheme[] = "newsdesk";
 inline constexpr char kPageHost[] = "pages";
+// The user guide is served the same way, "newsdesk://help/<file>", so its pages
+// link to each other (a file: page may not open another file: address).
+inline constexpr char kHelpHost[] = "help";
 
 // The folder served: ProgramFolder() + "image/".
 std::string PageFolder();
@@ -15,6 +18,11 @@ std::string PageFolder();
 // "image/". An installed copy reads them from there; a portable one has them in
 // its page folder.
 std::string PageAssetsFolder();
+// The user guide's folder: the program folder's help/, or the shipped one of an
+// installed copy.
+std::string HelpFolder();
+// The folder served under `host` (kPageHost or kHelpHost), "" for any other.
+std::string ServedFolder(const std::string& host);
 
 // The regular file of `folder` that a request path names ("/news.htm",
 // "/image/layout_line3.gif"), as a full path; nothing when the path leaves the
@@ -22,8 +30,9 @@ std::string PageAssetsFolder();
 // a missing file. `path` is the percent-decoded path of the address.
 std::optional<std::string> PageFolderFile(const std::string& folder, const std::string& path);
 
-// The file a request path names: the page folder's own, else a shipped asset.
-std::optional<std::string> ServedPageFile(const std::string& path);
+// The file a request path names under `host`: for the pages the page folder's own,
+// else a shipped asset; for the guide its own; nothing for any other host.
+std::optional<std::string> ServedFile(const std::string& host, const std::string& path);
 
 // The request path ("/news.htm") of a file inside `folder`, or nothing when the
 // file lies outside it.

@@ -30,11 +30,12 @@ class PageFolderHandler : public QWebEngineUrlSchemeHandler {
       return;
     }
     const QUrl url = job->requestUrl();
-    if (job->requestMethod() != "GET" || url.host() != QLatin1String(kPageHost)) {
+    const std::string folder = ServedFolder(url.host().toStdString());
+    if (job->requestMethod() != "GET" || folder.empty()) {
       job->fail(QWebEngineUrlRequestJob::UrlInvalid);
       return;
     }
-    const auto file = ServedPageFile(url.path(QUrl::FullyDecoded).toStdString());
+    const auto file = ServedFile(url.host().toStdString(), url.path(QUrl::FullyDecoded).toStdString());
     QFile in(file ? QString::fromStdString(*file) : QString());
     if (!file || !in.open(QIODevice::ReadOnly)) {
       job->fail(QWebEngineUrlRequestJob::UrlNotFound);

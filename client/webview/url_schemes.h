@@ -5,8 +5,9 @@
 //   request with "not found", so nothing of them is ever shown.
 // - The page folder, "newsdesk://pages/<file>": the generated pages and their
 //   style sheets, scripts and pictures, read from the page folder (page_folder.h)
-//   and from nowhere else. Only the client itself and pages of the folder may
-//   read it; a remote page is refused.
+//   and from nowhere else; the user guide likewise, "newsdesk://help/<file>".
+//   Only the client itself and pages of these folders may read them; a remote
+//   page is refused.
 
 // Before the QApplication exists.
 void RegisterUrlSchemes();

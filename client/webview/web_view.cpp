@@ -61,7 +61,9 @@ std::string WebView::AddressText(const QUrl& url) {
   return scheme.toUpper().toStdString() + ":" + path;
 }
 
-void WebView::Navigate(const QString& target) {
+void WebView::Navigate(const QString& given) {
+  // A file: address of a served folder is opened as a file path.
+  const QString target = given.startsWith("file://") ? QUrl(given).toLocalFile() : given;
   if (target == "about:blank" || target.contains("://")) {
     load(QUrl(target));
     return;
@@ -69,13 +71,15 @@ void WebView::Navigate(const QString& target) {
   // A file path, maybe with "?" and a date-time behind it so no cached copy shows.
   const int question = target.indexOf('?');
   const QString file = question < 0 ? target : target.left(question);
-  QUrl url;
-  if (const auto path = PageFolderPath(PageFolder(), file.toStdString())) {
-    url.setScheme(kPageScheme);
-    url.setHost(kPageHost);
-    url.setPath(QString::fromStdString(*path));
-  } else {
-    url = QUrl::fromLocalFile(file);
+  QUrl url = QUrl::fromLocalFile(file);
+  for (const char* host : {kPageHost, kHelpHost}) {
+    if (const auto path = PageFolderPath(ServedFolder(host), file.toStdString())) {
+      url = QUrl();
+      url.setScheme(kPageScheme);
+      url.setHost(host);
+      url.setPath(QString::fromStdString(*path));
+      break;
+    }
   }
   if (question >= 0) url.setQuery(target.mid(question + 1));
   load(url);
@@ -110,11 +114,13 @@ void WebView::SetZoom(int percent) {
 QString WebView::CurrentAddress() const {
   const QUrl u = url();
   if (u.scheme() == QLatin1String(kPageScheme))
-    return QString::fromStdString(PageFolder()) + u.path(QUrl::FullyDecoded).mid(1);
+    return QString::fromStdString(ServedFolder(u.host().toStdString())) + u.path(QUrl::FullyDecoded).mid(1);
   return u.isLocalFile() ? u.toLocalFile() : u.toString();
 }
 
-bool WebView::ShowsPageFolder() const { return url().scheme() == QLatin1String(kPageScheme); }
+bool WebView::ShowsPageFolder() const {
+  return url().scheme() == QLatin1String(kPageScheme) && url().host() == QLatin1String(kPageHost);
+}
 
 QString WebView::CurrentTitle() const { return title(); }
 

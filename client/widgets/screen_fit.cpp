@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "client/widgets/title_room.h"
+
 QRect FitInside(const QRect& frame, const QRect& area) {
   if (area.isEmpty()) return frame;
   const int width = std::min(frame.width(), area.width());
@@ -55,6 +57,18 @@ QMargins FrameOf(const QWidget* w) {
   return LastFrame();
 }
 
+// A window the window manager has not framed yet: its position is that of the
+// frame to come (QWidget::move), its size that of the inside.
+void KeepUnframedInside(QWidget* w) {
+  const QMargins margins = FrameOf(w);
+  const QRect frame(w->pos(), w->size().grownBy(margins));
+  const QRect fitted = FitInside(frame, AvailableAreaFor(frame));
+  if (fitted == frame) return;
+  const QSize inner = fitted.size().shrunkBy(margins);
+  if (inner != w->size()) w->resize(inner.expandedTo(w->minimumSize()));
+  w->move(fitted.topLeft());
+}
+
 bool IsPlacedWindow(const QWidget* w) {
   if (!w->isWindow()) return false;
   switch (w->windowType()) {
@@ -79,10 +93,13 @@ class OnScreenKeeper : public QObject {
     // estimated frame; one left to the window manager's placement is not moved
     // then. Once the window manager has framed it, every window is checked again
     // with its real frame.
-    if (w->testAttribute(Qt::WA_Moved)) KeepInsideScreen(w);
+    GiveTitleRoom(w);
+    if (w->testAttribute(Qt::WA_Moved)) KeepUnframedInside(w);
     QPointer<QWidget> later(w);
     QTimer::singleShot(300, w, [later] {
-      if (later && later->isVisible()) KeepInsideScreen(later);
+      if (!later || !later->isVisible()) return;
+      GiveTitleRoom(later);  // message boxes fix their size when they show
+      KeepInsideScreen(later);
     });
     return false;
   }
@@ -104,7 +121,10 @@ void KeepInsideScreen(QWidget* w) {
 void PlaceWindow(QWidget* w, const QRect& box) {
   w->resize(box.size());
   w->move(box.topLeft());
-  KeepInsideScreen(w);
+  if (w->isVisible())
+    KeepInsideScreen(w);
+  else
+    KeepUnframedInside(w);
 }
 
 void KeepWindowsOnScreen() {

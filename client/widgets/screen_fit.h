@@ -26,5 +26,5 @@ void KeepInsideScreen(QWidget* w);
 void PlaceWindow(QWidget* w, const QRect& box);
 
 // Makes every top-level window of the application that is shown from now on
-// open inside the available area.
+// open inside the available area, dialogs wide enough for their title.
 void KeepWindowsOnScreen();

@@ -242,6 +242,10 @@ void TfrmDataServer_news::CloseMonitor() {
   monitorButton_->setText(G("开始监测"_gbk));
   Collector().feed.Clear();
   for (QPlainTextEdit* pane : panes_) pane->clear();
+  // Hidden, not moved away: a window manager keeps a window that is moved off
+  // the screen partly on it, as a sliver nothing can reach. The tray menu's
+  // "查看采集进程" shows it again.
+  hide();
   PlaceOffScreen();
 }
 

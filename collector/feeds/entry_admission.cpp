@@ -74,20 +74,26 @@ std::vector<KeywordRow> GroupKeywords(Connection& db, const std::string& group) 
 }
 
 int AdmitForKeywords(Connection& db, const CollectorSettings& settings, const UserSource& source,
-                     const std::vector<KeywordRow>& keywords, const SourceItem& item, RecentTitles* recent) {
+                     const std::vector<KeywordRow>& keywords, const SourceItem& item, RecentTitles* recent,
+                     Refusal* refusal) {
   const bool titleOnly = settings.matchScope == "标题匹配"_gbk;
   int stored = 0;
+  Refusal why = Refusal::NoKeyword;
   for (const KeywordRow& keyword : keywords) {
     try {
+      why = Refusal::NoKeyword;
       if (!KeywordOccurs(keyword.keyword, settings.matchMode, titleOnly ? item.title : item.title + item.text))
         continue;
       const std::string marked = MarkWords(item.title, keyword.keyword);
+      why = Refusal::Duplicate;
       if (AnyRow(db, SourceDuplicateStatement(settings.multiKey, keyword.keyword, item.link, marked))) continue;
       const std::string recentSql = RecentTitlesStatement(kSourceVariant.recent, kSourceVariant.recentForm,
                                                           settings.multiKey, keyword.keyword);
+      why = Refusal::Similar;
       if (recent == nullptr ? HasSimilarTitle(db, settings, kSourceVariant, keyword.keyword, marked)
                             : settings.simnum <= 97 && SimilarToAny(recent->Of(db, recentSql), marked, settings.simnum))
         continue;
+      why = Refusal::Failed;
       Recordset rs = db.Open(EmptyItemSet());
       rs.Append();
       rs.Set("keyword", keyword.keyword);
@@ -108,6 +114,7 @@ int AdmitForKeywords(Connection& db, const CollectorSettings& settings, const Us
       // a failed test or post drops the item for this keyword only
     }
   }
+  if (refusal) *refusal = stored > 0 ? Refusal::None : why;
   return stored;
 }
 
@@ -129,21 +136,25 @@ EntryAdmission AdmitEntriesForKeywords(Connection& db, const CollectorSettings& 
   result.noKeywords = keywords.empty();
   RecentTitles recent;
   for (const FeedEntry& entry : entries) {
+    Refusal& why = result.refusals.emplace_back(Refusal::Filtered);
     if (IsFiltered(settings.filterList, entry.title, entry.link)) continue;
     const std::string title = Trim(entry.title);
+    why = Refusal::Incomplete;
     if (title.empty() || Trim(entry.link).empty()) continue;
     const DateTime now = Now();
     DateTime time = entry.published.value_or(now);
+    why = Refusal::TooOld;
     if (IsTooOld(settings, time)) {
       ++result.tooOld;
       continue;
     }
+    why = Refusal::NoKeyword;
     if (keywords.empty()) continue;
     if (time > now) time = now;
     ++result.offered;
     const std::string summary = bytetext::CutWhole(entry.summary, kMaxSummaryBytes);
-    result.stored +=
-        AdmitForKeywords(db, settings, source, keywords, {title, entry.link, entry.summary, summary, time}, &recent);
+    result.stored += AdmitForKeywords(db, settings, source, keywords, {title, entry.link, entry.summary, summary, time},
+                                      &recent, &why);
   }
   return result;
 }

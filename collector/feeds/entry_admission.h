@@ -50,19 +50,24 @@ class RecentTitles {
   std::map<std::string, std::vector<std::string>> sets_;
 };
 
+// Why an item was not stored (for the last keyword that refused it).
+enum class Refusal { None, Filtered, Incomplete, TooOld, NoKeyword, Duplicate, Similar, Failed };
+
 // Keyword test, duplicate and similar-title tests and the stored row, for each
 // keyword in turn. Returns how many rows were stored. Database errors drop the item
 // for that keyword only. With `recent`, the similar-title test reads the stored titles
 // from it (one reading for a list of items) instead of querying them for every item.
+// With `refusal`, an item stored for no keyword says why.
 int AdmitForKeywords(Connection& db, const CollectorSettings& settings, const UserSource& source,
                      const std::vector<KeywordRow>& keywords, const SourceItem& item,
-                     RecentTitles* recent = nullptr);
+                     RecentTitles* recent = nullptr, Refusal* refusal = nullptr);
 
 struct EntryAdmission {
   int offered = 0;  // entries that passed the filter words, the address, title and age tests
   int stored = 0;   // rows stored (an entry may be stored once per keyword)
   int tooOld = 0;   // entries dropped for being older than `days` days
   bool noKeywords = false;  // no enabled keyword collects from the source's group
+  std::vector<Refusal> refusals;  // one per entry, in order: None when it was stored
 };
 
 // Every entry as a candidate of the source. An entry without a time takes the time

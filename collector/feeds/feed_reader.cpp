@@ -1,9 +1,13 @@
 #include "collector/feeds/feed_reader.h"
 
+#include <QByteArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <cctype>
 
 #include "collector/feeds/feed_charset.h"
 #include "collector/feeds/feed_formats.h"
+#include "collector/feeds/feed_markup.h"
 #include "common/core/gbk.h"
 
 namespace {
@@ -86,4 +90,22 @@ std::optional<std::vector<FeedEntry>> ReadFeed(std::string_view body, std::strin
     entry.summary = Utf8ToGbk(entry.summary);
   }
   return entries;
+}
+
+std::string FeedTitle(std::string_view body, std::string_view contentType) {
+  if (!IsFeed(body)) return {};
+  std::string utf8 = DocumentToUtf8(body, contentType);
+  utf8.erase(0, Start(utf8));
+  std::string title;
+  if (IsJsonFeed(utf8)) {
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(utf8));
+    title = doc.object().value("title").toString().toStdString();
+  } else if (XmlDocument doc = ParseXml(utf8)) {
+    const xmlNode* root = xmlDocGetRootElement(doc.get());
+    // RSS and RDF keep the title in their channel, Atom in the feed itself.
+    const xmlNode* channel = root ? ChildElement(root, "channel") : nullptr;
+    const xmlNode* node = ChildElement(channel ? channel : root, "title");
+    if (node) title = TreeText(node);
+  }
+  return Utf8ToGbk(CollapseBlanks(title));
 }

@@ -27,3 +27,7 @@ bool IsFeed(std::string_view body);
 // feed at all.
 std::optional<std::vector<FeedEntry>> ReadFeed(std::string_view body, std::string_view contentType,
                                                std::string_view feedUrl);
+
+// The feed's own title (the channel's or the feed's, GBK plain text), "" when it
+// has none or the body is no feed.
+std::string FeedTitle(std::string_view body, std::string_view contentType);

@@ -4,6 +4,11 @@
 
 int AdmitSearchResults(Connection& db, const CollectorSettings& settings, const SearchSource& source,
                        const KeywordRow& keyword, const std::vector<FeedEntry>& results) {
+  return AdmitSearchResultsInDetail(db, settings, source, keyword, results).stored;
+}
+
+EntryAdmission AdmitSearchResultsInDetail(Connection& db, const CollectorSettings& settings, const SearchSource& source,
+                                          const KeywordRow& keyword, const std::vector<FeedEntry>& results) {
   const UserSource owner{source.webname, source.newstype, ""};
-  return AdmitEntriesForKeywords(db, settings, owner, {keyword}, results).stored;
+  return AdmitEntriesForKeywords(db, settings, owner, {keyword}, results);
 }

@@ -4,6 +4,7 @@
 
 #include "collector/admission/admission.h"
 #include "collector/admission/collector_settings.h"
+#include "collector/feeds/entry_admission.h"
 #include "collector/feeds/feed_reader.h"
 #include "collector/search/search_source.h"
 
@@ -16,3 +17,6 @@ class Connection;
 // number stored.
 int AdmitSearchResults(Connection& db, const CollectorSettings& settings, const SearchSource& source,
                        const KeywordRow& keyword, const std::vector<FeedEntry>& results);
+// The same, with what became of each result.
+EntryAdmission AdmitSearchResultsInDetail(Connection& db, const CollectorSettings& settings, const SearchSource& source,
+                                          const KeywordRow& keyword, const std::vector<FeedEntry>& results);

@@ -50,6 +50,20 @@ KeywordRow RowOf(Connection& db, const std::string& keyword) {
 
 }  // namespace
 
+std::string RefusalText(Refusal why) {
+  switch (why) {
+    case Refusal::Duplicate: return "重复"_gbk;
+    case Refusal::Similar: return "相似"_gbk;
+    case Refusal::Filtered: return "含过滤词"_gbk;
+    case Refusal::NoKeyword: return "不含关键词"_gbk;
+    case Refusal::TooOld: return "过旧"_gbk;
+    case Refusal::Incomplete: return "缺标题或链接"_gbk;
+    case Refusal::None:
+    case Refusal::Failed: break;
+  }
+  return "无法写入数据库"_gbk;
+}
+
 std::string FirstRotationKeyword(Connection& db) {
   const std::vector<KeywordRow> rows = ReadKeywords(db, KeywordRotation(SearchLine::News));
   return rows.empty() ? std::string() : rows.front().keyword;
@@ -68,13 +82,12 @@ SearchPreview PreviewSearchSource(Connection& db, const SearchSource& source, co
       r.title = e.title;
       r.link = e.link;
       r.date = FormatDateTimeFull(e.published ? *e.published : Now());
-      r.wouldStore = AdmitSearchResults(db, settings, source, row, {e}) > 0;
+      const EntryAdmission admitted = AdmitSearchResultsInDetail(db, settings, source, row, {e});
+      r.wouldStore = admitted.stored > 0;
       if (r.wouldStore)
         r.verdict = e.published ? "将保存"_gbk : "将保存(无日期,按采集时间)"_gbk;
-      else if (e.published && IsTooOld(settings, *e.published))
-        r.verdict = "不保存:超过信息时效"_gbk;
       else
-        r.verdict = "不保存:重复、相似、含过滤词或不含关键词"_gbk;
+        r.verdict = "不保存:"_gbk + RefusalText(admitted.refusals.empty() ? Refusal::Failed : admitted.refusals[0]);
       preview.rows.push_back(std::move(r));
     }
   } catch (const std::exception&) {

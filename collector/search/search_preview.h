@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "collector/feeds/entry_admission.h"
 #include "collector/search/search_answer.h"
 #include "collector/search/search_source.h"
 
@@ -24,6 +25,9 @@ struct SearchPreview {
   std::vector<PreviewRow> rows;
 };
 
+// Why a result would not be stored, in a word or two: "重复", "相似", "含过滤词",
+// "不含关键词", "过旧" (GBK).
+std::string RefusalText(Refusal why);
 // The first keyword of the news line's rotation, "" when there is none.
 std::string FirstRotationKeyword(Connection& db);
 // Asks the source's first page for the keyword. The settings (match, filter words, days,

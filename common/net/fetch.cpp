@@ -21,12 +21,12 @@ std::string ProxyAddress() {
   return proxy.host + ":" + std::to_string(proxy.port);
 }
 
-HttpGetResult XmlHttpGet(const std::string& url, const Validators& validators = {}) {
+HttpGetResult XmlHttpGet(const std::string& url, const Validators& validators = {}, int timeoutMs = 5000) {
   HttpGetOptions options;
   options.ifNoneMatch = validators.etag;
   options.ifModifiedSince = validators.lastModified;
-  options.connectTimeoutMs = 5000;
-  options.receiveTimeoutMs = 5000;
+  options.connectTimeoutMs = timeoutMs;
+  options.receiveTimeoutMs = timeoutMs;
   options.followRedirects = true;
   options.proxy = ProxyAddress();
   options.userAgent = AgentOf(false);
@@ -55,6 +55,7 @@ HttpGetResult XmlHttpGetAnswer(const std::string& url, const Validators& validat
 }
 
 std::string ProductUserAgent() { return AgentOf(false); }
+HttpGetResult XmlHttpGetAnswer(const std::string& url, int timeoutMs) { return XmlHttpGet(url, {}, timeoutMs); }
 
 std::string SocketHttpGet(const std::string& url, int readTimeoutMs, bool useProxy, bool followRedirects) {
   HttpGetOptions options;

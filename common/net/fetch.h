@@ -38,6 +38,9 @@ struct Validators {
 HttpGetResult XmlHttpGetAnswer(const std::string& url, const Validators& validators = {});
 // The User-Agent every request carries: the product's name and version.
 std::string ProductUserAgent();
+// The same without validators, waiting up to `timeoutMs` for the connection and
+// between two bytes.
+HttpGetResult XmlHttpGetAnswer(const std::string& url, int timeoutMs);
 // Without `followRedirects` a redirect answer also throws, as the socket client did;
 // callers fall back to their other fetch then.
 std::string SocketHttpGet(const std::string& url, int readTimeoutMs, bool useProxy, bool followRedirects);

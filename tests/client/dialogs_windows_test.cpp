@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QTest>
 #include <QTreeWidget>
 #include <chrono>
 #include <filesystem>
@@ -106,6 +107,12 @@ TEST_F(DialogsWindows, AddKeyNormalisesRefusesDuplicatesAndKeepsGoing) {
   ASSERT_EQ(prompts.messages.size(), 1u);
   EXPECT_EQ(prompts.messages[0], "关键词[油价 上涨]已经存在，不能重复!"_gbk);
   EXPECT_EQ(db.Open("select * from keystrings").RecordCount(), 1);
+
+  // Enter in the keyword box saves.
+  edit->setText(FromGbk("天气"_gbk));
+  QTest::keyClick(edit, Qt::Key_Return);
+  EXPECT_EQ(db.Open("select * from keystrings").RecordCount(), 2);
+  EXPECT_TRUE(edit->text().isEmpty());
 }
 
 TEST_F(DialogsWindows, SourcePickerIsPresetFromTheListAndBuildsItsResult) {

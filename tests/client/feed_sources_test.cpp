@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -16,6 +18,8 @@
 #include "client/dialogs/source_dialog.h"
 #include "client/dialogs/sources_window.h"
 #include "client/list_rules/opml_sources.h"
+#include "client/list_rules/source_rules.h"
+#include "collector/feeds/feed_lookup.h"
 #include "client/widgets/select_grid.h"
 #include "common/core/gbk.h"
 #include "common/qt/gbk_qt.h"
@@ -196,6 +200,14 @@ class FeedFinder : public FeedSources {
     FakeServer::Reply feed = FakeServer::Page("<?xml version=\"1.0\"?><rss version=\"2.0\"><channel/></rss>");
     feed.contentType = "application/rss+xml";
     server.Route("/rss/yw.xml", feed);
+    FakeServer::Reply titled =
+        FakeServer::Page("<?xml version=\"1.0\" encoding=\"utf-8\"?><rss version=\"2.0\"><channel><title>" +
+                         GbkToUtf8("每日要闻"_gbk) + "</title></channel></rss>");
+    titled.contentType = "application/rss+xml";
+    server.Route("/titled.xml", titled);
+    // Slower than the collector's five seconds, well inside the finder's twenty.
+    server.Route("/slow.xml", FakeServer::Delayed(titled, 6000));
+    server.Route("/slower.xml", FakeServer::Delayed(titled, 3000));
   }
   FakeServer server;
   PromptScript prompts;
@@ -250,6 +262,63 @@ TEST_F(FeedFinder, SubscriptionDialogShowsTheFinderAndCommonLinksDoNot) {
   });
   Child<QPushButton>(&subscription, "btnFindFeed")->click();
   EXPECT_EQ(ToGbk(address->text()), server.Url("/atom.xml"));
+}
+
+TEST_F(FeedFinder, ASlowSiteIsWaitedForWhileTheDialogLivesAndItsTitleNamesTheSource) {
+  Tfrmaddsource dialog(db);
+  auto* name = Child<QLineEdit>(&dialog, "Edit1");
+  auto* address = Child<QLineEdit>(&dialog, "Edit2");
+  auto* find = Child<QPushButton>(&dialog, "btnFindFeed");
+  address->setText(FromGbk(server.Url("/slow.xml")));
+  // While the finder waits the window keeps working: a timer fires and the
+  // button says it is busy.
+  QString busyText;
+  QTimer::singleShot(1000, &dialog, [&] { busyText = find->text(); });
+  find->click();
+  EXPECT_TRUE(busyText.contains(FromGbk("取消"_gbk))) << busyText.toStdString();
+  EXPECT_EQ(ToGbk(find->text()), "发现RSS订阅源…"_gbk);
+  EXPECT_EQ(prompts.messages, std::vector<std::string>{"该网址本身就是RSS订阅源，采集时将直接读取其中的文章。"_gbk});
+  EXPECT_EQ(ToGbk(name->text()), "每日要闻"_gbk);
+  EXPECT_EQ(ToGbk(address->text()), server.Url("/slow.xml"));
+
+  // The source is stored with its feed mark at once.
+  Child<QPushButton>(&dialog, "BitBtn1")->click();
+  ASSERT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_TRUE(dialog.Entry().isfeed);
+  EXPECT_TRUE(AddWebSource(db, dialog.Entry()).empty());
+  EXPECT_EQ(Count("websource", "isfeed=true and webname=" + Q("每日要闻"_gbk)), 1);
+}
+
+TEST_F(FeedFinder, ANameTypedStaysAndACancelledSearchChangesNothing) {
+  Tfrmaddsource dialog(db);
+  auto* name = Child<QLineEdit>(&dialog, "Edit1");
+  auto* address = Child<QLineEdit>(&dialog, "Edit2");
+  auto* find = Child<QPushButton>(&dialog, "btnFindFeed");
+  name->setText(FromGbk("我的名字"_gbk));
+  address->setText(FromGbk(server.Url("/titled.xml")));
+  find->click();
+  EXPECT_EQ(ToGbk(name->text()), "我的名字"_gbk);
+
+  name->clear();
+  address->setText(FromGbk(server.Url("/slower.xml")));
+  prompts.messages.clear();
+  QTimer::singleShot(300, &dialog, [&] { find->click(); });  // 取消
+  QElapsedTimer took;
+  took.start();
+  find->click();
+  EXPECT_LT(took.elapsed(), 2500);
+  EXPECT_TRUE(prompts.messages.empty());
+  EXPECT_TRUE(name->text().isEmpty());
+  EXPECT_EQ(ToGbk(find->text()), "发现RSS订阅源…"_gbk);
+}
+
+TEST_F(FeedFinder, NoAnswerInTimeSaysItTimedOut) {
+  const FeedLookup late = LookUpFeeds(server.Url("/slower.xml"), 1000);
+  EXPECT_FALSE(late.reached);
+  EXPECT_TRUE(late.timedOut);
+  const FeedLookup missing = LookUpFeeds(server.Url("/nowhere.xml"), 1000);
+  EXPECT_FALSE(missing.reached);
+  EXPECT_FALSE(missing.timedOut);
 }
 
 }  // namespace

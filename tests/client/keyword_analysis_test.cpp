@@ -134,6 +134,15 @@ TEST_F(KeyAnalysis, DaysReadAsMonthAndDayAndTheGridShowsEveryColumnAndKeyword) {
   EXPECT_EQ(days->at(7), "12-12");  // the fixed today
   EXPECT_EQ(days->at(0), "12-05");
   EXPECT_EQ(DayLabel(DateTime::FromParts(2026, 3, 9)), "03-09");
+  // The total line's points stand on the middle of each day's bars.
+  QChart* chart = view->chart();
+  QAbstractSeries* line = nullptr;
+  QAbstractSeries* bars = nullptr;
+  for (QAbstractSeries* s : chart->series()) (s->type() == QAbstractSeries::SeriesTypeLine ? line : bars) = s;
+  ASSERT_TRUE(line && bars);
+  for (int day : {0, 3, 7})
+    EXPECT_NEAR(chart->mapToPosition(QPointF(day, 1), line).x(), chart->mapToPosition(QPointF(day, 1), bars).x(), 1.0)
+        << "day " << day;
 
   auto* grid = window.findChild<QTableWidget*>("DBGridEh2");
   ASSERT_NE(grid, nullptr);

@@ -6,8 +6,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QThread>
 #include <QTreeWidget>
 #include <sqlite3.h>
@@ -22,7 +24,9 @@
 #include "client/main_window/main_window.h"
 #include "client/app/prompts.h"
 #include "client/app/wait_box.h"
+#include "client/pages/page_state.h"
 #include "client/webview/url_schemes.h"
+#include "common/core/datetime.h"
 #include "common/core/gbk.h"
 #include "common/platform/clock.h"
 #include "common/qt/gbk_qt.h"
@@ -58,6 +62,12 @@ struct MainWindowTest : ::testing::Test {
     });
     collector = PlaceStandInCollector(folder.Path());
     Settings() = ClientSettings();
+  }
+  // The category "zz" holding the keyword "k".
+  void AddCategoryWithKeyword() {
+    Connection db(folder.DbPath());
+    db.Execute("insert into clstab(cls,iord) values('zz',99)");
+    db.Execute("insert into keystrings(keyword,clsid,isvalid,source) select 'k',clsid,true,'' from clstab where cls='zz'");
   }
   ~MainWindowTest() override {
     if (!collector.empty()) StopCollector();
@@ -168,6 +178,68 @@ TEST_F(MainWindowTest, ExitAsksThenSavesTheLayoutAndEndsTheCollector) {
   EXPECT_EQ(ended, 1);
   EXPECT_TRUE(WaitRunning(collector, false));
   EXPECT_EQ(MainConnection().Open("select mainwidth from sysset")["mainwidth"].AsInt(), 900);
+}
+
+TEST_F(MainWindowTest, KeywordTreeOpensByKeysAndItsMenuFitsTheNode) {
+  AddCategoryWithKeyword();
+  TfrmMain window;
+  ASSERT_TRUE(window.InitializeClient());
+  QTreeWidget* tree = window.TreeView1;
+  QTreeWidgetItem* category = tree->findItems("zz", Qt::MatchExactly).value(0);
+  ASSERT_TRUE(category);
+  ASSERT_EQ(category->childCount(), 1);
+  tree->setCurrentItem(category);
+  category->setExpanded(false);
+  QTest::keyClick(tree, Qt::Key_Right);
+  EXPECT_TRUE(category->isExpanded());
+  QTest::keyClick(tree, Qt::Key_Left);
+  EXPECT_FALSE(category->isExpanded());
+
+  // 修改关键词 and 删除关键词 only on a keyword, the category commands only on a category.
+  tree->setCurrentItem(category);
+  emit tree->customContextMenuRequested(tree->visualItemRect(category).center());
+  EXPECT_FALSE(window.Action("N59")->isEnabled());
+  EXPECT_FALSE(window.Action("N2")->isEnabled());
+  EXPECT_TRUE(window.Action("N5")->isEnabled());
+  window.pm1->hide();
+  category->setExpanded(true);
+  tree->setCurrentItem(category->child(0));
+  emit tree->customContextMenuRequested(tree->visualItemRect(category->child(0)).center());
+  EXPECT_TRUE(window.Action("N59")->isEnabled());
+  EXPECT_FALSE(window.Action("N5")->isEnabled());
+  window.pm1->hide();
+}
+
+TEST_F(MainWindowTest, TheShownPageFollowsNewItemsOnlyWhileTheUserIsOnItsFirstPage) {
+  AddCategoryWithKeyword();
+  TfrmMain window;
+  ASSERT_TRUE(window.InitializeClient());
+  ASSERT_EQ(window.Page().kind, PageKind::kOverview);
+  auto addItem = [&](const std::string& title) {
+    MainConnection().Execute("insert into newstab(keyword,title,bt,dtime,url,source,newstype,zt) values('k'," +
+                             Q(title) + "," + Q(title) + "," + Q(FormatDateTimeFull(Now())) + ",'http://x/" + title +
+                             "','s'," + Q("新闻"_gbk) + ",0)");
+  };
+  auto shown = [&](const std::string& title) {
+    std::ifstream in(folder.Path() + "image/news.htm", std::ios::binary);
+    std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return page.find(title) != std::string::npos;
+  };
+  window.AutoRefreshTick();  // nothing new: the page stays
+  addItem("fresh1");
+  window.AutoRefreshTick();
+  EXPECT_TRUE(shown("fresh1"));
+  // Built again, the page marked the item seen.
+  EXPECT_EQ(MainConnection().Open("select zt from newstab where title='fresh1'")["zt"].AsInt(), 1);
+
+  // A reader on a later page is left alone.
+  window.Page().page = 2;
+  addItem("fresh2");
+  window.AutoRefreshTick();
+  EXPECT_FALSE(shown("fresh2"));
+  window.Page().page = 1;
+  window.AutoRefreshTick();
+  EXPECT_TRUE(shown("fresh2"));
 }
 
 TEST_F(MainWindowTest, SearchPanelFiltersAndCancelClears) {

@@ -94,6 +94,16 @@ TEST_F(ListPages, SubscriptionItemIsNewOnlyOnce) {
   EXPECT_EQ(Occurrences(Page("order.htm"), "new2.gif"), 0);
 }
 
+TEST_F(ListPages, MySubscriptionsWithoutAnySubscribedPageSaysHowToSubscribe) {
+  state.kind = PageKind::kAllSubscriptions;
+  ASSERT_TRUE(BuildSubscriptionPage(*db, state, settings).written);
+  EXPECT_NE(Page("order.htm").find("还没有订阅网页"), std::string::npos);
+  EXPECT_NE(Page("order.htm").find("href=\"WINDOW:subscriptions\""), std::string::npos);
+  AddSubscribedPage("栏目一", "某页");
+  ASSERT_TRUE(BuildSubscriptionPage(*db, state, settings).written);
+  EXPECT_EQ(Page("order.htm").find("还没有订阅网页"), std::string::npos);
+}
+
 TEST_F(ListPages, FailingSubscriptionQueryAbandonsTheBuild) {
   state.kind = PageKind::kAllSubscriptions;
   state.filter = " and nosuchcolumn=1 ";

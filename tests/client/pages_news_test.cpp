@@ -156,6 +156,35 @@ TEST_F(NewsPages, GroupedCategoryHasOneBlockPerEnabledKeywordNewestFirst) {
   EXPECT_EQ(page.find("FIRST:1"), std::string::npos);
 }
 
+TEST_F(NewsPages, GroupedCategoryShowsKeywordsWithItemsFirstAndNamesTheEmptyOnesInOneLine) {
+  const int c = AddCategory("甲类");
+  for (const char* k : {"old", "none1", "fresh", "none2", "web"}) AddKeyword(k, c);
+  const struct {
+    const char* keyword;
+    const char* type;
+    double hoursAgo;
+  } items[] = {{"old", "新闻", 30}, {"fresh", "新闻", 1}, {"web", "论坛", 5}};
+  for (const auto& i : items) {
+    ItemSpec it;
+    it.keyword = i.keyword;
+    it.type = i.type;
+    it.title = std::string("t-") + i.keyword;
+    it.hoursAgo = i.hoursAgo;
+    AddItem(it);
+  }
+  ASSERT_TRUE(BuildCategoryPage(*db, state, settings, "甲类"_gbk).written);
+  const std::string page = Page("news.htm");
+  const auto at = [&](const std::string& text) { return page.find(text); };
+  ASSERT_NE(at("fresh--新闻"), std::string::npos);
+  EXPECT_LT(at("fresh--新闻"), at("web--新闻"));
+  EXPECT_LT(at("web--新闻"), at("old--新闻"));
+  EXPECT_EQ(at("none1--"), std::string::npos);
+  EXPECT_EQ(at("none2--"), std::string::npos);
+  EXPECT_NE(at("2 个关键词暂无信息：<a href=\"KEYWORD:none2\" target=_blank>none2</a>、"
+               "<a href=\"KEYWORD:none1\" target=_blank>none1</a></DIV>"),
+            std::string::npos);
+}
+
 // Keyword page, clsnum 10, 25 items in each column: the news column takes the
 // remainder on page 3, the web column a full page that repeats items of page 2.
 TEST_F(NewsPages, KeywordPageColumnsOnTheLastPage) {
@@ -291,11 +320,11 @@ TEST_F(NewsPages, TitleCutUnderTheNewsColumnSourceWidth) {
   ItemSpec it;
   it.keyword = "alpha";
   it.title = "一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十";
-  it.source = "新华网站";  // 8 bytes: the first 6 are shown
+  it.source = "新华网站";  // 8 bytes: the first 6 are shown, then "…"
   AddItem(it);
   ASSERT_TRUE(BuildOverviewPage(*db, state, settings).written);
   const std::string page = Page("news.htm");
-  EXPECT_NE(page.find(">一二三四五六七八九十一二三四五六七八九十一二三&nbsp;&nbsp; 新华网&nbsp;&nbsp;05-10 11:00</A></LI>"),
+  EXPECT_NE(page.find(">一二三四五六七八九十一二三四五六七八九十一二…&nbsp;&nbsp; 新华网…&nbsp;&nbsp;05-10 11:00</A></LI>"),
             std::string::npos);
 }
 

@@ -42,22 +42,25 @@ TEST(FitTitle, CutsAfterTheFirstPrefixWiderThanTheRest) {
     int reserved;
     std::string fitted;
   };
+  // A cut title ends in "…".
   const Case cases[] = {
-      {kThirty, 0, Chars(26)},
-      {kThirty, 3, Chars(23)},
+      {kThirty, 0, Chars(26) + "…"},
+      {kThirty, 3, Chars(23) + "…"},
       {Chars(25), 0, Chars(25)},  // fits: whole
+      {Chars(26), 0, Chars(26)},  // nothing left out
       {Chars(5), 0, Chars(5)},
       // A cut inside a highlighted word gets its closing mark.
-      {Chars(20) + "<em>" + Chars(10) + "</em>", 0, Chars(20) + "<em>" + Chars(6) + "</em>"},
+      {Chars(20) + "<em>" + Chars(10) + "</em>", 0, Chars(20) + "<em>" + Chars(6) + "</em>…"},
       // Tags are never cut and count nothing.
-      {"<b>" + Chars(30) + "</b>", 0, "<b>" + Chars(26)},
+      {"<b>" + Chars(30) + "</b>", 0, "<b>" + Chars(26) + "…"},
+      {"<b>" + Chars(26) + "</b>", 0, "<b>" + Chars(26)},
       // Half-width text: 52 printable bytes make 26 units.
-      {std::string(60, 'a'), 0, std::string(52, 'a')},
+      {std::string(60, 'a'), 0, std::string(52, 'a') + "…"},
       // A four-byte character at the cut is taken whole, never in part.
-      {Chars(25) + "ä" + Chars(5), 0, Chars(25) + "ä"},
-      {std::string(49, 'a') + "ßbbb", 0, std::string(49, 'a') + "ß"},
-      {Repeat("😀", 30), 0, Repeat("😀", 26)},
-      {Repeat("𠀀", 24) + "<em>„Grüße“</em>", 0, Repeat("𠀀", 24) + "<em>„Gr</em>"},
+      {Chars(25) + "ä" + Chars(5), 0, Chars(25) + "ä…"},
+      {std::string(49, 'a') + "ßbbb", 0, std::string(49, 'a') + "ß…"},
+      {Repeat("😀", 30), 0, Repeat("😀", 26) + "…"},
+      {Repeat("𠀀", 24) + "<em>„Grüße“</em>", 0, Repeat("𠀀", 24) + "<em>„Gr</em>…"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(GbkToUtf8(FitTitle(Utf8ToGbk(c.title), c.reserved)), c.fitted) << c.title << " / " << c.reserved;

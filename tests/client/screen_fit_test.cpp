@@ -14,6 +14,7 @@
 #include "client/browser/browser_window.h"
 #include "client/main_window/main_window.h"
 #include "client/widgets/screen_fit.h"
+#include "client/widgets/title_room.h"
 #include "common/store/connection.h"
 #include "tests/client/collector_stand_in.h"
 #include "tests/support/temp_program_folder.h"
@@ -121,6 +122,25 @@ TEST_F(WindowsOnScreen, EveryShownWindowIsKeptInsideOnceTheKeeperRuns) {
   dialog.show();
   QApplication::processEvents();
   EXPECT_TRUE(Area().contains(dialog.frameGeometry()));
+}
+
+TEST_F(WindowsOnScreen, ADialogIsWideEnoughForItsTitle) {
+  KeepWindowsOnScreen();
+  QDialog fixed;
+  fixed.setWindowTitle(QString::fromUtf8("批量修改关键词启用状态"));
+  fixed.setFixedSize(160, 90);
+  QDialog loose;
+  loose.setWindowTitle(QString::fromUtf8("一个相当长的对话框标题，需要完整显示"));
+  loose.resize(120, 90);
+  QDialog wide;
+  wide.setWindowTitle("x");
+  wide.resize(600, 90);
+  for (QDialog* d : {&fixed, &loose, &wide}) d->show();
+  QApplication::processEvents();
+  EXPECT_GE(fixed.width(), TitleRoomWidth(fixed.windowTitle()));
+  EXPECT_EQ(fixed.minimumWidth(), fixed.maximumWidth());  // still fixed
+  EXPECT_GE(loose.width(), TitleRoomWidth(loose.windowTitle()));
+  EXPECT_EQ(wide.width(), 600);
 }
 
 }  // namespace

@@ -107,6 +107,19 @@ TEST_F(SearchSourcesWindowTest, AddEditRefuseAndRestartAfterAChange) {
   EXPECT_EQ(CollectorStarts(1), 1);
 }
 
+TEST_F(SearchSourcesWindowTest, TheSourceJustAddedIsTheOneTestTests) {
+  SearchSourcesWindow window(db);
+  const std::pair<const char*, const char*> sources[] = {
+      {"搜索甲", "http://a.example/?q={keyword}"}, {"搜索乙", "http://b.example/?q={keyword}"},
+      {"搜索丙", "http://c.example/?q={keyword}"}};
+  for (const auto& [name, url] : sources) {
+    FillNext(Utf8ToGbk(name), url);
+    Click(&window, "btnAdd");
+    ASSERT_GE(window.Grid()->CurrentRow(), 0);
+    EXPECT_EQ(window.Grid()->Text(window.Grid()->CurrentRow(), "webname"), Utf8ToGbk(name));
+  }
+}
+
 TEST_F(SearchSourcesWindowTest, TestShowsTheResultsAndStoresNothing) {
   FakeServer server;
   server.Route("/s", FakeServer::Page("<html><body>"

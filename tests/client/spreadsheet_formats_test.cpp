@@ -162,12 +162,12 @@ TEST_F(FormatsTest, TheFileTypeChosenInTheDialogIsWhatIsWritten) {
     int filter;            // the file type chosen there
     const char* written;   // the file that appears
   } cases[] = {
-      {"a", 0, "a.XLS"},
-      {"b", 1, "b.XLSX"},
-      {"c", 2, "c.CSV"},
+      {"a", 0, "a.xls"},
+      {"b", 1, "b.xlsx"},
+      {"c", 2, "c.csv"},
       {"d.xlsx", 0, "d.xlsx"},   // a name's own extension wins
       {"e.csv", 1, "e.csv"},
-      {"f.2026", 2, "f.2026.CSV"},
+      {"f.2026", 2, "f.2026.csv"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -182,14 +182,14 @@ TEST_F(FormatsTest, TheFileTypeChosenInTheDialogIsWhatIsWritten) {
       return reply;
     });
     ExportList(nullptr, *db_, ListKind::Links);
-    EXPECT_EQ(filter, "EXCEL文件|*.XLS|EXCEL 2007文件|*.XLSX|CSV文件(逗号分隔)|*.CSV"_gbk);
+    EXPECT_EQ(filter, "EXCEL文件|*.xls|EXCEL 2007文件|*.xlsx|CSV文件(逗号分隔)|*.csv"_gbk);
     ASSERT_TRUE(fs::exists(File(c.written)));
     std::ifstream in(File(c.written), std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::string name = c.written;
-    if (name.ends_with(".XLS")) EXPECT_TRUE(IsCompoundFile(bytes));
-    if (name.ends_with(".XLSX") || name.ends_with(".xlsx")) EXPECT_TRUE(IsZipFile(bytes));
-    if (name.ends_with(".CSV") || name.ends_with(".csv")) EXPECT_EQ(bytes.rfind("\xEF\xBB\xBF", 0), 0u);
+    if (name.ends_with(".xls")) EXPECT_TRUE(IsCompoundFile(bytes));
+    if (name.ends_with(".xlsx")) EXPECT_TRUE(IsZipFile(bytes));
+    if (name.ends_with(".csv")) EXPECT_EQ(bytes.rfind("\xEF\xBB\xBF", 0), 0u);
     EXPECT_EQ(ReadWorksheetColumns(File(c.written), "Sheet1", {"网址"_gbk}).rows.size(), 1u);
   }
 }

@@ -1,5 +1,7 @@
 // Export and import of the lists over a real database in a temporary program folder.
 #include <gtest/gtest.h>
+
+#include <optional>
 #include <sqlite3.h>
 
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include <string>
 
 #include "client/app/prompts.h"
+#include "client/spreadsheet/enabled_state.h"
 #include "client/spreadsheet/list_definitions.h"
 #include "client/spreadsheet/list_transfer.h"
 #include "client/spreadsheet/workbook_reader.h"
@@ -165,12 +168,33 @@ TEST_F(ListsTest, KeywordsCreateMissingCategoriesWithTheNextOrderNumbers) {
                                             {"", "丁"_gbk, "", ""},
                                             {"新一"_gbk, "甲"_gbk, "", ""}}});
   const ImportOutcome outcome = ImportListFromFile(*db_, ListKind::Keywords, path);
-  EXPECT_EQ(outcome.added, 3);
+  // A state word not known is reported, not guessed: that row is not stored.
+  EXPECT_EQ(outcome.added, 2);
   EXPECT_EQ(ImportMessage(ListKind::Keywords, outcome),
-            "导入关键词完成，以下关键词因为已经存在而放弃导入:甲"_gbk);
-  EXPECT_EQ(All(*db_, "select cls,iord from clstab order by iord"), "旧|7|\n新一|8|\n新二|9|\n"_gbk);
+            "导入关键词完成，以下关键词因为已经存在而放弃导入:甲\n以下行的启用状态无法识别，没有导入:丙(随便)"_gbk);
+  EXPECT_EQ(All(*db_, "select cls,iord from clstab order by iord"), "旧|7|\n新一|8|\n"_gbk);
   EXPECT_EQ(All(*db_, "select b.cls,a.keyword,a.source,a.isvalid from keystrings a,clstab b where a.clsid=b.clsid order by a.id"),
-            "新一|甲|系统内置|1|\n旧|乙||0|\n新二|丙||1|\n"_gbk);
+            "新一|甲|系统内置|1|\n旧|乙||0|\n"_gbk);
+}
+
+TEST_F(ListsTest, EnabledStateWordsAsPeopleWriteThem) {
+  const struct {
+    const char* word;
+    std::optional<bool> state;
+  } cases[] = {{"启用", true},  {"未启用", false}, {"停用", false}, {"否", false}, {"是", true},   {" 禁用 ", false},
+               {"无效", false}, {"有效", true},   {"YES", true},  {"No", false}, {"TRUE", true}, {"false", false},
+               {"1", true},     {"0", false},    {"Enabled", true}, {"DISABLED", false}, {"√", true}, {"×", false},
+               {"", true},      {"随便", std::nullopt}, {"2", std::nullopt}};
+  for (const auto& c : cases) EXPECT_EQ(ReadEnabledState(Utf8ToGbk(c.word)), c.state) << c.word;
+}
+
+TEST_F(ListsTest, ALongListOfSkippedNamesStopsAtTwentyAndCountsTheRest) {
+  ImportOutcome outcome;
+  outcome.opened = true;
+  for (int i = 1; i <= 2000; ++i) outcome.skipped.push_back("k" + std::to_string(i));
+  const std::string message = ImportMessage(ListKind::Filters, outcome);
+  EXPECT_NE(message.find(",k20 等 2000 个"_gbk), std::string::npos) << GbkToUtf8(message);
+  EXPECT_EQ(message.find("k21"), std::string::npos);
 }
 
 TEST_F(ListsTest, SourcesMapTheCollectionModeAndCreateTheirGroups) {

@@ -98,15 +98,21 @@ TEST_F(MonitorWindow, PauseAndResumeFromTheTrayAndHeartbeatWhilePaused) {
   EXPECT_TRUE(pause->isEnabled());
 }
 
-TEST_F(MonitorWindow, StaysOffScreenUntilAskedFor) {
+TEST_F(MonitorWindow, HiddenUntilAskedForAndCloseHidesIt) {
   EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
   EXPECT_EQ(window->size(), QSize(564, 356));
+  EXPECT_FALSE(window->isVisible());
   const QPoint away = window->pos();
   window->ShowMonitor();
+  EXPECT_TRUE(window->isVisible());
   EXPECT_NE(window->pos(), away);
-  window->CloseMonitor();
-  EXPECT_EQ(window->pos(), away);
+  // The close button hides the window; the tray menu brings it back on screen.
+  window->findChild<QPushButton*>("SpeedButton1")->click();
+  EXPECT_FALSE(window->isVisible());
+  window->findChild<QAction*>("N3")->trigger();
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_NE(window->pos(), away);
 }
 
 }  // namespace

@@ -190,7 +190,12 @@ TEST_F(SearchSourceLine, TestOfTheWindowShowsWhatWouldBeStoredAndStoresNothing) 
   EXPECT_EQ(stored, (std::vector<bool>{true, false, true, false, false}));
   EXPECT_EQ(preview.rows[0].date, "2026-12-12 09:00:00");
   EXPECT_EQ(preview.rows[0].link, "http://r1.example/news/2026/1.html");
-  EXPECT_EQ(preview.rows[3].verdict, "不保存:超过信息时效"_gbk);
+  // Each refused result says its own reason.
+  EXPECT_EQ(preview.rows[1].verdict, "不保存:重复"_gbk);
+  EXPECT_EQ(preview.rows[3].verdict, "不保存:过旧"_gbk);
+  EXPECT_EQ(preview.rows[4].verdict, "不保存:含过滤词"_gbk);
+  EXPECT_EQ(RefusalText(Refusal::Similar), "相似"_gbk);
+  EXPECT_EQ(RefusalText(Refusal::NoKeyword), "不含关键词"_gbk);
   EXPECT_EQ(PreviewSummary(preview), "按网页读取，共5条结果，其中2条将会保存(测试不写入数据库)"_gbk);
   // The connection is usable afterwards and writes stay written.
   AddItem("苹果"_gbk, "之后"_gbk, "http://after.example/");

@@ -56,6 +56,26 @@ TEST(FeedDetection, RootElementOrJsonFeedObjectDecides) {
 
 class FeedTimes : public ChinaTimeTest {};
 
+TEST(FeedDetection, TheFeedsOwnTitleNotAnItemsOne) {
+  const struct {
+    const char* what;
+    std::string body;
+    std::string title;
+  } cases[] = {
+      {"rss", "<rss version=\"2.0\"><channel><item><title>item</title></item><title> 要闻 &amp; 评论 </title></channel></rss>",
+       "要闻 & 评论"_gbk},
+      {"rdf",
+       "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" xmlns=\"http://purl.org/rss/1.0/\">"
+       "<channel><title>RDF</title></channel><item><title>i</title></item></rdf:RDF>",
+       "RDF"},
+      {"atom", "<feed xmlns=\"http://www.w3.org/2005/Atom\"><entry><title>e</title></entry><title>Atom</title></feed>", "Atom"},
+      {"json", R"({"version":"https://jsonfeed.org/version/1.1","title":"JSON","items":[]})", "JSON"},
+      {"no title", "<rss><channel><item><title>i</title></item></channel></rss>", ""},
+      {"page", "<html><head><title>page</title></head></html>", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FeedTitle(c.body, "text/xml; charset=utf-8"), c.title) << c.what;
+}
+
 TEST_F(FeedTimes, ZonesBecomeLocalTimeAndUnreadableTimesAreNone) {
   const struct {
     const char* text;
