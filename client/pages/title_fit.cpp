@@ -48,11 +48,12 @@ std::string FitTitle(std::string_view title, int reservedWidth) {
     }
   }
   // A cut never leaves part of a character.
-  if (cut) prefix.append(title.substr(i, charEnd - i));
+  const std::size_t taken = cut ? std::max(i, charEnd) : i;
+  if (cut) prefix.append(title.substr(i, taken - i));
   if (CountNoCase(prefix, "<em>") > CountNoCase(prefix, "</em>")) prefix += "</em>";
   // A title cut short says so, unless only closing tags were left out.
-  if (cut && (i + (lastWasLead ? 1 : 0)) < title.size() && printable > 0) {
-    std::string_view rest = title.substr(std::min(title.size(), i + (lastWasLead ? 1 : 0)));
+  if (cut && taken < title.size() && printable > 0) {
+    std::string_view rest = title.substr(taken);
     bool onlyTags = true;
     for (std::size_t j = 0, depth = 0; j < rest.size() && onlyTags; ++j) {
       if (rest[j] == '<') ++depth;

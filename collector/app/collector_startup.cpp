@@ -66,7 +66,7 @@ StartupResult InitialiseCollector() {
     result.outcome = StartupOutcome::MissingDatabase;
     return result;
   }
-  if (DamagedAtStart(dbPath)) {
+  if (!store.OnServer() && DamagedAtStart(store.file)) {
     RefuseDamagedDatabase();
     result.outcome = StartupOutcome::DamagedDatabase;
     return result;
