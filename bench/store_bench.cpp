@@ -117,27 +117,7 @@ void ReportEngines(Connection& file, Connection& server, const Pair& p) {
               rowsFile == rowsServer ? "" : "  (ROW COUNTS DIFFER)");
 }
 
-double InsertMs(Connection& store, DateTime now) {
-  const Value top = store.Scalar("select max(id) from newstab");
-  const std::int64_t before = top.raw().index() == 1 ? std::get<std::int64_t>(top.raw()) : 0;
-  double insertMs = TimeMs([&] {
-    for (int i = 0; i < 10000; ++i) {
-      Recordset rs = store.Open(
-          "select id,keyid,keyword,title,dtime,nrzy,url,source,cjdate,nr,zt,newstype,userdefine,bt   from newstab "
-          "where 1=2");
-      rs.Append();
-      rs.Set("keyword", Utf8ToGbk(bench::Keyword(1, 1)));
-      rs.Set("title", Utf8ToGbk("插入的标题 ") + std::to_string(i));
-      rs.Set("bt", Utf8ToGbk("插入的标题 ") + std::to_string(i));
-      rs.Set("dtime", Value(now));
-      rs.Set("url", "http://insert.example.com/" + std::to_string(i));
-      rs.Set("newstype", Utf8ToGbk("新闻"));
-      rs.Post();
-    }
-  });
-  store.Execute("delete from newstab where id>" + std::to_string(before));
-  return insertMs;
-}
+double InsertMs(Connection& store) { return bench::InsertItems(store, 10000).wallMs; }
 
 }  // namespace
 
@@ -214,7 +194,7 @@ int main(int argc, char** argv) {
     Pair last = LastPage(file, L, W, handW);
     std::printf("-- the file (shipped statistics) and the server, side by side\n");
     for (const Pair* p : {&count, &overviewCount, &overview, &page1, &last, &forum}) ReportEngines(file, onServer, *p);
-    const double fileMs = InsertMs(file, now), serverMs = InsertMs(onServer, now);
+    const double fileMs = InsertMs(file), serverMs = InsertMs(onServer);
     std::printf("  %-44s SQLite %8.3f ms   PostgreSQL %8.3f ms each\n", "10,000 inserts through append/post",
                 fileMs / 10000, serverMs / 10000);
     return 0;
