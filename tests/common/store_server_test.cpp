@@ -5,6 +5,7 @@
 
 #include "common/core/gbk.h"
 #include "common/store/connection.h"
+#include "common/store/fulltext_schema.h"
 #include "common/store/upgrade_schema.h"
 #include "tests/support/pg_cluster.h"
 #include "tests/support/store_layout.h"
@@ -43,7 +44,8 @@ TEST_F(StoreServer, EmptyDatabaseGetsTheShippedLayoutAndRowsOnce) {
   EXPECT_EQ(StoreLayout(server), StoreLayout(file));
   // The same rows in every table and view; the settings row value for value.
   for (const auto& table : file.TableNames())
-    EXPECT_EQ(server.Scalar("select count(1) from " + table).raw(), file.Scalar("select count(1) from " + table).raw())
+    if (!IsFulltextObject(table))
+      EXPECT_EQ(server.Scalar("select count(1) from " + table).raw(), file.Scalar("select count(1) from " + table).raw())
         << table;
   Recordset onServer = server.Open("select * from sysset"), inFile = file.Open("select * from sysset");
   for (int i = 0; i < inFile.FieldCount(); ++i)

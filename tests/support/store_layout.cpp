@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/store/connection.h"
+#include "common/store/fulltext_schema.h"
 
 namespace {
 
@@ -15,8 +16,12 @@ std::string Lower(std::string s) {
 
 std::map<std::string, std::set<std::string>> StoreLayout(Connection& db) {
   std::map<std::string, std::set<std::string>> layout;
+  // A file's full-text index and kept counts are the file engine's own (a server
+  // searches by scan); their tests are in store_fulltext_test.
   for (const auto& t : db.TableNames())
-    for (const auto& c : db.ColumnNames(t)) layout[Lower(t)].insert(Lower(c));
-  for (const auto& i : db.IndexNames()) layout["index:" + Lower(i)];
+    if (!IsFulltextObject(t))
+      for (const auto& c : db.ColumnNames(t)) layout[Lower(t)].insert(Lower(c));
+  for (const auto& i : db.IndexNames())
+    if (!IsFulltextObject(i)) layout["index:" + Lower(i)];
   return layout;
 }
