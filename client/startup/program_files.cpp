@@ -21,8 +21,11 @@ int RestorePageAssets() {
   QDirIterator it(":/page_assets", QDir::Files, QDirIterator::Subdirectories);
   while (it.hasNext()) {
     const QString source = it.next();
-    const QString target = root + source.mid(QString(":/page_assets/").size());
-    if (QFile::exists(target)) continue;
+    const QString name = source.mid(QString(":/page_assets/").size());
+    const QString target = root + name;
+    // An installed copy serves its assets from the shipped folder: nothing to put back.
+    const QString shipped = QString::fromStdString(ShippedFolder() + "image/") + name;
+    if (QFile::exists(target) || QFile::exists(shipped)) continue;
     QDir().mkpath(QFileInfo(target).path());
     if (QFile::copy(source, target)) {
       QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
