@@ -17,6 +17,7 @@
 #include "common/net/host_courtesy.h"
 #include "common/util/collect_state.h"
 #include "tests/collector/line_fixture.h"
+#include "tests/collector/web_line_pass.h"
 
 namespace {
 
@@ -53,18 +54,7 @@ class PoliteLines : public LineTest {
                 Q(address) + "," + Q("新闻"_gbk) + ",1," + Q(group) + ",true)");
   }
   // One pass of the line with monitoring on; the lines of its pane.
-  std::vector<std::string> RunOnePass() {
-    RegisterLine("webthread", [] { return std::unique_ptr<LineThread>(); });  // no hand-over
-    LineThread::SetPassCount(1);
-    Collector().monitoring = true;
-    Collector().feed.Clear();
-    TWebThread line;
-    line.Execute();
-    Collector().monitoring = false;
-    LineThread::SetPassCount(500);
-    RegisterWebLine();
-    return Collector().feed.Drain(Pane::Web);
-  }
+  std::vector<std::string> RunOnePass() { return RunWebLinePass(); }
   int Items() { return db->Open("select count(*) as n from newstab")["n"].AsInt(); }
   static bool Has(const std::vector<std::string>& lines, const std::string& part) {
     return std::any_of(lines.begin(), lines.end(),

@@ -12,6 +12,7 @@
 #include "common/platform/clock.h"
 #include "common/store/connection.h"
 #include "tests/collector/crawl_site.h"
+#include "tests/collector/web_line_pass.h"
 #include "tests/support/temp_program_folder.h"
 
 namespace {
@@ -205,21 +206,12 @@ TEST_F(WebLineCrawl, TheRunCrawlsEnabledSourcesAndStampsThem) {
   db->Execute("insert into websource(webname,website,newstype,idepth,groupname,isvalid) values('off'," +
               Q(site.Url("/go.html")) + "," + Q("新闻"_gbk) + ",1," + Q("默认"_gbk) + ",false)");
   SetCollectorSettings(settings);
-  RegisterLine("webthread", [] { return std::unique_ptr<LineThread>(); });  // no hand-over in this test
-  LineThread::SetPassCount(1);
-  Collector().monitoring = true;
-  Collector().feed.Clear();
-  TWebThread line;
-  line.Execute();
-  Collector().monitoring = false;
-  LineThread::SetPassCount(500);
-  RegisterWebLine();
+  const std::vector<std::string> lines = RunWebLinePass();
 
   EXPECT_EQ(Stored("创新"_gbk).size(), 4u);
   EXPECT_EQ(site.Hits("/go.html"), 0u);
   EXPECT_EQ(db->Open("select cjdt from websource where webname=" + Q("示例新闻网"_gbk))["cjdt"].AsString(),
             "2026-12-12 12:00:00");
-  const std::vector<std::string> lines = Collector().feed.Drain(Pane::Web);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.front(), "开始采集 示例新闻网(快速采集):"_gbk + "127.0.0.1:" + std::to_string(site.site.Port()) +
                                "  12:00:00");
