@@ -1,4 +1,5 @@
 #include "common/core/gbk.h"
+#include "common/core/utf8_append.h"
 
 #include <atomic>
 #include <cstdint>
@@ -16,24 +17,6 @@ bool IsSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 // GB18030 gives the private-use characters of the Basic Multilingual Plane GBK's
 // user-defined pairs, which are no characters here.
 bool IsPlanePrivateUse(char32_t c) { return c >= 0xE000 && c <= 0xF8FF; }
-
-void AppendUtf8(std::string& s, char32_t c) {
-  if (c < 0x80) {
-    s += static_cast<char>(c);
-  } else if (c < 0x800) {
-    s += static_cast<char>(0xC0 | c >> 6);
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    s += static_cast<char>(0xE0 | c >> 12);
-    s += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | c >> 18);
-    s += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-    s += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 // The code point of a text that is exactly one well-formed UTF-8 character, else 0.
 char32_t OnlyCodePoint(std::string_view utf8) {
