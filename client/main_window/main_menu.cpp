@@ -16,12 +16,14 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+#include "client/app/app_context.h"
 #include "client/app/app_icon.h"
 #include "client/browser/browser_opener.h"
 #include "client/dialogs/about_dialog.h"
 #include "client/app/client_settings.h"
 #include "client/main_window/main_window.h"
 #include "client/maintenance/restore_backup.h"
+#include "client/maintenance/server_migration.h"
 #include "client/main_window/navigation_menu.h"
 #include "client/app/prompts.h"
 #include "client/webview/web_view.h"
@@ -108,6 +110,7 @@ void TfrmMain::BuildMenus() {
   AddAction(system, "N51", G("清除历史数据&"));
   AddAction(system, "N66", G("引入旧版数据&"));
   AddAction(system, "RestoreBackup", G("恢复备份…"));
+  AddAction(system, "MigrateToServer", G("迁移到服务器…"));
   system->addSeparator();
   AddAction(system, "N53", G("退出系统&"));
 
@@ -268,6 +271,15 @@ void TfrmMain::ConnectCommands() {
   on("N66", [this] { ShowCopyData(); });
   on("RestoreBackup", [this] {
     if (!ShowRestoreBackupDialog(this)) return;
+    exiting_ = true;
+    if (endProcess) endProcess();
+  });
+  on("MigrateToServer", [this] {
+    if (DatabaseLocation().OnServer()) {
+      ShowMessage("数据库已经在服务器上。"_gbk, "迁移到服务器"_gbk);
+      return;
+    }
+    if (!ShowServerMigrationDialog(this)) return;
     exiting_ = true;
     if (endProcess) endProcess();
   });

@@ -59,6 +59,7 @@ void ShootAll(TfrmMain& main, ShotRunner& shots) {
   shots.Shoot("copy_data_dialog", action("N66"));
   shots.Shoot("restore_backup_dialog", action("RestoreBackup"),
               [&] { shots.Shoot("restore_backup_question", click("btnRestore")); });
+  shots.Shoot("server_migration_dialog", action("MigrateToServer"));
   shots.Shoot("new_items_window", action("N21"));
   shots.Shoot("browser_favourites", [] { ShowFavourites(); }, {}, 2500);
   shots.Shoot("help", action("N69"), {}, 3000);
