@@ -49,6 +49,8 @@ ServerMigrationDialog::ServerMigrationDialog(QWidget* owner) : QDialog(owner) {
   state_ = new QLabel;
   state_->setObjectName("lblState");
   state_->setWordWrap(true);
+  state_->setMinimumHeight(state_->fontMetrics().lineSpacing() * 3);  // the closing text's three lines
+  state_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   layout->addWidget(state_);
   counts_ = new QTableWidget(0, 3, this);
   counts_->setObjectName("CountList");
@@ -56,7 +58,7 @@ ServerMigrationDialog::ServerMigrationDialog(QWidget* owner) : QDialog(owner) {
   counts_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   counts_->verticalHeader()->setVisible(false);
   counts_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-  layout->addWidget(counts_);
+  layout->addWidget(counts_, 1);
   start_ = new QPushButton(G("开始迁移"));
   start_->setObjectName("btnMigrate");
   start_->setDefault(true);

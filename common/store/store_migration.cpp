@@ -80,7 +80,7 @@ class SourceFile {
   std::vector<std::string> Tables() {
     std::vector<std::string> names;
     Statement st(*this, "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
-                        "ORDER BY name");
+                        "ORDER BY name COLLATE NOCASE");
     while (st.Step())
       if (const std::string name = st.Text(0); !IsFulltextObject(name)) names.push_back(name);
     return names;

@@ -36,11 +36,12 @@ class ServerMigrationWindow : public ::testing::Test {
       return PromptReply{};
     });
     Connection file(folder.DbPath());
-    file.Execute("insert into clstab(cls,iord) values('国内',1)");
-    file.Execute("insert into keystrings(keyword,clsid,isvalid,source) values('油价',1,true,'全部')");
+    file.Execute("insert into clstab(cls,iord) values('国内',1)"_gbk);
+    file.Execute("insert into keystrings(keyword,clsid,isvalid,source) values('油价',1,true,'全部')"_gbk);
     for (int i = 0; i < 5; ++i)
-      file.Execute("insert into newstab(keyid,keyword,title,dtime,url,zt,newstype) values(1,'油价','标题" +
-                   std::to_string(i) + "',#2026-12-01 08:00:00#,'http://n.example/" + std::to_string(i) + "',0,'新闻')");
+      file.Execute(Utf8ToGbk("insert into newstab(keyid,keyword,title,dtime,url,zt,newstype) values(1,'油价','标题" +
+                             std::to_string(i) + "',#2026-12-01 08:00:00#,'http://n.example/" + std::to_string(i) +
+                             "',0,'新闻')"));
   }
   void TearDown() override { SetPromptResponder(nullptr); }
 

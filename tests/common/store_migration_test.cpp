@@ -158,12 +158,15 @@ TEST_F(StoreMigration, EveryTableArrivesWithItsIdsTextsAndDates) {
   EXPECT_EQ(result.emptiedValues, 1);
   EXPECT_EQ(result.repairedTexts, 1);
 
-  // New rows are numbered after the copied ones.
+  // New rows are numbered after the copied ones (inside a transaction, where the store
+  // would not mend a clash of ids by itself).
   for (const auto& [table, key] : std::vector<std::pair<std::string, std::string>>{
            {"newstab", "id"}, {"clstab", "clsid"}, {"keystrings", "id"}, {"searchsource", "id"}}) {
     const std::int64_t largest = Number(file, "select max(" + key + ") from " + table);
+    server.BeginTransaction();
     server.Execute("insert into " + table + "(" + (table == "clstab" ? "cls" : table == "searchsource" ? "webname" : "keyword") +
                    ") values('new')");
+    server.CommitTransaction();
     EXPECT_EQ(server.LastInsertId(), largest + 1) << table;
   }
 }
