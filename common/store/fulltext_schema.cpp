@@ -82,6 +82,10 @@ void BuildIndex(Connection& db, const IndexedTable& t, const FulltextProgress& p
                                  table + " where id>" + std::to_string(from) +
                                  " and id<=" + std::to_string(from + kBuildStep)));
   }
+  // The fill leaves segments of every size behind; the first writes after it would
+  // merge them bit by bit (an item written then cost several times what it costs
+  // later). Merged into one now, they cost the build a few seconds instead.
+  if (total > 0) Run(db, "insert into " + index + "(" + index + ") values('optimize')");
   if (tell) progress(total, total);
   tx.Commit();
 }
