@@ -666,6 +666,11 @@ std::string PlanWordCount(sqlite3* db, const Statement& st) {
   if (!DatesHoldAll(db, dates) || (categorised && !CategoriesJoinEachOnce(db, kinds))) return "";
   const auto kindExpression = KindExpression(db, kinds);
   if (!kindExpression) return "";
+  // An index built before it held the kind (until the upgrade builds it again) would
+  // fail only when read: the statement keeps its plan.
+  if (!kindExpression->empty() &&
+      Integer(db, "SELECT count(1) FROM sqlite_master WHERE name='newstab_fts' AND sql LIKE '%newstype%'") != 1)
+    return "";
   return st.Sql().substr(0, st.Begin(from)) + "from newstab_fts where newstab_fts MATCH " +
          Quoted("(" + words + ")" + *kindExpression);
 }

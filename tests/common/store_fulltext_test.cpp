@@ -487,10 +487,18 @@ TEST(StoreFulltextUpgrade, AnIndexWithoutTheKindIsBuiltAgain) {
     Exec(h, "create virtual table newstab_fts using fts5(bt, title, nrzy, source, content='newstab', "
             "content_rowid='id', tokenize='cjkbigram', detail=column, columnsize=0)");
     Exec(h, "insert into newstab(keyword,bt,title,newstype) values('k','市场','t','新闻'),('k','市场','t','微博')");
+    Exec(h, "insert into newstab_fts(newstab_fts) values('rebuild')");
   }
   Connection db(folder.DbPath());
-  ASSERT_TRUE(UpgradeSchema(db, {}, {}));
   sqlite3* h = db.Handle();
+  // Until the upgrade, a count by kind reads the items (through the words' candidates).
+  const std::string count = TranslateJet(
+      "select count(1) as tot from newstab where newstype='微博' and  ( instr(1,LCase(bt),LCase('市场'),0)<>0 or "
+      "instr(1,LCase(title),LCase('市场'),0)<>0)").sql;
+  EXPECT_EQ(fulltext::PlanQuery(h, count).find("from newstab_fts"), std::string::npos);
+  EXPECT_EQ(Ids(h, fulltext::PlanQuery(h, count)), Ids(h, count));
+  ASSERT_TRUE(UpgradeSchema(db, {}, {}));
+  EXPECT_NE(fulltext::PlanQuery(h, count).find("from newstab_fts"), std::string::npos);
   Exec(h, "insert into newstab_fts(newstab_fts) values('integrity-check')");
   const char* indexed = "select rowid from newstab_fts where newstab_fts match '\"市场\" AND {newstype} : \"微博\"'";
   const char* items = "select id from newstab where newstype='微博' order by id";
