@@ -161,6 +161,10 @@ int main(int argc, char** argv) {
               bench::Items());
   std::unique_ptr<Connection> scan = scans ? std::make_unique<Connection>(scanCopy) : nullptr;
   Connection indexed(indexCopy);
+  // The same inserts on the fresh connection, before any search: whether the searches
+  // leave the connection slower to write.
+  std::printf("10,000 inserts through append/post (CPU) with the index and counts, before the searches: %.0f ms\n",
+              bench::InsertItems(indexed, 10000).cpuMs);
   for (const auto& scope : scopes)
     for (const auto& word : words)
       for (int days : {0, 3}) {
@@ -178,7 +182,7 @@ int main(int argc, char** argv) {
         std::printf("\n");
         std::fflush(stdout);
       }
-  std::printf("10,000 inserts through append/post (CPU): with the index and counts %.0f ms", bench::InsertItems(indexed, 10000).cpuMs);
+  std::printf("10,000 inserts through append/post (CPU), after the searches: with the index and counts %.0f ms", bench::InsertItems(indexed, 10000).cpuMs);
   if (scan) std::printf(", without %.0f ms", bench::InsertItems(*scan, 10000).cpuMs);
   std::printf("\n");
   return 0;

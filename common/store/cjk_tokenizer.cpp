@@ -144,6 +144,20 @@ std::string MatchExpression(std::string_view w) {
   return expression;
 }
 
+bool IsWholeTerm(std::string_view w) {
+  size_t characters = 0;
+  for (size_t i = 0; i < w.size(); ++characters) {
+    const unsigned char lead = w[i];
+    // A character the text is cut into the same way: a lead byte and its continuation
+    // bytes; ASCII, a stray continuation byte or a cut character is not one.
+    if (lead < 0xC0) return false;
+    const size_t n = WideLength(w, i);
+    if (n == 1) return false;
+    i += n;
+  }
+  return characters == 1 || characters == 2;
+}
+
 bool RegisterTokenizer(sqlite3* db) {
   fts5_api* api = Fts5Api(db);
   if (!api) return false;

@@ -31,6 +31,12 @@ std::vector<std::string> TermsOfText(std::string_view utf8);
 // term the index can look for (only blanks and ASCII signs).
 std::string MatchExpression(std::string_view wordUtf8);
 
+// Whether `word` is one term of the index that a text holds exactly when it holds the
+// word: one or two characters outside ASCII (a single character or a bigram), which
+// lower-casing leaves as they are. For such a word the index alone decides, without
+// reading the text.
+bool IsWholeTerm(std::string_view wordUtf8);
+
 // Registers the tokenizer "cjkbigram" on a connection; false when SQLite has no FTS5.
 bool RegisterTokenizer(sqlite3* db);
 

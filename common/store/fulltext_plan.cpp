@@ -9,6 +9,7 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -484,6 +485,196 @@ std::string PlanCount(const Statement& st) {
          (items ? "newstab_counts" : "clsnewstab_counts") + s.substr(st.End(table));
 }
 
+// ---- Counts of words, read from the index alone.
+
+// The rows of one query (all columns as text; NULL as nullopt).
+using Row = std::vector<std::optional<std::string>>;
+std::vector<Row> Rows(sqlite3* db, const std::string& sql) {
+  std::vector<Row> rows;
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(st);
+    return {Row{}};  // a row of no columns: the caller's checks fail
+  }
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    Row row;
+    for (int c = 0; c < sqlite3_column_count(st); ++c) {
+      const unsigned char* v = sqlite3_column_text(st, c);
+      row.push_back(v ? std::optional<std::string>(reinterpret_cast<const char*>(v)) : std::nullopt);
+    }
+    rows.push_back(std::move(row));
+  }
+  sqlite3_finalize(st);
+  return rows;
+}
+
+std::int64_t Integer(sqlite3* db, const std::string& sql) {
+  const auto rows = Rows(db, sql);
+  return rows.size() == 1 && rows[0].size() == 1 && rows[0][0] ? std::atoll(rows[0][0]->c_str()) : -1;
+}
+
+// A condition of the statement's top level (between "where"/"and" and "and"/the end).
+struct Conjunct {
+  size_t b, e;  // tokens
+};
+
+std::string TextOf(const Statement& st, const Conjunct& c) {
+  return st.Sql().substr(st.Begin(c.b), st.End(c.e - 1) - st.Begin(c.b));
+}
+
+// dtime compared with a text or with now() give or take days: true of every item
+// between two that it is true of.
+bool IsDateBound(const Statement& st, const Conjunct& c) {
+  if (!st.Is(c.b, "dtime")) return false;
+  const size_t op = c.b + 1;
+  if (!st.Is(op, ">") && !st.Is(op, ">=") && !st.Is(op, "<") && !st.Is(op, "<=")) return false;
+  if (c.e == op + 2) return st.KindAt(op + 1) == Kind::Str;
+  size_t k = op + 1;
+  if (!st.Is(k++, "jet_now") || !st.Is(k++, "(")) return false;
+  if (st.Is(k, "-")) ++k;
+  return st.KindAt(k) == Kind::Num && st.Is(k + 1, ")") && c.e == k + 2;
+}
+
+// Conditions of the kind alone (newstype compared with texts).
+bool IsKindCondition(const Statement& st, const Conjunct& c) {
+  bool kind = false;
+  for (size_t k = c.b; k < c.e; ++k) {
+    if (st.KindAt(k) == Kind::Str) continue;
+    if (st.Is(k, "newstype")) {
+      kind = true;
+      continue;
+    }
+    static const char* const words[] = {"=", "<>", "!=", "(", ")", ",", "in", "not", "is", "null", "and", "or"};
+    if (!std::any_of(std::begin(words), std::end(words), [&](const char* w) { return st.Is(k, w); })) return false;
+  }
+  return kind;
+}
+
+// Where every item of the archive meets the date conditions: the oldest and the newest
+// dated item do, and no item is without a date.
+bool DatesHoldAll(sqlite3* db, const std::string& dates) {
+  if (dates.empty()) return true;
+  const std::string ends[] = {"", " desc"};
+  for (const auto& end : ends)
+    if (Integer(db, "SELECT count(1) FROM (SELECT dtime FROM newstab WHERE dtime IS NOT NULL ORDER BY dtime" + end +
+                        " LIMIT 1) WHERE " + dates) != 1)
+      return false;
+  return Integer(db, "SELECT count(1) FROM newstab WHERE dtime IS NULL") == 0;
+}
+
+// Where the categories join every item's keyword exactly once, as clsnewstab joins them
+// (no item of a keyword that is gone, no keyword listed twice).
+bool CategoriesJoinEachOnce(sqlite3* db, const std::string& kinds) {
+  return Integer(db, "SELECT count(1) FROM newstab_counts c WHERE c.n>0 AND (" + kinds +
+                         ") AND (SELECT count(1) FROM keystrings INNER JOIN clstab ON keystrings.clsid = "
+                         "clstab.clsid WHERE keystrings.keyword = c.keyword) <> 1") == 0;
+}
+
+// The index expression of the kinds the conditions leave (the items holding one of the
+// kinds named, or none of them), when the index tells those kinds from the others for
+// every kind the archive holds: "" for every kind, nullopt when it cannot.
+std::optional<std::string> KindExpression(sqlite3* db, const std::string& kinds) {
+  struct KindCount {
+    std::optional<std::string> kind;
+    bool in = false;
+    double n = 0;
+  };
+  std::vector<KindCount> all;
+  double in = 0, out = 0;
+  for (const auto& row : Rows(db, "SELECT newstype, coalesce((" + kinds +
+                                      "),0), sum(n) FROM newstab_counts WHERE n>0 GROUP BY newstype")) {
+    if (row.size() != 3 || !row[1] || !row[2]) return std::nullopt;
+    all.push_back({row[0], *row[1] != "0", std::atof(row[2]->c_str())});
+    (all.back().in ? in : out) += all.back().n;
+  }
+  if (out == 0) return "";
+  if (in == 0) return std::nullopt;
+  // The index tells the kinds named (all of them whole terms) from the others: the
+  // items it counts are those of a kind holding a named one, or (`exclude`) holding
+  // none. Exact when, for every kind held, that is whether the conditions leave it.
+  auto exact = [&](bool exclude) {
+    for (const auto& named : all)
+      if (named.in != exclude && (!named.kind || !cjk::IsWholeTerm(*named.kind))) return false;
+    for (const auto& k : all) {
+      bool holds = false;
+      for (const auto& named : all)
+        if (named.in != exclude && k.kind && k.kind->find(*named.kind) != std::string::npos) holds = true;
+      const bool counted = exclude ? !holds : holds;
+      if (counted != k.in) return false;
+    }
+    return true;
+  };
+  // The shorter list of items is read.
+  bool exclude = out < in;
+  if (!exact(exclude)) exclude = !exclude;
+  if (!exact(exclude)) return std::nullopt;
+  std::string terms;
+  for (const auto& k : all)
+    if (k.in != exclude) terms += (terms.empty() ? "\"" : " OR \"") + *k.kind + "\"";
+  return std::string(exclude ? " NOT " : " AND ") + "({newstype} : (" + terms + "))";
+}
+
+// "select count(1) as tot from newstab|clsnewstab where ..." whose conditions are word
+// conditions that the index decides alone (IsWholeTerm), conditions of the kind, and
+// dates that every item meets: the number of index entries that hold the words and the
+// kinds, without reading an item.
+std::string PlanWordCount(sqlite3* db, const Statement& st) {
+  size_t k = 0;
+  if (!st.Is(k++, "select") || !st.Is(k++, "count") || !st.Is(k++, "(")) return "";
+  if (!st.Is(k, "*") && st.Text(k) != "1") return "";
+  if (!st.Is(++k, ")")) return "";
+  ++k;
+  if (st.Is(k, "as")) k += 2;
+  const size_t from = k;
+  if (!st.Is(k++, "from")) return "";
+  const bool categorised = st.Is(k, "clsnewstab");
+  if (!st.Is(k, "newstab") && !categorised) return "";
+  if (!st.Is(++k, "where")) return "";
+  std::vector<Conjunct> conjuncts;
+  int depth = 0;
+  size_t begin = ++k;
+  for (; k <= st.size(); ++k) {
+    if (k == st.size() || (depth == 0 && st.Is(k, "and"))) {
+      if (k == begin) return "";
+      conjuncts.push_back({begin, k});
+      begin = k + 1;
+      continue;
+    }
+    if (st.Is(k, "(")) ++depth;
+    if (st.Is(k, ")") && --depth < 0) return "";
+  }
+  const std::vector<Unit> units = FindUnits(st);
+  std::string words, dates, kinds;
+  for (const auto& c : conjuncts) {
+    auto unit = std::find_if(units.begin(), units.end(), [&](const Unit& u) { return u.b == c.b && u.e == c.e; });
+    if (unit != units.end()) {
+      for (const auto& w : unit->conditions)
+        if (!cjk::IsWholeTerm(w.word)) return "";
+      const std::string expression = UnitExpression(*unit, kItems);
+      if (expression.empty()) return "";
+      words += (words.empty() ? "(" : " AND (") + expression + ")";
+    } else if (IsDateBound(st, c)) {
+      dates += (dates.empty() ? "" : " AND ") + TextOf(st, c);
+    } else if (IsKindCondition(st, c)) {
+      kinds += (kinds.empty() ? "(" : " AND (") + TextOf(st, c) + ")";
+    } else {
+      return "";
+    }
+  }
+  if (words.empty()) return "";
+  if (kinds.empty()) kinds = "1";
+  if (!DatesHoldAll(db, dates) || (categorised && !CategoriesJoinEachOnce(db, kinds))) return "";
+  const auto kindExpression = KindExpression(db, kinds);
+  if (!kindExpression) return "";
+  // An index built before it held the kind (until the upgrade builds it again) would
+  // fail only when read: the statement keeps its plan.
+  if (!kindExpression->empty() &&
+      Integer(db, "SELECT count(1) FROM sqlite_master WHERE name='newstab_fts' AND sql LIKE '%newstype%'") != 1)
+    return "";
+  return st.Sql().substr(0, st.Begin(from)) + "from newstab_fts where newstab_fts MATCH " +
+         Quoted("(" + words + ")" + *kindExpression);
+}
+
 bool Prepares(sqlite3* db, const std::string& sql) {
   sqlite3_stmt* st = nullptr;
   const bool ok = sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK;
@@ -496,6 +687,7 @@ bool Prepares(sqlite3* db, const std::string& sql) {
 std::string PlanQuery(sqlite3* db, const std::string& sql, WordPlan plan) {
   const Statement st(sql);
   std::string planned = PlanCount(st);
+  if (planned.empty()) planned = PlanWordCount(db, st);
   if (planned.empty()) planned = PlanWords(db, st, plan);
   // A file without the index or the counts (or another engine's text) keeps the statement.
   return planned != sql && Prepares(db, planned) ? planned : sql;

@@ -14,6 +14,11 @@
 //   "top"), or to the date range when that range holds fewer items than the word.
 // - "select count(1) as tot from newstab|clsnewstab" whose conditions name only the
 //   keyword, the kind and the category reads the kept counts instead of every item.
+// - "select count(1) as tot from newstab|clsnewstab" whose conditions are words that
+//   are whole terms of the index (cjk::IsWholeTerm), the kind and dates reads the
+//   index alone: it counts the entries holding the words and the kinds left, where
+//   the kept counts show that the index tells those kinds from the others, that every
+//   item meets the dates and (clsnewstab) that the categories join each item once.
 //
 // Statements over other tables, joins, and engines or files without the index stay
 // as they are.

@@ -1,6 +1,9 @@
 #include "common/store/fulltext_schema.h"
 
+#include <sqlite3.h>
 #include <strings.h>
+
+#include <cctype>
 
 #include <string>
 #include <vector>
@@ -18,7 +21,7 @@ struct IndexedTable {
   const char* columns;  // "bt,title,nrzy,source"
 };
 const IndexedTable kIndexed[] = {
-    {"newstab", "newstab_fts", "bt,title,nrzy,source"},
+    {"newstab", "newstab_fts", "bt,title,nrzy,source,newstype"},
     {"blogstab", "blogstab_fts", "title,source"},
 };
 
@@ -79,6 +82,10 @@ void BuildIndex(Connection& db, const IndexedTable& t, const FulltextProgress& p
                                  table + " where id>" + std::to_string(from) +
                                  " and id<=" + std::to_string(from + kBuildStep)));
   }
+  // The fill leaves segments of every size behind; the first writes after it would
+  // merge them bit by bit (an item written then cost several times what it costs
+  // later). Merged into one now, they cost the build a few seconds instead.
+  if (total > 0) Run(db, "insert into " + index + "(" + index + ") values('optimize')");
   if (tell) progress(total, total);
   tx.Commit();
 }
@@ -113,9 +120,39 @@ void BuildCounts(Connection& db) {
   tx.Commit();
 }
 
+// An index built before it held every column it holds now (the items' kind) is
+// taken out, with its triggers, and built again.
+bool OlderIndex(Connection& db, const IndexedTable& t) {
+  sqlite3* h = db.Handle();
+  sqlite3_stmt* st = nullptr;
+  std::string declared;
+  if (h && sqlite3_prepare_v2(h, "SELECT sql FROM sqlite_master WHERE name=?1", -1, &st, nullptr) == SQLITE_OK) {
+    sqlite3_bind_text(st, 1, t.index, -1, SQLITE_STATIC);
+    if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0))
+      declared = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+  }
+  sqlite3_finalize(st);
+  if (declared.empty()) return false;
+  const std::string columns = std::string(",") + t.columns + ",";
+  for (auto& c : declared) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (size_t from = 1, comma; (comma = columns.find(',', from)) != std::string::npos; from = comma + 1)
+    if (declared.find(columns.substr(from, comma - from)) == std::string::npos) return true;
+  return false;
+}
+
+void DropIndex(Connection& db, const IndexedTable& t) {
+  WriteTransaction tx(db);
+  const std::string index = t.index;
+  for (const char* trigger : {"_insert", "_delete", "_update"}) Run(db, "drop trigger if exists " + index + trigger);
+  Run(db, "drop table " + index);
+  tx.Commit();
+}
+
 }  // namespace
 
 void UpgradeFulltext(Connection& db, const FulltextProgress& progress) {
+  for (const auto& t : kIndexed)
+    if (OlderIndex(db, t)) DropIndex(db, t);
   const auto tables = db.TableNames();
   for (const auto& t : kIndexed)
     if (!Has(tables, t.index)) BuildIndex(db, t, progress);

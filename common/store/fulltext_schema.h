@@ -3,8 +3,9 @@
 // whole archive, all kept in step by triggers in the transaction of every insert,
 // update and delete of an item:
 // - newstab_fts, blogstab_fts: full-text indexes (SQLite FTS5, external content, the
-//   "cjkbigram" terms of cjk_tokenizer.h) of the items' bt, title, nrzy and source and
-//   of the subscription items' title and source; they hold terms and row ids only;
+//   "cjkbigram" terms of cjk_tokenizer.h) of the items' bt, title, nrzy, source and
+//   kind (newstype) and of the subscription items' title and source; they hold terms
+//   and row ids only;
 // - newstab_counts: the number of items per keyword and kind, and the view
 //   clsnewstab_counts that joins it to the categories as clsnewstab joins the items.
 // fulltext_plan.h decides when a statement reads them.
@@ -17,8 +18,8 @@ class Connection;
 // (items indexed so far, items to index); called between steps of a build.
 using FulltextProgress = std::function<void(std::int64_t done, std::int64_t total)>;
 
-// Makes whichever of the above is missing and fills it from the stored items, each in
-// one transaction (all or nothing). Nothing is issued when all are present. Throws
+// Makes whichever of the above is missing (or, for an index, lacks a column it holds
+// now) and fills it from the stored items, each in one transaction (all or nothing). Nothing is issued when all are present. Throws
 // StoreError.
 void UpgradeFulltext(Connection& db, const FulltextProgress& progress);
 

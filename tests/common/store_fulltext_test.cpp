@@ -147,8 +147,20 @@ std::vector<std::string> SearchStatements(const std::string& word) {
           "),0)<>0) order by id",
       "select id from blogstab where 1=1  and   instr(1,LCase(title),LCase(" + q + "),0)<>0  order by id",
       "select id from newstab where dtime>=#2026-01-01# and  instr(1,LCase(source),LCase(" + q + "),0)<>0  order by id",
+      // The counts of the forum-style pages with the filter: the kinds, the dates, the words.
+      "select count(1) as tot from newstab where  newstype<>'微博'  and newstype in ('新闻','博客','论坛')  and "
+      "dtime>=#2000-01-01# and dtime<#2030-01-01# and  ( instr(1,LCase(bt),LCase(" + q +
+          "),0)<>0 or instr(1,LCase(title),LCase(" + q + "),0)<>0)",
+      "select count(1) as tot from newstab where newstype='微博' and dtime>=#2000-01-01# and dtime<#2030-01-01# and "
+      " ( instr(1,LCase(bt),LCase(" + q + "),0)<>0 or instr(1,LCase(nrzy),LCase(" + q + "),0)<>0)",
+      "select count(1) as tot from newstab where newstype in ('新闻','论坛') and dtime>=#2026-05-01# and "
+      "dtime<#2030-01-01# and  ( instr(1,LCase(bt),LCase(" + q + "),0)<>0 or instr(1,LCase(title),LCase(" + q +
+          "),0)<>0)",
   };
 }
+
+// The kinds of the items, in turn.
+const char* const kKinds[] = {"新闻", "微博", "新闻", "博客", "论坛", "新闻"};
 
 class StoreFulltext : public ::testing::Test {
  protected:
@@ -166,7 +178,7 @@ class StoreFulltext : public ::testing::Test {
       const std::string title = "<em>" + bt + "</em>";
       Exec(h, "insert into newstab(keyword,title,bt,nrzy,source,dtime,newstype,zt) values('k'," + Sql(title) + "," +
                   Sql(bt) + "," + Sql(b) + "," + Sql(sources[rnd() % 5]) + ",'2026-0" + std::to_string(1 + i % 9) +
-                  "-01 00:00:00','新闻',0)");
+                  "-01 00:00:00'," + Sql(kKinds[i % 6]) + ",0)");
       if (i % 3 == 0)
         Exec(h, "insert into blogstab(keyid,title,source,dtime,zt) values(1," + Sql(bt) + "," +
                     Sql(sources[rnd() % 5]) + ",'2026-01-01 00:00:00',0)");
@@ -207,7 +219,7 @@ class StoreFulltext : public ::testing::Test {
 TEST_F(StoreFulltext, IndexGivesTheRowsOfTheScan) {
   if (RealFixturesDir().empty()) std::cout << "real fixtures absent: own text only\n";
   sqlite3* h = db->Handle();
-  int served = 0, found = 0, many = 0;
+  int served = 0, found = 0, many = 0, alone = 0;
   for (const auto& word : Words()) {
     for (const auto& jet : SearchStatements(word)) {
       const std::string scan = TranslateJet(jet).sql;
@@ -216,6 +228,7 @@ TEST_F(StoreFulltext, IndexGivesTheRowsOfTheScan) {
         EXPECT_NE(indexed.find("MATCH"), std::string::npos) << indexed;
         ++served;
       }
+      alone += indexed.find("from newstab_fts where") != std::string::npos;  // counts read from the index alone
       const auto expected = Ids(h, scan);
       EXPECT_EQ(Ids(h, indexed), expected) << word << "\n" << indexed;
       found += !expected.empty();
@@ -226,6 +239,66 @@ TEST_F(StoreFulltext, IndexGivesTheRowsOfTheScan) {
   EXPECT_GT(served, 1000);
   EXPECT_GT(found, 400);
   EXPECT_GT(many, 50);
+  EXPECT_GT(alone, 60);
+  std::cout << served << " searches served by the index, " << alone << " counts from the index alone\n";
+}
+
+// A count of items holding words of one or two Chinese characters is read from the
+// index alone where the index tells every condition: the kinds (by the kinds' own
+// terms), dates that every item meets, and categories that join every item once.
+// Elsewhere the items are read. Either way the count is that of the scan.
+TEST(StoreFulltextPlan, WordCountsFromTheIndexWhereItTellsEveryCondition) {
+  TempProgramFolder folder;
+  Connection db(folder.DbPath());
+  sqlite3* h = db.Handle();
+  Exec(h, "insert into clstab(clsid,cls,iord) values(1,'一',1),(2,'二',2)");
+  Exec(h, "insert into keystrings(keyword,clsid,isvalid) values('苹果',1,1),('橙子',2,1)");
+  const char* kinds[] = {"新闻", "微博", "博客", "论坛"};
+  const char* titles[] = {"市场行情", "超市开业", "股市 Market", "今日新闻"};
+  Exec(h, "begin");
+  for (int i = 0; i < 400; ++i)
+    Exec(h, std::string("insert into newstab(keyword,newstype,bt,title,nrzy,dtime) values(") +
+                (i % 2 ? "'苹果'" : "'橙子'") + "," + Sql(kinds[i % 4]) + "," + Sql(titles[i % 3]) + "," +
+                Sql(titles[(i / 3) % 4]) + ",'摘要','2026-0" + std::to_string(1 + i % 9) + "-01 00:00:00')");
+  Exec(h, "commit");
+  const std::string all = " dtime>=#2000-01-01# and dtime<#2030-01-01# ";
+  const std::string words = " and  ( instr(1,LCase(bt),LCase('市'),0)<>0 or instr(1,LCase(title),LCase('市'),0)<>0)";
+  const std::string news = "select count(1) as tot from clsnewstab where  newstype<>'微博'  and newstype in "
+                           "('新闻','博客','论坛') and ";
+  const struct {
+    const char* change;  // made before the count ("" none)
+    std::string count;
+    bool fromIndex;
+  } cases[] = {
+      {"", news + all + words, true},
+      {"", "select count(1) as tot from newstab where newstype='微博' and " + all + words, true},
+      {"", "select count(1) as tot from newstab where " + all + words + " and  instr(1,LCase(bt),LCase('场'),0)<>0",
+       true},
+      {"", news + all + " and  ( instr(1,LCase(bt),LCase('超市开'),0)<>0 or instr(1,LCase(title),LCase('超市开'),0)<>0)",
+       false},  // three characters
+      {"", news + all + " and  ( instr(1,LCase(bt),LCase('Market'),0)<>0 or instr(1,LCase(title),LCase('Market'),0)<>0)",
+       false},
+      {"", news + " dtime>=#2026-05-01# and dtime<#2030-01-01# " + words, false},  // dates leave items out
+      {"", news + all + words + " and keyword='苹果'", false},
+      {"", news + all + words + " and zt=0", false},
+      {"update newstab set newstype='新闻稿' where id % 10 = 0", news + all + words, false},  // holds 新闻
+      {"update newstab set newstype='网页' where newstype='新闻稿'", news + all + words, true},
+      {"update newstab set newstype=NULL where id % 10 = 0", news + all + words, true},
+      {"", "select count(1) as tot from newstab where (newstype is null or newstype<>'微博') and " + all + words,
+       true},
+      {"update newstab set newstype='博客' where newstype is null", news + all + words, true},
+      {"insert into keystrings(keyword,clsid,isvalid) values('苹果',2,1)", news + all + words, false},  // twice
+      {"delete from keystrings where clsid=2", news + all + words, false},  // 橙子's items join no category
+      {"", "select count(1) as tot from newstab where newstype<>'微博' and " + all + words, true},
+      {"update newstab set dtime=NULL where id=7", "select count(1) as tot from newstab where " + all + words, false},
+  };
+  for (const auto& c : cases) {
+    if (*c.change) Exec(h, c.change);
+    const std::string scan = TranslateJet(c.count).sql;
+    const std::string planned = fulltext::PlanQuery(h, scan);
+    EXPECT_EQ(planned.find("from newstab_fts") != std::string::npos, c.fromIndex) << c.change << "\n" << planned;
+    EXPECT_EQ(Ids(h, planned), Ids(h, scan)) << c.change << "\n" << planned;
+  }
 }
 
 // The store's own choice through a connection (rare words by the index, common ones
@@ -234,7 +307,8 @@ TEST_F(StoreFulltext, SearchesThroughTheConnectionChooseAPlanAndKeepTheRows) {
   for (const char* word : {"市场", "iPhone", "arke", "不存在的词", "<em>", "A股"}) {
     for (const auto& jet : SearchStatements(word)) {
       std::vector<std::int64_t> got;
-      for (Recordset rs = db->Open(Utf8ToGbk(jet)); !rs.Eof(); rs.Next()) got.push_back(rs["id"].AsInt());
+      for (Recordset rs = db->Open(Utf8ToGbk(jet)); !rs.Eof(); rs.Next())
+        got.push_back(rs[rs.FieldName(0)].AsInt());  // the id, or the count
       EXPECT_EQ(got, Ids(db->Handle(), TranslateJet(jet).sql)) << word << ": " << jet;
     }
   }
@@ -398,6 +472,41 @@ TEST(StoreFulltextUpgrade, AFileWithoutTheIndexGetsItFilled) {
   db.SetStatementObserver([&](std::string_view) { ++statements; });
   ASSERT_TRUE(UpgradeSchema(db, {}, [&](std::int64_t, std::int64_t) { ++statements; }));
   EXPECT_EQ(statements, 0);
+}
+
+// An index of the items built before it held their kind is built again by the
+// upgrade, and then tells the kinds apart.
+TEST(StoreFulltextUpgrade, AnIndexWithoutTheKindIsBuiltAgain) {
+  TempProgramFolder folder;
+  {
+    Connection db(folder.DbPath());
+    sqlite3* h = db.Handle();
+    for (const char* name : {"newstab_fts_insert", "newstab_fts_delete", "newstab_fts_update"})
+      Exec(h, std::string("drop trigger ") + name);
+    Exec(h, "drop table newstab_fts");
+    Exec(h, "create virtual table newstab_fts using fts5(bt, title, nrzy, source, content='newstab', "
+            "content_rowid='id', tokenize='cjkbigram', detail=column, columnsize=0)");
+    Exec(h, "insert into newstab(keyword,bt,title,newstype) values('k','市场','t','新闻'),('k','市场','t','微博')");
+    Exec(h, "insert into newstab_fts(newstab_fts) values('rebuild')");
+  }
+  Connection db(folder.DbPath());
+  sqlite3* h = db.Handle();
+  // Until the upgrade, a count by kind reads the items (through the words' candidates).
+  const std::string count = TranslateJet(
+      "select count(1) as tot from newstab where newstype='微博' and  ( instr(1,LCase(bt),LCase('市场'),0)<>0 or "
+      "instr(1,LCase(title),LCase('市场'),0)<>0)").sql;
+  EXPECT_EQ(fulltext::PlanQuery(h, count).find("from newstab_fts"), std::string::npos);
+  EXPECT_EQ(Ids(h, fulltext::PlanQuery(h, count)), Ids(h, count));
+  ASSERT_TRUE(UpgradeSchema(db, {}, {}));
+  EXPECT_NE(fulltext::PlanQuery(h, count).find("from newstab_fts"), std::string::npos);
+  Exec(h, "insert into newstab_fts(newstab_fts) values('integrity-check')");
+  const char* indexed = "select rowid from newstab_fts where newstab_fts match '\"市场\" AND {newstype} : \"微博\"'";
+  const char* items = "select id from newstab where newstype='微博' order by id";
+  EXPECT_EQ(Ids(h, indexed).size(), 1u);
+  EXPECT_EQ(Ids(h, indexed), Ids(h, items));
+  Exec(h, "insert into newstab(keyword,bt,title,newstype) values('k','市场','t','微博')");
+  EXPECT_EQ(Ids(h, indexed).size(), 2u);
+  EXPECT_EQ(Ids(h, indexed), Ids(h, items));
 }
 
 }  // namespace

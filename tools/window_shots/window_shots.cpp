@@ -72,6 +72,12 @@ void ShootAll(TfrmMain& main, ShotRunner& shots) {
     SetWaitText("正在帮您压缩优化数据库，请耐心等候..."_gbk);
     SetWaitProgress(100, 40);
   }, [] { HideWaitBox(); });
+  // As the start-up shows it while the schema upgrade builds the full-text index.
+  shots.Shoot("index_build_wait_box", [] {
+    ShowWaitBox();
+    SetWaitText("正在建立信息检索索引，请稍候..."_gbk);
+    SetWaitProgress(1000, 420);
+  }, [] { HideWaitBox(); });
   shots.Shoot("splash", [] {
     auto* splash = new TflashFrm;
     splash->setAttribute(Qt::WA_DeleteOnClose);
