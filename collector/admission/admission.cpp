@@ -7,13 +7,18 @@
 #include "common/net/fetch.h"
 #include "common/platform/clock.h"
 #include "common/platform/pacing.h"
+#include "common/store/claims.h"
 #include "common/store/connection.h"
 #include "common/text/markup.h"
 
 // ---- keywords -------------------------------------------------------------
 
+const char* RotationStatements::StampColumn() const {
+  return line == SearchLine::News ? "cjdt1" : line == SearchLine::Forum ? "cjdt2" : "cjdt3";
+}
+
 RotationStatements KeywordRotation(SearchLine line) {
-  const char* stamp = line == SearchLine::News ? "cjdt1" : line == SearchLine::Forum ? "cjdt2" : "cjdt3";
+  const char* stamp = RotationStatements{line, {}}.StampColumn();
   RotationStatements r{line, "select id,keyword,clsid,isvalid,source," + std::string(stamp) +
                                  " from keystrings where isvalid=true and instr(','+source+',','"_gbk +
                                  "系统内置"_gbk + "')>0 order by " + stamp + ",Rnd(id)"};
@@ -209,6 +214,7 @@ void StoreItem(Connection& db, const KeywordRow& keyword, const NewItem& item) {
 Admission AdmitCandidate(Connection& db, const CollectorSettings& settings, const AdmissionVariant& variant,
                          const KeywordRow& keyword, const NewItem& item) {
   try {
+    const ItemStep step(db, {item.url, BareTitle(item.title), item.bt});
     if (variant.duplicate != DuplicateRule::None &&
         AnyRow(db, DuplicateStatement(variant.duplicate, settings.multiKey, keyword.keyword, item.url, item.title,
                                       BareTitle(item.title))))

@@ -29,6 +29,8 @@ struct RotationStatements {
   std::string keywordQuery;
   // The stamp written after every engine of the line has handled the keyword.
   std::string StampStatement(int keywordId) const;
+  // The stamp column the query reads ("cjdt1", "cjdt2", "cjdt3").
+  const char* StampColumn() const;
 };
 RotationStatements KeywordRotation(SearchLine line);
 
@@ -36,6 +38,7 @@ RotationStatements KeywordRotation(SearchLine line);
 struct KeywordRow {
   int id = 0;
   std::string keyword;   // as stored; every test after the address uses this text
+  DateTime stamp;        // the line's stamp as the rotation read it
 };
 
 // The keyword prepared for a search address (not yet encoded): trimmed, double

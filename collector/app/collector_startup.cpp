@@ -14,6 +14,7 @@
 #include "common/net/fetch.h"
 #include "common/platform/program_folder.h"
 #include "common/store/batched_delete.h"
+#include "common/store/claims.h"
 #include "common/store/connection.h"
 #include "common/store/file_checks.h"
 #include "common/store/file_health.h"
@@ -121,11 +122,15 @@ void PurgeOldItems(Connection& db, int days) {
   }
 }
 
+void StartupPurge(Connection& db, int days) {
+  if (TakeDailyPurge(db)) PurgeOldItems(db, days);
+}
+
 void StartPurgeThread(int days) {
   std::thread([days] {
     try {
       Connection db(StoreLocationIn(ProgramFolder()));
-      PurgeOldItems(db, days);
+      StartupPurge(db, days);
     } catch (const std::exception&) {
     }
   }).detach();

@@ -34,7 +34,10 @@ void ApplySettings(const CollectorSettings& settings);
 
 // The start-up purge on a connection of its own; stops silently at the first failure.
 void PurgeOldItems(Connection& db, int days);
-// The same on a detached thread of its own.
+// The purge of a collector's start: on a file at every start; on a server by the
+// first collector to start that day (the others share its store).
+void StartupPurge(Connection& db, int days);
+// StartupPurge on a detached thread of its own.
 void StartPurgeThread(int days);
 
 // Starts the lines in their fixed order, one server.log line before each.

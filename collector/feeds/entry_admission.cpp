@@ -4,6 +4,7 @@
 
 #include "common/core/gbk.h"
 #include "common/platform/clock.h"
+#include "common/store/claims.h"
 #include "common/store/connection.h"
 #include "common/text/byte_text.h"
 #include "common/text/markup.h"
@@ -85,6 +86,7 @@ int AdmitForKeywords(Connection& db, const CollectorSettings& settings, const Us
       if (!KeywordOccurs(keyword.keyword, settings.matchMode, titleOnly ? item.title : item.title + item.text))
         continue;
       const std::string marked = MarkWords(item.title, keyword.keyword);
+      const ItemStep step(db, {item.link, BareTitle(marked)});
       why = Refusal::Duplicate;
       if (AnyRow(db, SourceDuplicateStatement(settings.multiKey, keyword.keyword, item.link, marked))) continue;
       const std::string recentSql = RecentTitlesStatement(kSourceVariant.recent, kSourceVariant.recentForm,

@@ -86,6 +86,8 @@ void TBBSThread::RunPassSet() {
     }
     for (const KeywordRow& k : keywords) {
       if (Halted()) break;
+      const WorkClaim claim = ClaimKeyword(*db, rotation, k);
+      if (!claim) continue;  // another collector's
       WriteHeartbeat(*db);
       CollectKeyword(*db, k);
       StampKeyword(*db, rotation, k.id);

@@ -12,6 +12,7 @@
 #include "common/platform/clock.h"
 #include "common/platform/pacing.h"
 #include "common/platform/program_folder.h"
+#include "common/store/claims.h"
 #include "common/store/connection.h"
 #include "common/store/store_location.h"
 
@@ -147,6 +148,10 @@ void StopAllLines() {
 }
 
 bool WriteHeartbeat(Connection& db) {
+  try {
+    db.Claims().Renew();  // the things this line works on stay its own
+  } catch (const std::exception&) {
+  }
   try {
     db.Execute("update cjzt set lastdt='" + FormatDateTimeFull(Now()) + "'");
     return true;

@@ -102,6 +102,8 @@ void TDownLoadThread::Execute() {
     Wait(5000);
     for (const KeywordRow& k : keywords) {
       if (Halted()) break;
+      const WorkClaim claim = ClaimKeyword(*db, rotation, k);
+      if (!claim) continue;  // another collector's
       WriteHeartbeat(*db);
       CollectKeyword(*db, k);
       if (Collector().monitoring) Progress("完成采集关键词："_gbk + k.keyword + " ;" + TimeNow());

@@ -19,6 +19,7 @@
 #include "common/core/gbk.h"
 #include "common/platform/clock.h"
 #include "common/platform/pacing.h"
+#include "common/store/claims.h"
 #include "common/store/connection.h"
 
 namespace {
@@ -148,8 +149,10 @@ void SubscriptionCrawl::AdmitSubscriptionItem(const std::string& title, const st
   if (Trim(title).empty() || Trim(link).empty()) return;
   const std::optional<DateTime> when = CrawledItemTime(settings_, date);
   if (!when) return;
+  std::unique_ptr<ItemStep> step;
   bool stored;
   try {
+    step = std::make_unique<ItemStep>(db_, std::vector<std::string>{link, title});
     stored = AnyRow(db_, "select keyid,title,dtime,url,source,cjdate from blogstab where title=" + Q(title) +
                              " or url=" + Q(link));
   } catch (const std::exception&) {
@@ -196,6 +199,11 @@ void TOrderThread::Execute() {
           const double due = SecondsUntilDue(page.cjdt, Settings().intervalMinutes, page.website);
           if (due > 0) {
             if (firstDue < 0 || due < firstDue) firstDue = due;
+            continue;
+          }
+          const WorkClaim claim(*db, Rotation::SubscribedPages, page.id, page.cjdt);
+          if (!claim) {
+            Progress("订阅网页"_gbk + page.webname + "正由另一采集程序采集  "_gbk + TimeNow());
             continue;
           }
           crawled = true;

@@ -8,6 +8,7 @@
 #include "collector/lines/collect_interval.h"
 #include "collector/lines/engine_fetch.h"
 #include "common/core/gbk.h"
+#include "common/store/claims.h"
 #include "common/store/connection.h"
 
 namespace {
@@ -46,12 +47,24 @@ void TSearchThread::Execute() {
       continue;
     }
     // A source is asked for all keywords of a pass at most once per interval.
+    // It is this collector's for the pass unless another collector has it.
     std::vector<SearchSource> sources;
+    std::vector<WorkClaim> claims;
     double firstDue = -1;
     for (const SearchSource& source : enabled) {
       const double due = SecondsUntilDue(source.cjdt, Settings().intervalMinutes, source.searchurl);
-      if (due <= 0) sources.push_back(source);
-      else if (firstDue < 0 || due < firstDue) firstDue = due;
+      if (due > 0) {
+        if (firstDue < 0 || due < firstDue) firstDue = due;
+      } else if (WorkClaim claim(*db, Rotation::SearchSources, source.id, source.cjdt); claim) {
+        claims.push_back(std::move(claim));
+        sources.push_back(source);
+      } else {
+        Progress(Tag(source) + "正由另一采集程序采集  "_gbk + TimeNow());
+      }
+    }
+    if (sources.empty() && firstDue < 0) {  // every due source is another collector's
+      Wait(5000);
+      continue;
     }
     if (sources.empty()) {
       Progress("所有搜索源"_gbk + WaitingLine(firstDue));

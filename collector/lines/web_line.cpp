@@ -19,6 +19,7 @@
 #include "common/core/gbk.h"
 #include "common/platform/clock.h"
 #include "common/platform/pacing.h"
+#include "common/store/claims.h"
 #include "common/store/connection.h"
 #include "common/text/markup.h"
 #include "common/util/collect_state.h"
@@ -267,6 +268,11 @@ void TWebThread::Execute() {
           const double due = SecondsUntilDue(source.cjdt, Settings().intervalMinutes, source.website);
           if (due > 0) {
             if (firstDue < 0 || due < firstDue) firstDue = due;
+            continue;
+          }
+          const WorkClaim claim(*db, Rotation::Sources, source.id, source.cjdt);
+          if (!claim) {
+            Progress(source.webname + "正由另一采集程序采集  "_gbk + TimeNow());
             continue;
           }
           crawled = true;

@@ -13,6 +13,7 @@
 #include "common/core/gbk.h"
 #include "common/net/fetch.h"
 #include "common/platform/clock.h"
+#include "common/store/claims.h"
 #include "common/store/connection.h"
 #include "common/text/markup.h"
 
@@ -231,6 +232,8 @@ void TWeiboThread::Execute() {
     if (Collector().monitoring) Progress("开始新一轮微博采集："_gbk + lastTitle_ + ";" + " " + TimeNow());
     for (const KeywordRow& k : keywords) {
       if (Halted()) break;
+      const WorkClaim claim = ClaimKeyword(*db, rotation, k);
+      if (!claim) continue;  // another collector's
       WriteHeartbeat(*db);
       if (Settings().weibo) CollectKeyword(*db, k);
       StampKeyword(*db, rotation, k.id);
@@ -314,6 +317,13 @@ TWeiboThread::Next TWeiboThread::HandlePost(Connection& db, const Engine& engine
   if (age == Age::TooOld) {
     morePages_ = false;
     return Next::EndPage;
+  }
+  // The same-post and same-title tests and the store are one step.
+  std::unique_ptr<ItemStep> step;
+  try {
+    step = std::make_unique<ItemStep>(db, std::vector<std::string>{post.link, post.url, BareTitle(post.title), post.bt});
+  } catch (const std::exception&) {
+    return Next::Item;
   }
   try {
     if (AnyRow(db, SamePostStatement(kw, post.link, time))) return Next::Item;

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "common/core/gbk.h"
+#include "common/store/claims.h"
 #include "common/store/jet_sql.h"
 #include "common/store/postgres/pg_engine.h"
 #include "common/store/recordset_impl.h"
@@ -38,6 +39,7 @@ struct Connection::State {
   std::unordered_map<std::string, std::vector<ColumnInfo>> tables;  // by lower-case table name
   std::unordered_set<std::string> textColumns;                      // lower-case names
   bool textColumnsLoaded = false;
+  std::unique_ptr<StoreClaims> claims;  // made when first asked for; goes before the engine
 };
 
 Connection::Connection(const std::string& path)
@@ -69,6 +71,11 @@ sqlite3* Connection::Handle() const {
 void Connection::BeginTransaction() { engine_->Begin(); }
 void Connection::CommitTransaction() { engine_->Commit(); }
 void Connection::RollbackTransaction() { engine_->Rollback(); }
+
+StoreClaims& Connection::Claims() {
+  if (!state_->claims) state_->claims = engine_->MakeClaims();
+  return *state_->claims;
+}
 
 void Connection::SetStatementObserver(std::function<void(std::string_view)> observer) {
   observer_ = std::move(observer);

@@ -22,6 +22,7 @@ struct sqlite3;
 struct JetTranslation;
 struct StoreLocation;
 class StoreEngine;
+class StoreClaims;
 
 class Connection {
  public:
@@ -77,6 +78,9 @@ class Connection {
   void BeginTransaction();
   void CommitTransaction();
   void RollbackTransaction();
+
+  // The claims of work that several collectors share on this store (claims.h).
+  StoreClaims& Claims();
 
   // Called with every statement (Jet text) before it runs; tests count statements with it.
   void SetStatementObserver(std::function<void(std::string_view)> observer);

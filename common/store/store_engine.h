@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/store/claims.h"
 #include "common/store/connection.h"
 #include "common/store/jet_sql.h"
 #include "common/store/recordset_impl.h"
@@ -63,4 +64,7 @@ class StoreEngine {
 
   // Prepared statements must go: the schema changed.
   virtual void ForgetStatements() = 0;
+
+  // The claims of work shared by several collectors, in this engine's form (claims.h).
+  virtual std::unique_ptr<StoreClaims> MakeClaims() = 0;
 };

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "common/core/gbk.h"
+#include "common/store/postgres/pg_claims.h"
 #include "common/platform/clock.h"
 
 namespace {
@@ -415,6 +416,8 @@ void PgEngine::Rollback() {
   PGresult* res = PQexec(conn_, "ROLLBACK");
   PQclear(res);
 }
+
+std::unique_ptr<StoreClaims> PgEngine::MakeClaims() { return std::make_unique<PgClaims>(*this); }
 
 void PgEngine::ForgetStatements() {
   if (!prepared_.empty()) PQclear(PQexec(conn_, "DEALLOCATE ALL"));

@@ -37,8 +37,10 @@ class PgEngine : public StoreEngine {
   void Commit() override;
   void Rollback() override;
   void ForgetStatements() override;
+  std::unique_ptr<StoreClaims> MakeClaims() override;
 
  private:
+  friend class PgClaims;  // runs the server's own statements of the claims
   // Runs `sql` with text parameters (nullptr is NULL); the result is tuples or a
   // command's. Throws StoreError with `forErrors` (GBK) after the server's message.
   std::shared_ptr<pg_result> Run(const std::string& sql, const std::vector<const char*>& params,

@@ -16,6 +16,7 @@
 #include "common/store/file_health.h"
 #include "common/store/fulltext_plan.h"
 #include "common/store/jet_sql.h"
+#include "common/store/sqlite/file_claims.h"
 
 namespace {
 
@@ -246,6 +247,8 @@ void SqliteEngine::CreateEmpty(const std::string& path) {
 std::int64_t SqliteEngine::LastInsertId() { return sqlite3_last_insert_rowid(db_); }
 
 void SqliteEngine::ForgetStatements() { statements_->ClearStatements(); }
+
+std::unique_ptr<StoreClaims> SqliteEngine::MakeClaims() { return std::make_unique<FileClaims>(); }
 
 namespace {
 

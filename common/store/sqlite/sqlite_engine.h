@@ -38,6 +38,7 @@ class SqliteEngine : public StoreEngine {
   void Commit() override;
   void Rollback() override;
   void ForgetStatements() override;
+  std::unique_ptr<StoreClaims> MakeClaims() override;
 
  private:
   struct Statements;
