@@ -227,7 +227,7 @@ TEST_F(TeamDesk, BothCollectorsOutliveTheRestart) { EXPECT_EQ(collected_->collec
 TEST_F(TeamDesk, CollectingGoesOnAfterTheRestart) {
   // Waits for the collectors to come through a lost server: their connections are
   // taken up again (a transaction the loss cut off included) and the lines go on.
-  // Until then a line whose connection the restart cut stores nothing more.
+  // Until then a line whose connection the restart cut in a transaction stores nothing more.
   GTEST_SKIP() << "waits for the collectors to come through a lost server";
   EXPECT_TRUE(collected_->pagesAfterRestart) << "the subscribed page's items were not stored after the restart";
   EXPECT_EQ(std::set<std::string>(collected_->pages.begin(), collected_->pages.end()),
