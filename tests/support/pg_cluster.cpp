@@ -80,8 +80,9 @@ bool PgCluster::Start() {
   const int port = 40000 + static_cast<int>(getpid() % 20000);
   const std::string options = "-p " + std::to_string(port) + " -k " + folder_ +
                               " -c listen_addresses= -c fsync=off -c full_page_writes=off -c max_connections=60";
-  const std::string start = "cd " + Quoted(folder_) + " && " + as + bin_ + "/pg_ctl -D " + Quoted(data) + " -o " +
-                            Quoted(options) + " -l " + Quoted(log) + " -w -t 60 start >/dev/null 2>&1";
+  serverCommand_ = "cd " + Quoted(folder_) + " && " + as + bin_ + "/pg_ctl -D " + Quoted(data) + " -o " +
+                   Quoted(options) + " -l " + Quoted(log) + " -w -t 60";
+  const std::string start = serverCommand_ + " start >/dev/null 2>&1";
   if (std::system(init.c_str()) != 0 || std::system(start.c_str()) != 0) {
     Reason() = "the throwaway PostgreSQL cluster did not start (see " + folder_ + ")";
     return false;
@@ -144,6 +145,30 @@ std::string PgCluster::NewShippedDatabase() {
   const std::string name = "desk" + std::to_string(++databases_);
   Admin("CREATE DATABASE " + name + " TEMPLATE shipped");
   return Conninfo(name);
+}
+
+std::string PgCluster::AsUser(const std::string& conninfo, const std::string& user) {
+  PGconn* conn = PQconnectdb(Conninfo("postgres").c_str());
+  PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
+  const char* params[] = {user.c_str()};
+  PGresult* res = PQexecParams(conn, "select 1 from pg_roles where rolname=$1", 1, nullptr, params, nullptr, nullptr, 0);
+  const bool exists = PQresultStatus(res) == PGRES_TUPLES_OK && PQntuples(res) > 0;
+  PQclear(res);
+  if (!exists) {
+    char* role = PQescapeIdentifier(conn, user.c_str(), user.size());
+    const std::string name = role ? role : "";
+    PQfreemem(role);
+    PQfinish(conn);
+    Admin("CREATE ROLE " + name + " LOGIN IN ROLE desk");
+  } else {
+    PQfinish(conn);
+  }
+  return conninfo + " user=" + user;
+}
+
+void PgCluster::Restart() {
+  if (std::system((serverCommand_ + " -m fast restart >/dev/null 2>&1").c_str()) != 0)
+    throw std::runtime_error("the test cluster did not restart (see " + folder_ + "/server.log)");
 }
 
 StoreLocation UseServer(const TempProgramFolder& folder, const std::string& conninfo) {

@@ -29,6 +29,14 @@ class PgCluster {
   // A new, empty database (what an administrator creates for the programs).
   std::string NewEmptyDatabase();
 
+  // `conninfo` as the login `user` (made once, a member of the databases' owner, so
+  // it may read and write what the programs made): another analyst of the team.
+  std::string AsUser(const std::string& conninfo, const std::string& user);
+
+  // Stops the server (ending every connection, as an administrator's restart does)
+  // and starts it again on the same socket; throws when it does not come back.
+  void Restart();
+
   ~PgCluster();
 
  private:
@@ -39,6 +47,7 @@ class PgCluster {
 
   std::string folder_;
   std::string bin_;
+  std::string serverCommand_;  // pg_ctl with the data folder, options and log, before its action
   std::string owner_;  // "" when the tests are not root
   int port_ = 0;
   int databases_ = 0;
