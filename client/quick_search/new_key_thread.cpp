@@ -1,5 +1,6 @@
 #include "client/quick_search/new_key_thread.h"
 
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
@@ -10,6 +11,7 @@
 #include "common/core/gbk.h"
 #include "common/net/fetch.h"
 #include "common/platform/clock.h"
+#include "common/store/claims.h"
 #include "common/store/connection.h"
 #include "common/text/markup.h"
 
@@ -115,7 +117,11 @@ class NewKeySearch {
 
   void Admit(const Keyword& k, const FoundItem& f, DateTime when, const std::string& dupSql,
              const std::string& similarSql, const std::string& newstype, const std::string& source) {
+    // The duplicate test and the store as one step: a collector on the same server may
+    // find this item at the same moment.
+    std::unique_ptr<ItemStep> step;
     try {
+      step = std::make_unique<ItemStep>(conn_, std::vector<std::string>{f.url, BareTitle(f.title)});
       if (!conn_.Open(dupSql).IsEmpty()) return;
       // Read as walked, the title alone; the walk often stops early.
       for (Recordset rs = conn_.OpenForward(similarSql, {"title"}); !rs.Eof(); rs.Next())

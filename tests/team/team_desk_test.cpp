@@ -235,10 +235,7 @@ TEST_F(TeamDesk, CollectingGoesOnAfterTheRestart) {
 }
 
 TEST_F(TeamDesk, NoItemIsStoredTwiceByTwoCollectors) {
-  // Waits for several collectors on one server: claims on the rotation and the
-  // duplicate test and the insert as one atomic step. Until then two collectors that
-  // find the same item at the same moment may both store it.
-  GTEST_SKIP() << "waits for the collectors' claims and the atomic duplicate test (several collectors)";
+  // Claims on the rotation, and the duplicate test and the insert as one step.
   EXPECT_EQ(collected_->news, kSourceItems);
   EXPECT_EQ(collected_->pages, kPageItems);
 }
