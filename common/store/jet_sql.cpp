@@ -462,7 +462,9 @@ void IndexNullsAsSqlite(std::vector<Token>& t) {
   if (k < t.size() && IsIdent(t[k], "unique")) k = NextSig(t, k + 1);
   if (k >= t.size() || !IsIdent(t[k], "index")) return;
   while (k < t.size() && !IsIdent(t[k], "on")) ++k;
-  while (k < t.size() && !IsPunct(t[k], "(")) ++k;
+  for (; k < t.size() && !IsPunct(t[k], "("); ++k)
+    if (IsIdent(t[k], "using") && !IsIdent(t[NextSig(t, k + 1) < t.size() ? NextSig(t, k + 1) : k], "btree"))
+      return;  // only a btree index has an order
   if (k >= t.size()) return;
   std::vector<Token> out(t.begin(), t.begin() + k + 1);
   int depth = 0;

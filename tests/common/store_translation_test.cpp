@@ -159,6 +159,7 @@ TEST(StoreTranslationText, ServerIndexesOrderNullAsTheStatementsDo) {
        "create index b on newstab(zt NULLS FIRST,dtime NULLS FIRST) include (id) where zt=0"},
       {"descending, stated, expression", "create unique index c on t(x desc, y nulls last, lower(z))",
        "create unique index c on t(x desc NULLS LAST, y nulls last, lower(z) NULLS FIRST)"},
+      {"not an ordered index", "create index d on t using gin (x)", "create index d on t using gin (x)"},
       {"not an index", "create table t(a int)", "create table t(a integer)"},
   };
   for (const auto& c : cases) {
