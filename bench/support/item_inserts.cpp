@@ -29,6 +29,9 @@ Took InsertItems(Connection& store, int count) {
     }
   });
   store.Execute("delete from newstab where id>" + std::to_string(before));
+  // A server keeps the deleted rows until a vacuum, at the newest end of the time
+  // index that every newest-first page walks first; a file's delete leaves nothing.
+  if (store.OnServer()) store.Execute("VACUUM newstab");
   return took;
 }
 

@@ -30,6 +30,14 @@ void Exec(PGconn* pg, const std::string& sql) {
   if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) Fail(sql + ": " + PQerrorMessage(pg));
 }
 
+// Whether the database keeps counts of the items (common/store/postgres/pg_kept_counts.h).
+bool KeepsCounts(PGconn* pg) {
+  PGresult* res = PQexec(pg, "SELECT to_regclass('newstab_counts') IS NOT NULL");
+  const bool keeps = PQresultStatus(res) == PGRES_TUPLES_OK && PQgetvalue(res, 0, 0)[0] == 't';
+  PQclear(res);
+  return keeps;
+}
+
 // One table's rows from the file into the server, in COPY's text form.
 void CopyTable(sqlite3* file, PGconn* pg, const std::string& table, const std::vector<std::string>& columns) {
   std::string list;
@@ -101,7 +109,26 @@ void EnsureServerFilled(const std::string& filled, const std::string& conninfo) 
                    "newstype", "userdefine", "tzid", "tzkey"}},
       {"blogstab", {"id", "keyid", "title", "dtime", "nrzy", "url", "source", "cjdate", "zt"}},
   };
+  // The item tables' indexes are dropped while the rows go in and made again after
+  // (sorting once is far faster than keeping them up to date row by row).
+  std::vector<std::string> indexes;
+  PGresult* found = PQexec(pg,
+                           "SELECT indexname, indexdef FROM pg_indexes WHERE schemaname = current_schema() AND "
+                           "tablename IN ('newstab','blogstab') AND indexname NOT IN (SELECT conname FROM "
+                           "pg_constraint)");
+  if (PQresultStatus(found) != PGRES_TUPLES_OK) Fail(PQerrorMessage(pg));
+  std::vector<std::string> names;
+  for (int r = 0; r < PQntuples(found); ++r) {
+    names.push_back(PQgetvalue(found, r, 0));
+    indexes.push_back(PQgetvalue(found, r, 1));
+  }
+  PQclear(found);
   const Took took = Time([&] {
+    Exec(pg, "SET maintenance_work_mem='256MB'");
+    Exec(pg, "BEGIN");
+    for (const auto& name : names) Exec(pg, "DROP INDEX \"" + name + "\"");
+    // So are the triggers of the kept counts, which are counted once afterwards.
+    Exec(pg, "ALTER TABLE newstab DISABLE TRIGGER USER");
     for (const Table& t : tables) {
       Exec(pg, std::string("DELETE FROM ") + t.name);
       CopyTable(file, pg, t.name, t.columns);
@@ -109,9 +136,18 @@ void EnsureServerFilled(const std::string& filled, const std::string& conninfo) 
       Exec(pg, std::string("SELECT setval(pg_get_serial_sequence('") + t.name + "','" + key + "'), (SELECT max(" +
                    key + ") FROM " + t.name + "))");
     }
+    for (const auto& statement : indexes) Exec(pg, statement);
+    Exec(pg, "ALTER TABLE newstab ENABLE TRIGGER USER");
+    if (KeepsCounts(pg)) {
+      Exec(pg, "DELETE FROM newstab_counts");
+      Exec(pg,
+           "INSERT INTO newstab_counts(keyword,newstype,n) SELECT keyword,newstype,count(*) FROM newstab "
+           "GROUP BY keyword,newstype");
+    }
+    Exec(pg, "COMMIT");
     Exec(pg, "VACUUM (ANALYZE)");
   });
-  std::printf("filled in %.1f s (copy, then VACUUM (ANALYZE))\n", took.wallMs / 1000);
+  std::printf("filled in %.1f s (copy, indexes, then VACUUM (ANALYZE))\n", took.wallMs / 1000);
   PQfinish(pg);
   sqlite3_close(file);
 }

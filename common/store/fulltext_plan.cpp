@@ -684,6 +684,8 @@ bool Prepares(sqlite3* db, const std::string& sql) {
 
 }  // namespace
 
+std::string PlanKeptCount(const std::string& sql) { return PlanCount(Statement(sql)); }
+
 std::string PlanQuery(sqlite3* db, const std::string& sql, WordPlan plan) {
   const Statement st(sql);
   std::string planned = PlanCount(st);

@@ -36,4 +36,9 @@ enum class WordPlan {
 // `sql` is SQLite text of one query; the result is the text to run.
 std::string PlanQuery(sqlite3* db, const std::string& sql, WordPlan plan = WordPlan::ByFrequency);
 
+// A whole-archive count as above ("select count(1) [as x] from newstab|clsnewstab"
+// naming only the keyword, the kind and the category), in either engine's text,
+// reading the kept counts; "" for any other statement.
+std::string PlanKeptCount(const std::string& sql);
+
 }  // namespace fulltext

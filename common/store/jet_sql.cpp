@@ -451,6 +451,52 @@ void NullsAsSqlite(std::vector<Token>& t) {
   t = std::move(out);
 }
 
+// The columns of "create [unique] index I on T(a, b desc)" keep NULL where the
+// statements' "order by" puts it (NullsAsSqlite): first going up, last going down.
+// An index of PostgreSQL's own order (NULL last going up) cannot give the order
+// "dtime desc NULLS LAST", and every newest-first page would sort all its rows.
+void IndexNullsAsSqlite(std::vector<Token>& t) {
+  size_t k = NextSig(t, 0);
+  if (k >= t.size() || !IsIdent(t[k], "create")) return;
+  k = NextSig(t, k + 1);
+  if (k < t.size() && IsIdent(t[k], "unique")) k = NextSig(t, k + 1);
+  if (k >= t.size() || !IsIdent(t[k], "index")) return;
+  while (k < t.size() && !IsIdent(t[k], "on")) ++k;
+  for (; k < t.size() && !IsPunct(t[k], "("); ++k)
+    if (IsIdent(t[k], "using") && !IsIdent(t[NextSig(t, k + 1) < t.size() ? NextSig(t, k + 1) : k], "btree"))
+      return;  // only a btree index has an order
+  if (k >= t.size()) return;
+  std::vector<Token> out(t.begin(), t.begin() + k + 1);
+  int depth = 0;
+  bool desc = false, stated = false;
+  auto endColumn = [&] {
+    if (!stated) {
+      out.push_back({Tok::Space, " "});
+      out.push_back({Tok::Ident, desc ? "NULLS LAST" : "NULLS FIRST"});
+    }
+    desc = stated = false;
+  };
+  size_t i = k + 1;
+  for (; i < t.size(); ++i) {
+    const Token& tok = t[i];
+    if (IsPunct(tok, "(")) ++depth;
+    if (depth == 0 && (IsPunct(tok, ",") || IsPunct(tok, ")"))) {
+      while (!out.empty() && out.back().type == Tok::Space) out.pop_back();
+      endColumn();
+      out.push_back(tok);
+      if (IsPunct(tok, ")")) break;
+      continue;
+    }
+    if (IsPunct(tok, ")")) --depth;
+    if (depth == 0 && IsIdent(tok, "desc")) desc = true;
+    if (depth == 0 && IsIdent(tok, "nulls")) stated = true;
+    out.push_back(tok);
+  }
+  if (i >= t.size()) return;  // unbalanced: left as written
+  out.insert(out.end(), t.begin() + i + 1, t.end());
+  t = std::move(out);
+}
+
 // PostgreSQL wants a name for a select in "from ( ... )"; Jet and SQLite do not.
 void NameDerivedTables(std::vector<Token>& t) {
   static const char* const notAName[] = {"where", "order", "group", "having", "limit", "union", "inner",
@@ -942,6 +988,7 @@ JetTranslation TranslateJet(std::string_view jet, const std::function<bool(std::
   DropExcludedInValues(t);
   if (target == JetTarget::Postgres) {
     NullsAsSqlite(t);
+    IndexNullsAsSqlite(t);
     NameDerivedTables(t);
   }
 

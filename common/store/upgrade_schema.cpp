@@ -8,6 +8,7 @@
 #include "common/platform/clock.h"
 #include "common/store/connection.h"
 #include "common/store/fulltext_schema.h"
+#include "common/store/postgres/pg_kept_counts.h"
 #include "common/store/shipped_layout.h"
 
 namespace {
@@ -363,12 +364,14 @@ class Upgrade {
     // The full-text index of the items and the kept counts (fulltext_schema.h),
     // built once for a file that lacks them. Without them (a SQLite without FTS5)
     // the statements read the items as they always did.
-    // A server searches as it always did: the index is the file's.
-    if (!db_.OnServer()) {
-      try {
+    // A server searches as it always did (the index is the file's) and keeps the
+    // counts by a trigger of its own (postgres/pg_kept_counts.h).
+    try {
+      if (db_.OnServer())
+        UpgradeServerCounts(db_);
+      else
         UpgradeFulltext(db_, progress_);
-      } catch (const StoreError&) {
-      }
+    } catch (const StoreError&) {
     }
     // Our indexes for speed, with the planner's statistics for them.
     auto indexes = db_.IndexNames();

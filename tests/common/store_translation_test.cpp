@@ -149,6 +149,25 @@ TEST(StoreTranslationText, InListLeavesOutTheValueThatIsRuledOut) {
             "select id from newstab where newstype in ('a','b') or newstype<>'b'");
 }
 
+// A server's index keeps NULL where the statements sort it (first going up, last going
+// down), so that a newest-first page walks the index instead of sorting every row.
+TEST(StoreTranslationText, ServerIndexesOrderNullAsTheStatementsDo) {
+  const Case cases[] = {
+      {"plain", "create index a on newstab(dtime,newstype)",
+       "create index a on newstab(dtime NULLS FIRST,newstype NULLS FIRST)"},
+      {"partial, with included columns", "create index b on newstab(zt,dtime) include (id) where zt=0",
+       "create index b on newstab(zt NULLS FIRST,dtime NULLS FIRST) include (id) where zt=0"},
+      {"descending, stated, expression", "create unique index c on t(x desc, y nulls last, lower(z))",
+       "create unique index c on t(x desc NULLS LAST, y nulls last, lower(z) NULLS FIRST)"},
+      {"not an ordered index", "create index d on t using gin (x)", "create index d on t using gin (x)"},
+      {"not an index", "create table t(a int)", "create table t(a integer)"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TranslateJet(c.sql, {}, JetTarget::Postgres).sql, c.expected) << c.what;
+    EXPECT_EQ(TranslateJet(c.sql).sql.find("NULLS"), std::string::npos) << c.what;
+  }
+}
+
 TEST_P(StoreTranslation, WritesWithDatesNowAndCounts) {
   EXPECT_EQ(db->Execute("update keystrings set cjdt1=#2013-09-20 14:28:00# where id=1"), 1);
   EXPECT_EQ(First("select cjdt1 from keystrings where id=1"), "2013-09-20 14:28:00");

@@ -9,6 +9,7 @@
 #include "common/core/gbk.h"
 #include "common/store/postgres/pg_claims.h"
 #include "common/platform/clock.h"
+#include "common/store/fulltext_plan.h"
 
 namespace {
 
@@ -182,7 +183,12 @@ void PgEngine::SetUpSession() {
   // The server's notices (e.g. "relation already exists, skipping") are no errors.
   PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
   PQsetClientEncoding(conn_, "UTF8");
-  PGresult* res = PQexec(conn_, "SET DateStyle=ISO; SET IntervalStyle=postgres");
+  keptCounts_ = -1;
+  // Every run is planned for its own values: the programs' clock ($1) decides how
+  // many items a date range holds, and a plan made once for any value (a generic
+  // plan) may walk the whole archive where the range holds a few.
+  PGresult* res =
+      PQexec(conn_, "SET DateStyle=ISO; SET IntervalStyle=postgres; SET plan_cache_mode=force_custom_plan");
   PQclear(res);
   prepared_.clear();
 }
@@ -269,6 +275,18 @@ std::shared_ptr<PGresult> PgEngine::Insert(const std::string& sql, const std::ve
     Run(sync, {table.c_str(), keys_[table].c_str()}, "");
     return Run(sql, params, forErrors);
   }
+}
+
+void PgEngine::PlanQuery(JetTranslation& tr) {
+  if (!tr.isQuery) return;
+  std::string planned = fulltext::PlanKeptCount(tr.sql);
+  if (planned.empty()) return;
+  if (keptCounts_ < 0)
+    keptCounts_ = PQntuples(Run("SELECT 1 FROM pg_class WHERE relname = 'newstab_counts' AND relnamespace = "
+                                "current_schema()::regnamespace",
+                                {}, "")
+                                .get()) > 0;
+  if (keptCounts_) tr.sql = std::move(planned);
 }
 
 int PgEngine::Execute(const JetTranslation& tr, std::string_view jet) {
@@ -423,4 +441,5 @@ void PgEngine::ForgetStatements() {
   if (!prepared_.empty()) PQclear(PQexec(conn_, "DEALLOCATE ALL"));
   prepared_.clear();
   keys_.clear();
+  keptCounts_ = -1;
 }

@@ -21,6 +21,8 @@ class PgEngine : public StoreEngine {
   ~PgEngine() override;
 
   JetTarget Target() const override { return JetTarget::Postgres; }
+  // Whole-archive counts read the kept counts (pg_kept_counts.h) where the server has them.
+  void PlanQuery(JetTranslation& tr) override;
   int Execute(const JetTranslation& tr, std::string_view jet) override;
   void Query(const JetTranslation& tr, std::string_view jet, Recordset::Impl& out) override;
   std::unique_ptr<RowStream> Stream(const JetTranslation& tr, std::string_view jet,
@@ -65,4 +67,5 @@ class PgEngine : public StoreEngine {
   std::string lastTable_;
   bool inTransaction_ = false;
   std::string lastState_;  // SQLSTATE of the last failure
+  int keptCounts_ = -1;     // whether the server keeps counts: -1 not asked yet, 0, 1
 };
