@@ -70,6 +70,10 @@ void Connection::BeginTransaction() { engine_->Begin(); }
 void Connection::CommitTransaction() { engine_->Commit(); }
 void Connection::RollbackTransaction() { engine_->Rollback(); }
 
+bool Connection::Notify(std::string_view channel) { return engine_->Notify(std::string(channel)); }
+bool Connection::Listen(std::string_view channel) { return engine_->Listen(std::string(channel)); }
+int Connection::WaitForNotifications(int timeoutMs) { return engine_->WaitForNotifications(timeoutMs); }
+
 void Connection::SetStatementObserver(std::function<void(std::string_view)> observer) {
   observer_ = std::move(observer);
 }
