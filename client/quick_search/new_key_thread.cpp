@@ -11,6 +11,7 @@
 #include "common/net/fetch.h"
 #include "common/platform/clock.h"
 #include "common/store/connection.h"
+#include "common/store/new_items_notice.h"
 #include "common/text/markup.h"
 
 namespace {
@@ -137,6 +138,7 @@ class NewKeySearch {
       rs.Set("source", source);
       rs.Set("cjdate", Now().DateOnly());
       rs.Post();
+      AnnounceNewItem(conn_);
     } catch (const std::exception&) {
     }
   }
