@@ -154,6 +154,7 @@ class TfrmMain : public QMainWindow, public NavigationHost {
   void BuildAlertHost();
   void StartCount();
   void ShowCount(int count);
+  void NoticedCount(int count, bool grew);
   void OpenNewItemsWindow();
   void WatchNewInfoWindow(TfrmNewinfo* window);
   std::vector<NewInfoRow> NewInfoRows();

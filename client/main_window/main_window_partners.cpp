@@ -229,7 +229,10 @@ void TfrmMain::BuildAlertHost() {
   tmr2->setInterval(1000);
   connect(tmr2, &QTimer::timeout, this, [this] { AlertTick(Now()); });
   startWatchers = [this] {
-    if (!counter_) counter_ = std::make_unique<NewItemCounter>(DatabaseLocation());
+    if (!counter_)
+      counter_ = std::make_unique<NewItemCounter>(DatabaseLocation(), [this](int count, bool grew) {
+        QMetaObject::invokeMethod(this, [this, count, grew] { NoticedCount(count, grew); }, Qt::QueuedConnection);
+      });
     if (!collectTrouble_) collectTrouble_ = AddCollectTroubleLabel(statusBar(), MainConnection());
     tmr2->start();
   };
@@ -248,12 +251,27 @@ void TfrmMain::ShowCount(int count) {
   countLabel_->setStyleSheet(count != 0 ? "color: red;" : "color: black;");
 }
 
+// A count that answered a collector's notification (a team's server): the label
+// shows it now, and new items bring up the pop-up list (or refresh an open one) at
+// once instead of at the next alert time. The sound keeps the tick's rhythm.
+void TfrmMain::NoticedCount(int count, bool grew) {
+  ShowCount(count);
+  popupReturn_.Seen(count);
+  if (!grew) return;
+  auto rows = [this] { return NewInfoRows(); };
+  if (TfrmNewinfo* open = TfrmNewinfo::Find()) {
+    RefreshNewInfoWindow(open, rows);
+  } else if (PopupStyle(Alerts()) && popupReturn_.MayShow(count)) {
+    if (TfrmNewinfo* w = ShowNewInfoPopup(Alerts(), this, rows)) WatchNewInfoWindow(w);
+  }
+}
+
 void TfrmMain::AlertTick(DateTime now) {
   const int count = counter_ ? counter_->Count() : 0;
   const TickActions t = OnTick(now, count, Alerts());
   statusPanels[1]->setText(FromGbk(t.clockText));
   statusPanels[1]->setAlignment(Qt::AlignCenter);
-  if (t.startCount) StartCount();
+  if (t.startCount && counter_) counter_->Poll(EnabledTypesWithWeibo(CurrentPageSettings()), Settings().days);
   auto rows = [this] { return NewInfoRows(); };
   popupReturn_.Seen(count);
   if (t.showPopup && popupReturn_.MayShow(count)) {

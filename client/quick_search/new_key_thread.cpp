@@ -13,6 +13,7 @@
 #include "common/platform/clock.h"
 #include "common/store/claims.h"
 #include "common/store/connection.h"
+#include "common/store/new_items_notice.h"
 #include "common/text/markup.h"
 
 namespace {
@@ -143,6 +144,7 @@ class NewKeySearch {
       rs.Set("source", source);
       rs.Set("cjdate", Now().DateOnly());
       rs.Post();
+      AnnounceNewItem(conn_);
     } catch (const std::exception&) {
     }
   }

@@ -9,6 +9,7 @@
 #include "common/platform/pacing.h"
 #include "common/store/claims.h"
 #include "common/store/connection.h"
+#include "common/store/new_items_notice.h"
 #include "common/text/markup.h"
 
 // ---- keywords -------------------------------------------------------------
@@ -209,6 +210,7 @@ void StoreItem(Connection& db, const KeywordRow& keyword, const NewItem& item) {
   if (item.writeCjdate) rs.Set("cjdate", FormatDate(Now()));
   if (item.nr) rs.Set("nr", *item.nr);
   rs.Post();
+  AnnounceNewItem(db);
 }
 
 Admission AdmitCandidate(Connection& db, const CollectorSettings& settings, const AdmissionVariant& variant,

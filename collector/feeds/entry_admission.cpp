@@ -6,6 +6,7 @@
 #include "common/platform/clock.h"
 #include "common/store/claims.h"
 #include "common/store/connection.h"
+#include "common/store/new_items_notice.h"
 #include "common/text/byte_text.h"
 #include "common/text/markup.h"
 #include "common/text/page_text.h"
@@ -110,6 +111,7 @@ int AdmitForKeywords(Connection& db, const CollectorSettings& settings, const Us
       rs.Set("source", source.name);
       rs.Set("cjdate", Now().DateOnly());
       rs.Post();
+      AnnounceNewItem(db);
       ++stored;
       if (recent != nullptr) recent->Add(recentSql, marked);
     } catch (const std::exception&) {

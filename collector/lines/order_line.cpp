@@ -21,6 +21,7 @@
 #include "common/platform/pacing.h"
 #include "common/store/claims.h"
 #include "common/store/connection.h"
+#include "common/store/new_items_notice.h"
 
 namespace {
 
@@ -170,6 +171,7 @@ void SubscriptionCrawl::AdmitSubscriptionItem(const std::string& title, const st
     rs.Set("source", pageName);
     rs.Set("cjdate", Now().DateOnly());
     rs.Post();
+    AnnounceNewItem(db_);
   } catch (const std::exception&) {
     // the item is lost, as any failed post
   }

@@ -76,6 +76,9 @@ StoreClaims& Connection::Claims() {
   if (!state_->claims) state_->claims = engine_->MakeClaims();
   return *state_->claims;
 }
+bool Connection::Notify(std::string_view channel) { return engine_->Notify(std::string(channel)); }
+bool Connection::Listen(std::string_view channel) { return engine_->Listen(std::string(channel)); }
+int Connection::WaitForNotifications(int timeoutMs) { return engine_->WaitForNotifications(timeoutMs); }
 
 void Connection::SetStatementObserver(std::function<void(std::string_view)> observer) {
   observer_ = std::move(observer);

@@ -81,6 +81,18 @@ class Connection {
 
   // The claims of work that several collectors share on this store (claims.h).
   StoreClaims& Claims();
+  // Notifications between the programs that share a server (its LISTEN/NOTIFY). The
+  // file has none: there these return false and wait for nothing, and its readers poll.
+  // Notify: tells the listeners of `channel` (ASCII): inside a write transaction when it
+  // commits, and not after a rollback; outside one at once. Throws StoreError.
+  bool Notify(std::string_view channel);
+  // Listen: this connection receives the notifications of `channel` from now on, while
+  // it stays connected. Throws StoreError.
+  bool Listen(std::string_view channel);
+  // The number of notifications received, waiting up to `timeoutMs` for the first
+  // (0: none came). Throws StoreError when the connection is lost: listening has
+  // ended, and a new connection listens again.
+  int WaitForNotifications(int timeoutMs);
 
   // Called with every statement (Jet text) before it runs; tests count statements with it.
   void SetStatementObserver(std::function<void(std::string_view)> observer);

@@ -67,4 +67,15 @@ class StoreEngine {
 
   // The claims of work shared by several collectors, in this engine's form (claims.h).
   virtual std::unique_ptr<StoreClaims> MakeClaims() = 0;
+  // Notifications between the programs that share the store. An engine without them
+  // (the file: its programs count for themselves) keeps these defaults, which say so.
+  // Notify: a notification on `channelUtf8`, sent at the commit of the transaction
+  // (at once outside one), never after a rollback; false when not supported.
+  virtual bool Notify(const std::string& /*channelUtf8*/) { return false; }
+  // Listen: from now on this connection receives the notifications of `channelUtf8`;
+  // false when not supported.
+  virtual bool Listen(const std::string& /*channelUtf8*/) { return false; }
+  // The notifications received, waiting up to `timeoutMs` for the first; 0 when none
+  // came. Throws StoreError when the connection is lost (listening then ends with it).
+  virtual int WaitForNotifications(int /*timeoutMs*/) { return 0; }
 };

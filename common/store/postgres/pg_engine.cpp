@@ -1,6 +1,7 @@
 #include "common/store/postgres/pg_engine.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <cctype>
 #include <cstdio>
@@ -442,4 +443,39 @@ void PgEngine::ForgetStatements() {
   prepared_.clear();
   keys_.clear();
   keptCounts_ = -1;
+}
+
+bool PgEngine::Notify(const std::string& channelUtf8) {
+  Run("SELECT pg_notify($1, '')", {channelUtf8.c_str()}, "NOTIFY");
+  return true;
+}
+
+bool PgEngine::Listen(const std::string& channelUtf8) {
+  char* quoted = PQescapeIdentifier(conn_, channelUtf8.data(), channelUtf8.size());
+  if (!quoted) throw StoreError(ServerMessage(conn_, nullptr));
+  const std::string sql = std::string("LISTEN ") + quoted;
+  PQfreemem(quoted);
+  Run(sql, {}, "LISTEN");
+  return true;
+}
+
+int PgEngine::TakeNotifications() {
+  int taken = 0;
+  while (PGnotify* n = PQnotifies(conn_)) {
+    PQfreemem(n);
+    ++taken;
+  }
+  return taken;
+}
+
+int PgEngine::WaitForNotifications(int timeoutMs) {
+  // Some may have come in with the answer to an earlier statement.
+  if (const int already = TakeNotifications()) return already;
+  const auto lost = [this] { return StoreError(Utf8ToGbk("与数据库服务器的连接已断开: ") + ServerMessage(conn_, nullptr)); };
+  if (PQstatus(conn_) != CONNECTION_OK || PQsocket(conn_) < 0) throw lost();
+  pollfd socket{PQsocket(conn_), POLLIN, 0};
+  if (poll(&socket, 1, timeoutMs) <= 0) return 0;  // time-out, or a signal
+  // The server's end of a lost connection reads as input too: libpq then marks it bad.
+  if (!PQconsumeInput(conn_) || PQstatus(conn_) != CONNECTION_OK) throw lost();
+  return TakeNotifications();
 }

@@ -40,9 +40,15 @@ class PgEngine : public StoreEngine {
   void Rollback() override;
   void ForgetStatements() override;
   std::unique_ptr<StoreClaims> MakeClaims() override;
+  // LISTEN/NOTIFY (pg_notify within the caller's transaction).
+  bool Notify(const std::string& channelUtf8) override;
+  bool Listen(const std::string& channelUtf8) override;
+  int WaitForNotifications(int timeoutMs) override;
 
  private:
   friend class PgClaims;  // runs the server's own statements of the claims
+  // The notifications libpq has read and not yet handed out; frees them.
+  int TakeNotifications();
   // Runs `sql` with text parameters (nullptr is NULL); the result is tuples or a
   // command's. Throws StoreError with `forErrors` (GBK) after the server's message.
   std::shared_ptr<pg_result> Run(const std::string& sql, const std::vector<const char*>& params,
