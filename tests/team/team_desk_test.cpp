@@ -298,11 +298,9 @@ TEST_F(TeamDesk, ANewItemReachesEveryClientWithinSeconds) {
 }
 
 TEST_F(TeamDesk, ANewItemIsAnnouncedToEveryClientWithoutPolling) {
-  // Waits for the announcement of stored items: the collector notifies the server's
-  // listeners after each stored item, and the client's background count listens and
-  // counts again at once. Here no client ticks, so only the announcement can bring
-  // the count up.
-  GTEST_SKIP() << "waits for the announcement of new items (NOTIFY/LISTEN)";
+  // The collector notifies the server's listeners after each stored item, and the
+  // client's background count listens and counts again at once. Here no client
+  // ticks, so only the announcement can bring the count up.
   AnalystClient a(*cluster_, collected_->conninfo, "analyst_a");
   AnalystClient b(*cluster_, collected_->conninfo, "analyst_b");
   const int beforeA = a.CountInBackground(), beforeB = b.CountInBackground();
