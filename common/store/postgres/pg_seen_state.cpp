@@ -117,6 +117,11 @@ void UpgradeServerSeenState(Connection& db) {
     db.Execute("drop trigger if exists " + items + "_unread on " + items);
     db.Execute("create trigger " + items + "_unread after insert on " + items +
                " referencing new table as added for each statement execute function " + items + "_unread()");
+    // The item's columns that a count filters and joins by, beside its id: a count
+    // walks the reader's unread rows and finds each item in this index alone, never
+    // in the wide table (PostgreSQL's partial index of zt=0 no longer serves it).
+    db.Execute("create index if not exists " + unread + "_itemrow on " + items + "(id) include (dtime," +
+               (table == ItemTable::News ? "newstype,keyword)" : "keyid)"));
     // The item's rows, for the cascade of the purge.
     db.Execute("create index if not exists " + unread + "_item on " + unread + "(itemid)");
   }
