@@ -27,6 +27,7 @@
 #include "common/core/gbk.h"
 #include "common/platform/clock.h"
 #include "common/store/connection.h"
+#include "common/store/seen_state.h"
 #include "common/store/store_location.h"
 #include "common/store/upgrade_schema.h"
 
@@ -117,6 +118,33 @@ void ReportEngines(Connection& file, Connection& server, const Pair& p) {
               rowsFile == rowsServer ? "" : "  (ROW COUNTS DIFFER)");
 }
 
+// The new-item count as each engine's reader makes it (seen_state.h): the file's zt,
+// a server reader's unread rows (the reader joins first: the items nobody has seen).
+void ReportReaderCount(Connection& file, Connection& server, const std::string& typesUtf8, const std::string& days) {
+  auto statements = [&](Connection& db) {
+    SeenState& seen = db.Seen();
+    return std::vector<std::string>{
+        "select count(1) from clsnewstab where " + seen.NewCondition(ItemTable::News) + "  and newstype in (" +
+            Utf8ToGbk(typesUtf8) + ") and dtime>now-" + days,
+        "select count(1) from vworder where " + seen.NewCondition(ItemTable::Subscription) + "   and dtime>now-" + days};
+  };
+  auto time = [&](Connection& db, int& count) {
+    const std::vector<std::string> jet = statements(db);
+    std::vector<bench::Took> t;
+    for (int r = 0; r < kRuns; ++r)
+      t.push_back(bench::Time([&] {
+        count = 0;
+        for (const auto& s : jet) count += db.Open(s).FieldAt(0).AsInt();
+      }));
+    return bench::Median(t);
+  };
+  int countFile = 0, countServer = 0;
+  const bench::Took a = time(file, countFile), b = time(server, countServer);
+  std::printf("  %-44s SQLite %8.2f ms   PostgreSQL %8.2f ms (%.1fx)   new %d / %d\n",
+              "new-item count of a reader (CountNewItems)", a.wallMs, b.wallMs, b.wallMs / std::max(a.wallMs, 0.001),
+              countFile, countServer);
+}
+
 double InsertMs(Connection& store) { return bench::InsertItems(store, 10000).wallMs; }
 
 }  // namespace
@@ -194,6 +222,7 @@ int main(int argc, char** argv) {
     Pair last = LastPage(file, L, W, handW);
     std::printf("-- the file (shipped statistics) and the server, side by side\n");
     for (const Pair* p : {&count, &overviewCount, &overview, &page1, &last, &forum}) ReportEngines(file, onServer, *p);
+    ReportReaderCount(file, onServer, TW, D);
     const double fileMs = InsertMs(file), serverMs = InsertMs(onServer);
     std::printf("  %-44s SQLite %8.3f ms   PostgreSQL %8.3f ms each\n", "10,000 inserts through append/post",
                 fileMs / 10000, serverMs / 10000);

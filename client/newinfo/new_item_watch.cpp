@@ -4,6 +4,7 @@
 
 #include "common/core/gbk.h"
 #include "common/store/connection.h"
+#include "common/store/seen_state.h"
 
 bool AlertsOn(const AlertSettings& a) { return a.alertSwitch == "打开"_gbk; }
 bool PopupStyle(const AlertSettings& a) { return a.style == "自动弹窗"_gbk; }
@@ -83,23 +84,30 @@ int CountOf(Connection& db, const std::string& sql) {
 }  // namespace
 
 // The counts read the number of matching rows; a count(1) gives the record count
-// of the plain "select id" without carrying every id over.
+// of the plain "select id" without carrying every id over. What is new is the
+// reader's own (Connection::Seen): zt=0 on the file.
 int CountNewItems(Connection& db, const std::string& enabledTypesWithWeibo, int days) {
   const std::string D = std::to_string(days);
-  const int a = CountOf(db, "select count(1) from clsnewstab where zt=0  and newstype in (" + enabledTypesWithWeibo +
-                                ") and dtime>now-" + D);
-  const int b = CountOf(db, "select count(1) from vworder where zt=0   and dtime>now-" + D);
+  SeenState& seen = db.Seen();
+  const int a = CountOf(db, "select count(1) from clsnewstab where " + seen.NewCondition(ItemTable::News) +
+                                "  and newstype in (" + enabledTypesWithWeibo + ") and dtime>now-" + D);
+  const int b = CountOf(db, "select count(1) from vworder where " + seen.NewCondition(ItemTable::Subscription) +
+                                "   and dtime>now-" + D);
   return a + b;
 }
 
 int CountAllUnread(Connection& db, int days) {
   const std::string D = std::to_string(days);
-  return CountOf(db, "select count(1) from newstab where zt=0 and dtime>now-" + D) +
-         CountOf(db, "select count(1) from vworder where zt=0 and dtime>now-" + D);
+  SeenState& seen = db.Seen();
+  return CountOf(db, "select count(1) from newstab where " + seen.NewCondition(ItemTable::News) + " and dtime>now-" + D) +
+         CountOf(db, "select count(1) from vworder where " + seen.NewCondition(ItemTable::Subscription) +
+                         " and dtime>now-" + D);
 }
 
 std::vector<NewInfoRow> ReadNewInfoRows(Connection& db, const std::string& enabledTypes, int days) {
   const std::string D = std::to_string(days);
+  SeenState& seen = db.Seen();
+  const std::string newNews = seen.NewCondition(ItemTable::News);
   std::vector<NewInfoRow> rows;
   auto add = [&](const std::string& sql, const char* nameField, const std::string& tail) {
     Recordset rs = db.Open(sql);
@@ -107,14 +115,14 @@ std::vector<NewInfoRow> ReadNewInfoRows(Connection& db, const std::string& enabl
       rows.push_back({rs[nameField].AsString(), "有"_gbk + rs["num"].AsString() + tail});
     }
   };
-  add("select topname,count(1) as num from vworder where   zt=0 and dtime>now-" + D +
-          "   group by topname having count(1)>0",
+  add("select topname,count(1) as num from vworder where   " + seen.NewCondition(ItemTable::Subscription) +
+          " and dtime>now-" + D + "   group by topname having count(1)>0",
       "topname", "条订阅新闻您未阅读"_gbk);
   add("select keyword,count(1) as num from clsnewstab where newstype<>'微博'  and newstype in ("_gbk + enabledTypes +
-          ") and zt=0 and dtime>now-" + D + "   group by keyword having count(1)>0",
+          ") and " + newNews + " and dtime>now-" + D + "   group by keyword having count(1)>0",
       "keyword", "条新闻网页信息您未阅读"_gbk);
-  add("select keyword,count(1) as num from clsnewstab where newstype='微博' and zt=0 and dtime>now-"_gbk + D +
-          "    group by keyword having count(1)>0",
+  add("select keyword,count(1) as num from clsnewstab where newstype='微博' and "_gbk + newNews + " and dtime>now-" +
+          D + "    group by keyword having count(1)>0",
       "keyword", "条微博您未阅读"_gbk);
   return rows;
 }
@@ -140,9 +148,9 @@ NewInfoPage OpenNewInfoRow(const NewInfoRow& row, PageState& state) {
 }
 
 void ClearAllNewItems(Connection& db) {
-  db.Execute("update newstab set zt=1 where zt=0");
-  db.Execute("update blogstab set zt=1 where zt=0");
+  db.Seen().ClearNew(ItemTable::News);
+  db.Seen().ClearNew(ItemTable::Subscription);
 }
-void ClearCollectedNewItems(Connection& db) { db.Execute("update newstab set zt=1 where zt=0"); }
-void ClearSubscriptionNewItems(Connection& db) { db.Execute("update blogstab set zt=1 where zt=0"); }
-void ClearWeiboNewItems(Connection& db) { db.Execute("update newstab set zt=1 where zt=0 and newstype='微博'"_gbk); }
+void ClearCollectedNewItems(Connection& db) { db.Seen().ClearNew(ItemTable::News); }
+void ClearSubscriptionNewItems(Connection& db) { db.Seen().ClearNew(ItemTable::Subscription); }
+void ClearWeiboNewItems(Connection& db) { db.Seen().ClearNew(ItemTable::News, "newstype='微博'"_gbk); }

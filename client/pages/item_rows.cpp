@@ -2,6 +2,7 @@
 
 #include "client/pages/html_sanitiser.h"
 #include "common/store/connection.h"
+#include "common/store/seen_state.h"
 #include "common/store/write_transaction.h"
 
 namespace {
@@ -37,6 +38,18 @@ std::vector<ItemRow> ReadItems(Connection& db, std::string_view sql) {
     row.isNew = rs["zt"].AsInt() == 0;
     rows.push_back(std::move(row));
   }
+  // Whether an item is new is the reader's own (a server's analysts each have theirs).
+  if (!rows.empty()) {
+    std::vector<std::int64_t> ids;
+    std::vector<bool> stored;
+    for (const ItemRow& row : rows) {
+      ids.push_back(row.id);
+      stored.push_back(row.isNew);
+    }
+    const ItemTable table = rs.HasField("topname") ? ItemTable::Subscription : ItemTable::News;
+    const std::vector<bool> isNew = db.Seen().NewAmong(table, ids, std::move(stored));
+    for (std::size_t i = 0; i < rows.size(); ++i) rows[i].isNew = isNew[i];
+  }
   return rows;
 }
 
@@ -63,8 +76,8 @@ void MarkSeen(Connection& db, const std::vector<std::int64_t>& items,
   if (items.empty() && subscriptionItems.empty()) return;
   try {
     WriteTransaction marks(db);
-    for (std::int64_t id : items) db.Execute("update newstab set zt=1 where id=" + std::to_string(id));
-    for (std::int64_t id : subscriptionItems) db.Execute("update blogstab set zt=1 where id=" + std::to_string(id));
+    db.Seen().MarkSeen(ItemTable::News, items);
+    db.Seen().MarkSeen(ItemTable::Subscription, subscriptionItems);
     marks.Commit();
   } catch (const StoreError&) {
     // Still new: they show as new again next time.

@@ -20,10 +20,12 @@ struct ItemRow {
   std::string website;   // subscription items
   std::string topname;   // subscription items
   bool userdefine = false;
-  bool isNew = false;    // zt = 0
+  bool isNew = false;    // new for the reader (zt = 0 on the file)
 };
 
-// Runs the query and reads every row; fields the query lacks stay empty. Throws StoreError.
+// Runs the query and reads every row; fields the query lacks stay empty. An item is
+// new as the connection's reader sees it (Connection::Seen); a query of subscription
+// items is one that reads `topname`. Throws StoreError.
 std::vector<ItemRow> ReadItems(Connection& db, std::string_view sql);
 
 // Month, day, hour and minute of the item time ("09-20 14:28"; a time of exactly
@@ -37,7 +39,7 @@ std::string CleanTitle(std::string_view title);
 // (a web address only), ready for a double-quoted attribute.
 std::string TooltipOf(std::string_view title, std::string_view url);
 
-// Items of a page that has been shown are no longer new: one transaction, so that the
+// Items of a page that has been shown are no longer new for its reader: one transaction, so that the
 // file's write lock is taken once per page, not once per item. When it fails the
 // items stay new and show as new again next time.
 void MarkSeen(Connection& db, const std::vector<std::int64_t>& items,

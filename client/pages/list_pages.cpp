@@ -10,6 +10,7 @@
 #include "client/pages/title_fit.h"
 #include "common/core/gbk.h"
 #include "common/store/connection.h"
+#include "common/store/seen_state.h"
 #include "common/text/markup.h"
 
 namespace {
@@ -85,8 +86,8 @@ std::string ForumSwitchRow(const std::string& content) {
   return row + "</B></P>";
 }
 
-std::string ForumCountQuery(const PageState& state, const PageSettings& s) {
-  const std::string T = EnabledTypes(s), X = Q(state.name), F = state.filter;
+std::string ForumCountQuery(Connection& db, const PageState& state, const PageSettings& s) {
+  const std::string T = EnabledTypes(s), X = Q(state.name), F = db.Seen().PageFilter(state.filter, ItemTable::News);
   const bool news = state.forumContent == "新闻"_gbk, web = state.forumContent == "网页"_gbk;
   const std::string base = "select count(1) as tot from clsnewstab where ";
   switch (state.kind) {
@@ -163,7 +164,7 @@ PageResult BuildForumStylePage(Connection& db, PageState& state, const PageSetti
   PageResult result;
   result.busyCursor = true;
   result.pageCount = state.pageCount;
-  const std::string countSql = ForumCountQuery(state, s);
+  const std::string countSql = ForumCountQuery(db, state, s);
   // No days window here: every stored item that matches. A failing count counts 0
   // and keeps the page count; a failing item query ends the rows.
   int count = 0;
@@ -196,7 +197,7 @@ PageResult BuildSubscriptionPage(Connection& db, PageState& state, const PageSet
   result.busyCursor = true;
   result.pageCount = state.pageCount;
   return Guarded(result, [&](PageResult& r) {
-    const std::string X = Q(state.name), F = state.filter;
+    const std::string X = Q(state.name), F = db.Seen().PageFilter(state.filter, ItemTable::Subscription);
     std::string countSql, caption, titleCell;
     if (state.kind == PageKind::kSubscriptionColumn) {
       countSql = "select count(1) as tot from vworder where    topname=" + X + "  " + F;

@@ -8,6 +8,7 @@
 #include "client/pages/portal_page.h"
 #include "common/core/gbk.h"
 #include "common/store/connection.h"
+#include "common/store/seen_state.h"
 
 namespace {
 const char* const kNewsFile = "news.htm";
@@ -66,7 +67,7 @@ PageResult BuildOverviewPage(Connection& db, PageState& state, const PageSetting
   result.hidePaging = !s.forumStyle;
   if (s.forumStyle) return ForumStyleInstead(db, state, s);
   PageText page;
-  const std::string D = Num(s.days), F = state.filter, T = EnabledTypes(s);
+  const std::string D = Num(s.days), F = db.Seen().PageFilter(state.filter, ItemTable::News), T = EnabledTypes(s);
   // The count line counts the rows the blocks are drawn from.
   const int count = CountOrZero(db, "select count(1) as tot from clsnewstab where newstype in (" + T +
                                         ") and dtime>now()-" + D + F);
@@ -95,7 +96,8 @@ PageResult BuildCategoryPage(Connection& db, PageState& state, const PageSetting
   result.hidePaging = s.classByKey && !s.forumStyle;
   if (s.forumStyle) return ForumStyleInstead(db, state, s);
   return Guarded(result, [&](PageResult& r) {
-    const std::string X = Q(category), D = Num(s.days), F = state.filter, T = EnabledTypes(s);
+    const std::string X = Q(category), D = Num(s.days), F = db.Seen().PageFilter(state.filter, ItemTable::News),
+                      T = EnabledTypes(s);
     // The count line counts the rows the blocks are drawn from: the enabled
     // keywords' items of the window when grouped by keyword, both columns otherwise.
     int count = 0;
@@ -152,7 +154,8 @@ PageResult BuildKeywordPage(Connection& db, PageState& state, const PageSettings
   PageResult result = EnterPage(state, PageKind::kKeyword, keyword);
   if (s.forumStyle) return ForumStyleInstead(db, state, s);
   return Guarded(result, [&](PageResult& r) {
-    const std::string K = Q(keyword), D = Num(s.days), F = state.filter, T = EnabledTypes(s);
+    const std::string K = Q(keyword), D = Num(s.days), F = db.Seen().PageFilter(state.filter, ItemTable::News),
+                      T = EnabledTypes(s);
     // The count line counts the rows of the two columns.
     int count = 0;
     std::vector<NewsBlock> blocks;

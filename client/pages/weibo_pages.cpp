@@ -8,6 +8,7 @@
 #include "client/pages/weibo_text.h"
 #include "common/core/gbk.h"
 #include "common/store/connection.h"
+#include "common/store/seen_state.h"
 
 namespace {
 const char* const kWeiboFile = "weibo.htm";
@@ -131,13 +132,14 @@ PageResult BuildWeiboOverviewPage(Connection& db, PageState& state, const PageSe
   result.hidePaging = true;
   return Guarded(result, [&](PageResult& r) {
     const int count = CountOrZero(db, "select count(1) as tot from newstab where newstype='微博'"_gbk);
+    const std::string F = db.Seen().PageFilter(state.filter, ItemTable::News);
     std::vector<PostList> lists;
     Recordset cats = db.Open("select cls,clsid from clstab order by iord  ");
     for (; !cats.Eof(); cats.Next()) {
       lists.push_back({cats["cls"].AsString(),
                        ReadItems(db, "select top " + Num(s.clshomenum) + " " + kItemColumns +
                                          " from clsnewstab where newstype='微博' and dtime>now()-"_gbk + Num(s.days) +
-                                         " and clsid=" + cats["clsid"].AsString() + state.filter +
+                                         " and clsid=" + cats["clsid"].AsString() + F +
                                          "   order by dtime  desc,id desc")});
     }
     PageText page;
@@ -155,7 +157,7 @@ PageResult BuildWeiboCategoryPage(Connection& db, PageState& state, const PageSe
   PageResult result = EnterPage(state, PageKind::kCategory, category);
   result.hidePaging = s.classByKey;
   return Guarded(result, [&](PageResult& r) {
-    const std::string X = Q(category), D = Num(s.days), F = state.filter;
+    const std::string X = Q(category), D = Num(s.days), F = db.Seen().PageFilter(state.filter, ItemTable::News);
     const int count =
         CountOrZero(db, "select count(1) as tot from clsnewstab where newstype='微博' and cls="_gbk + X);
     const std::string caption = category + "当前微博信息数："_gbk;
@@ -203,7 +205,7 @@ PageResult BuildWeiboKeywordPage(Connection& db, PageState& state, const PageSet
                                  const std::string& keyword) {
   PageResult result = EnterPage(state, PageKind::kKeyword, keyword);
   return Guarded(result, [&](PageResult& r) {
-    const std::string K = Q(keyword), D = Num(s.days), F = state.filter;
+    const std::string K = Q(keyword), D = Num(s.days), F = db.Seen().PageFilter(state.filter, ItemTable::News);
     const int count = CountOrZero(db, "select count(1) as tot from newstab where newstype='微博' and keyword="_gbk + K);
     Recordset key = db.Open("select id,keyword,clsid,isvalid,source from keystrings   where keyword=" + K);
     std::vector<ItemRow> posts;

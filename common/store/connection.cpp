@@ -8,7 +8,9 @@
 #include "common/store/claims.h"
 #include "common/store/jet_sql.h"
 #include "common/store/postgres/pg_engine.h"
+#include "common/store/postgres/pg_seen_state.h"
 #include "common/store/recordset_impl.h"
+#include "common/store/sqlite/file_seen_state.h"
 #include "common/store/sqlite/sqlite_engine.h"
 #include "common/store/store_location.h"
 
@@ -48,6 +50,7 @@ Connection::Connection(const std::string& path)
 Connection::Connection(const StoreLocation& location) : state_(std::make_unique<State>()) {
   if (location.OnServer()) {
     engine_ = std::make_unique<PgEngine>(location.server);
+    reader_ = location.reader;
   } else {
     path_ = location.file;
     engine_ = std::make_unique<SqliteEngine>(location.file);
@@ -55,6 +58,7 @@ Connection::Connection(const StoreLocation& location) : state_(std::make_unique<
 }
 
 Connection::~Connection() {
+  seen_.reset();
   state_.reset();
   engine_.reset();
 }
@@ -66,6 +70,16 @@ bool Connection::OnServer() const { return engine_->Target() != JetTarget::Sqlit
 sqlite3* Connection::Handle() const {
   auto* file = dynamic_cast<SqliteEngine*>(engine_.get());
   return file ? file->Handle() : nullptr;
+}
+
+SeenState& Connection::Seen() {
+  if (!seen_) {
+    if (OnServer())
+      seen_ = std::make_unique<PgSeenState>(*this, reader_);
+    else
+      seen_ = std::make_unique<FileSeenState>(*this);
+  }
+  return *seen_;
 }
 
 void Connection::BeginTransaction() { engine_->Begin(); }

@@ -23,6 +23,7 @@ struct JetTranslation;
 struct StoreLocation;
 class StoreEngine;
 class StoreClaims;
+class SeenState;
 
 class Connection {
  public:
@@ -73,6 +74,12 @@ class Connection {
   // The SQLite file's own handle, for what only a file has (its maintenance, and
   // tests that reach under the store); nullptr on a server.
   sqlite3* Handle() const;
+
+  // Which items are new for the one who reads through this connection, and the
+  // marking of items as seen (seen_state.h): the file's zt, or on a server the
+  // reader's own ([store] user=, else the database user). Throws StoreError when a
+  // server cannot be asked.
+  SeenState& Seen();
 
   // A write transaction on this connection (see write_transaction.h).
   void BeginTransaction();
@@ -128,6 +135,8 @@ class Connection {
   std::unique_ptr<StoreEngine> engine_;
   std::function<void(std::string_view)> observer_;
   std::unique_ptr<State> state_;
+  std::string reader_;  // [store] user= of a server
+  std::unique_ptr<SeenState> seen_;
 };
 
 // The one quoting function: 'text' with inner single quotes doubled. Every text

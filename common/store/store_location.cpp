@@ -2,12 +2,20 @@
 
 #include "common/util/ini.h"
 
+namespace {
+
+std::string Trimmed(std::string text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\r')) text.pop_back();
+  while (!text.empty() && text.front() == ' ') text.erase(text.begin());
+  return text;
+}
+
+}  // namespace
+
 StoreLocation StoreLocationIn(const std::string& programFolder) {
   StoreLocation where;
   where.file = programFolder + "news.mdb";
-  where.server = ReadIniSetting(programFolder, "store", "server");
-  while (!where.server.empty() && (where.server.back() == ' ' || where.server.back() == '\r'))
-    where.server.pop_back();
-  while (!where.server.empty() && where.server.front() == ' ') where.server.erase(where.server.begin());
+  where.server = Trimmed(ReadIniSetting(programFolder, "store", "server"));
+  where.reader = Trimmed(ReadIniSetting(programFolder, "store", "user"));
   return where;
 }

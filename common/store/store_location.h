@@ -4,9 +4,11 @@
 //
 //   [store]
 //   server=postgresql://desk@db.example/newsdesk     (or: service=newsdesk)
+//   user=wang                                        (optional: whose new items)
 //
 // The text is a libpq connection string or URI. A password never goes in news.ini:
-// libpq reads it from ~/.pgpass or a service file itself.
+// libpq reads it from ~/.pgpass or a service file itself. On a server every analyst
+// has their own new items: those of `user=`, or else of the database user.
 #include <string>
 
 struct StoreLocation {
@@ -16,6 +18,7 @@ struct StoreLocation {
 
   std::string file;    // news.mdb of the program folder
   std::string server;  // "" for the file
+  std::string reader;  // [store] user=: whose new items on a server ("" the database user)
   bool OnServer() const { return !server.empty(); }
 };
 

@@ -9,6 +9,7 @@
 #include "common/store/connection.h"
 #include "common/store/fulltext_schema.h"
 #include "common/store/postgres/pg_kept_counts.h"
+#include "common/store/postgres/pg_seen_state.h"
 #include "common/store/shipped_layout.h"
 
 namespace {
@@ -381,6 +382,8 @@ class Upgrade {
       const bool serverForm = db_.OnServer() && std::string(ix.name) == kServerNewItemsIndex.name;
       if (!Has(indexes, ix.name)) MayFail(serverForm ? kServerNewItemsIndex.statement : ix.statement);
     }
+    // On a server every reader has their own new items (postgres/pg_seen_state.h).
+    if (db_.OnServer()) UpgradeServerSeenState(db_);
     // A server keeps its planner statistics itself (ANALYZE, autovacuum).
     if (!db_.OnServer()) RestorePlannerStatistics();
   }

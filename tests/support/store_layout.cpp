@@ -4,6 +4,7 @@
 
 #include "common/store/connection.h"
 #include "common/store/fulltext_schema.h"
+#include "common/store/postgres/pg_seen_state.h"
 
 namespace {
 
@@ -17,11 +18,12 @@ std::string Lower(std::string s) {
 std::map<std::string, std::set<std::string>> StoreLayout(Connection& db) {
   std::map<std::string, std::set<std::string>> layout;
   // A file's full-text index and kept counts are the file engine's own (a server
-  // searches by scan); their tests are in store_fulltext_test.
+  // searches by scan); their tests are in store_fulltext_test. A server's readers and
+  // their unread items are the server's own; their tests are in store_seen_state_test.
   for (const auto& t : db.TableNames())
-    if (!IsFulltextObject(t))
+    if (!IsFulltextObject(t) && !IsServerSeenObject(t))
       for (const auto& c : db.ColumnNames(t)) layout[Lower(t)].insert(Lower(c));
   for (const auto& i : db.IndexNames())
-    if (!IsFulltextObject(i)) layout["index:" + Lower(i)];
+    if (!IsFulltextObject(i) && !IsServerSeenObject(i)) layout["index:" + Lower(i)];
   return layout;
 }
