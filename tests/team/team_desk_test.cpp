@@ -262,11 +262,8 @@ TEST_F(TeamDesk, EachClientCountsAndShowsEveryNewItem) {
 }
 
 TEST_F(TeamDesk, WhatOneAnalystReadsStaysNewForTheOther) {
-  // Waits for the seen state of each analyst on a server: a page marks what it shows
-  // seen for the database user that reads it, and the count, the NEW marks and the
-  // pop-up read that user's state. (Written for analysts who are database users of
-  // their own; a "user=" of [store] would set the user instead.)
-  GTEST_SKIP() << "waits for the seen state of each analyst (per-user new items)";
+  // A page marks what it shows seen for the database user that reads it, and the
+  // count, the NEW marks and the pop-up read that user's state.
   AnalystClient a(*cluster_, collected_->conninfo, "analyst_a");
   AnalystClient b(*cluster_, collected_->conninfo, "analyst_b");
   a.KeywordPage("创新"_gbk);
