@@ -82,6 +82,7 @@ bool PgCluster::Start() {
                               " -c listen_addresses= -c fsync=off -c full_page_writes=off -c max_connections=60";
   const std::string start = "cd " + Quoted(folder_) + " && " + as + bin_ + "/pg_ctl -D " + Quoted(data) + " -o " +
                             Quoted(options) + " -l " + Quoted(log) + " -w -t 60 start >/dev/null 2>&1";
+  startCommand_ = start;
   if (std::system(init.c_str()) != 0 || std::system(start.c_str()) != 0) {
     Reason() = "the throwaway PostgreSQL cluster did not start (see " + folder_ + ")";
     return false;
@@ -95,6 +96,15 @@ bool PgCluster::Start() {
   std::system(watchdog.c_str());
   return true;
 }
+
+bool PgCluster::Stop() {
+  const std::string as = owner_.empty() ? "" : "runuser -u " + owner_ + " -- ";
+  return std::system(("cd / && " + as + bin_ + "/pg_ctl -D " + Quoted(folder_ + "/data") +
+                      " -m fast -w -t 60 stop >/dev/null 2>&1")
+                         .c_str()) == 0;
+}
+
+bool PgCluster::Resume() { return std::system(startCommand_.c_str()) == 0; }
 
 PgCluster::~PgCluster() {
   if (folder_.empty()) return;

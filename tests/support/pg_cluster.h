@@ -29,6 +29,14 @@ class PgCluster {
   // A new, empty database (what an administrator creates for the programs).
   std::string NewEmptyDatabase();
 
+  // The server going away and coming back, as an administrator's restart does it:
+  // Stop ends it at once ("fast": open connections are told and closed, open
+  // transactions rolled back), Resume starts it again and waits until it answers.
+  // Each returns whether pg_ctl did it.
+  bool Stop();
+  bool Resume();
+  bool Restart() { return Stop() && Resume(); }
+
   ~PgCluster();
 
  private:
@@ -40,6 +48,7 @@ class PgCluster {
   std::string folder_;
   std::string bin_;
   std::string owner_;  // "" when the tests are not root
+  std::string startCommand_;
   int port_ = 0;
   int databases_ = 0;
   bool shippedMade_ = false;
