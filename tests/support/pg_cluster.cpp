@@ -80,9 +80,9 @@ bool PgCluster::Start() {
   const int port = 40000 + static_cast<int>(getpid() % 20000);
   const std::string options = "-p " + std::to_string(port) + " -k " + folder_ +
                               " -c listen_addresses= -c fsync=off -c full_page_writes=off -c max_connections=60";
-  serverCommand_ = "cd " + Quoted(folder_) + " && " + as + bin_ + "/pg_ctl -D " + Quoted(data) + " -o " +
-                   Quoted(options) + " -l " + Quoted(log) + " -w -t 60";
-  const std::string start = serverCommand_ + " start >/dev/null 2>&1";
+  const std::string start = "cd " + Quoted(folder_) + " && " + as + bin_ + "/pg_ctl -D " + Quoted(data) + " -o " +
+                            Quoted(options) + " -l " + Quoted(log) + " -w -t 60 start >/dev/null 2>&1";
+  startCommand_ = start;
   if (std::system(init.c_str()) != 0 || std::system(start.c_str()) != 0) {
     Reason() = "the throwaway PostgreSQL cluster did not start (see " + folder_ + ")";
     return false;
@@ -96,6 +96,15 @@ bool PgCluster::Start() {
   std::system(watchdog.c_str());
   return true;
 }
+
+bool PgCluster::Stop() {
+  const std::string as = owner_.empty() ? "" : "runuser -u " + owner_ + " -- ";
+  return std::system(("cd / && " + as + bin_ + "/pg_ctl -D " + Quoted(folder_ + "/data") +
+                      " -m fast -w -t 60 stop >/dev/null 2>&1")
+                         .c_str()) == 0;
+}
+
+bool PgCluster::Resume() { return std::system(startCommand_.c_str()) == 0; }
 
 PgCluster::~PgCluster() {
   if (folder_.empty()) return;
@@ -164,11 +173,6 @@ std::string PgCluster::AsUser(const std::string& conninfo, const std::string& us
     PQfinish(conn);
   }
   return conninfo + " user=" + user;
-}
-
-void PgCluster::Restart() {
-  if (std::system((serverCommand_ + " -m fast restart >/dev/null 2>&1").c_str()) != 0)
-    throw std::runtime_error("the test cluster did not restart (see " + folder_ + "/server.log)");
 }
 
 StoreLocation UseServer(const TempProgramFolder& folder, const std::string& conninfo) {

@@ -33,9 +33,13 @@ class PgCluster {
   // it may read and write what the programs made): another analyst of the team.
   std::string AsUser(const std::string& conninfo, const std::string& user);
 
-  // Stops the server (ending every connection, as an administrator's restart does)
-  // and starts it again on the same socket; throws when it does not come back.
-  void Restart();
+  // The server going away and coming back, as an administrator's restart does it:
+  // Stop ends it at once ("fast": open connections are told and closed, open
+  // transactions rolled back), Resume starts it again and waits until it answers.
+  // Each returns whether pg_ctl did it.
+  bool Stop();
+  bool Resume();
+  bool Restart() { return Stop() && Resume(); }
 
   ~PgCluster();
 
@@ -47,8 +51,8 @@ class PgCluster {
 
   std::string folder_;
   std::string bin_;
-  std::string serverCommand_;  // pg_ctl with the data folder, options and log, before its action
   std::string owner_;  // "" when the tests are not root
+  std::string startCommand_;
   int port_ = 0;
   int databases_ = 0;
   bool shippedMade_ = false;

@@ -140,7 +140,7 @@ class TeamDesk : public ::testing::Test {
       out.beforeRestart.push_back(rs["id"].AsInt64());
 
     const auto restart = Clock::now();
-    cluster_->Restart();
+    if (!cluster_->Restart()) throw std::runtime_error("the test cluster did not restart");
     std::printf("[ restart  ] the server was down and up again in %lld ms\n",
                 static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - restart).count()));
     site_->site.Route("/sub.html", subscribedPage);
@@ -225,10 +225,8 @@ TEST_F(TeamDesk, EveryItemOfTheSourceIsStoredAndKeptThroughTheRestart) {
 TEST_F(TeamDesk, BothCollectorsOutliveTheRestart) { EXPECT_EQ(collected_->collectorsRunning, 2); }
 
 TEST_F(TeamDesk, CollectingGoesOnAfterTheRestart) {
-  // Waits for the collectors to come through a lost server: their connections are
-  // taken up again (a transaction the loss cut off included) and the lines go on.
-  // Until then a line whose connection the restart cut in a transaction stores nothing more.
-  GTEST_SKIP() << "waits for the collectors to come through a lost server";
+  // The collectors come through a lost server: their connections are taken up again
+  // (a transaction the loss cut off included) and the lines go on.
   EXPECT_TRUE(collected_->pagesAfterRestart) << "the subscribed page's items were not stored after the restart";
   EXPECT_EQ(std::set<std::string>(collected_->pages.begin(), collected_->pages.end()),
             std::set<std::string>(kPageItems.begin(), kPageItems.end()));

@@ -3,6 +3,7 @@
 #include <libpq-fe.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -11,11 +12,14 @@
 #include "common/store/postgres/pg_claims.h"
 #include "common/platform/clock.h"
 #include "common/store/fulltext_plan.h"
+#include "common/store/server_reach.h"
 
 namespace {
 
 // Type oids of the server's built-in types that are read as numbers or date-times.
 constexpr size_t kPreparedStatements = 96;
+// The waits between attempts to reach a server that went away.
+constexpr std::chrono::milliseconds kFirstReconnectWait{1000}, kLongestReconnectWait{16000};
 constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700, kFloat8 = 701,
               kNumeric = 1700, kDate = 1082, kTime = 1083, kTimestamp = 1114, kTimestampTz = 1184;
 
@@ -127,6 +131,13 @@ std::string InsertTarget(const std::string& sql) {
   return Lower(name);
 }
 
+// Whether a statement only reads (a query), so that sending it again after the
+// connection broke under it cannot do anything twice.
+bool ReadsOnly(const std::string& sql) {
+  const size_t i = sql.find_first_not_of(" \t\r\n(");
+  return i != std::string::npos && Lower(sql.substr(i, 7)) == "select ";
+}
+
 class PgRowStream : public RowStream {
  public:
   explicit PgRowStream(std::shared_ptr<PGresult> res) : res_(std::move(res)) {}
@@ -166,12 +177,20 @@ PgEngine::PgEngine(const std::string& conninfo) {
   const std::string utf8 = GbkToUtf8(conninfo);
   if (CarriesPassword(utf8))
     throw StoreError(Utf8ToGbk("news.ini 的 [store] server= 不能写密码，请写在 ~/.pgpass 或服务文件中"));
-  conn_ = PQconnectdb(utf8.c_str());
+  // A server that does not answer is given up after a while, and a connection whose
+  // server vanished from the network is found dead within about a minute; the
+  // connection string's own settings come after these and win.
+  const char* keywords[] = {"connect_timeout", "keepalives_idle", "keepalives_interval", "keepalives_count",
+                            "dbname", nullptr};
+  const char* values[] = {"10", "30", "10", "3", utf8.c_str(), nullptr};
+  conn_ = PQconnectdbParams(keywords, values, 1);
   if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
     const std::string msg = conn_ ? ServerMessage(conn_, nullptr) : std::string("out of memory");
     PQfinish(conn_);
     conn_ = nullptr;
-    throw StoreError(Utf8ToGbk("无法连接数据库服务器: ") + msg);
+    const std::string what = Utf8ToGbk("无法连接数据库服务器: ") + msg;
+    NoteServerLost(what);
+    throw StoreError(what, StoreError::Kind::ConnectionLost);
   }
   SetUpSession();
 }
@@ -194,20 +213,59 @@ void PgEngine::SetUpSession() {
   prepared_.clear();
 }
 
-bool PgEngine::Reconnected() {
-  if (inTransaction_ || PQstatus(conn_) == CONNECTION_OK) return false;
-  PQreset(conn_);
+bool PgEngine::StillConnected() {
   if (PQstatus(conn_) != CONNECTION_OK) return false;
+  // Whatever the server sent while no statement ran: its last word before it went
+  // (read as a notice), then the end of the connection, which marks it bad.
+  for (int reads = 0; reads < 4; ++reads) {
+    pollfd fd{PQsocket(conn_), POLLIN, 0};
+    if (fd.fd < 0 || poll(&fd, 1, 0) <= 0) break;
+    if (!PQconsumeInput(conn_)) break;
+    PQisBusy(conn_);
+  }
+  return PQstatus(conn_) == CONNECTION_OK;
+}
+
+bool PgEngine::Reconnected() {
+  heldOff_ = false;
+  if (inTransaction_) return false;  // the transaction is gone with the connection
+  const auto now = std::chrono::steady_clock::now();
+  // Another connection of this program found the server back: no need to wait.
+  if (now < nextReconnect_ && ServerReturns() == returnsAtFailure_) {
+    heldOff_ = true;
+    return false;
+  }
+  PQreset(conn_);
+  if (PQstatus(conn_) != CONNECTION_OK) {
+    reconnectWait_ = std::clamp(reconnectWait_ * 2, kFirstReconnectWait, kLongestReconnectWait);
+    nextReconnect_ = now + reconnectWait_;
+    returnsAtFailure_ = ServerReturns();
+    return false;
+  }
+  reconnectWait_ = std::chrono::milliseconds{0};
+  nextReconnect_ = {};
   SetUpSession();
+  NoteServerAnswered();
   return true;
+}
+
+void PgEngine::Lost(std::string_view forErrors) {
+  std::string msg = ServerMessage(conn_, nullptr);
+  if (msg.empty()) msg = Utf8ToGbk("与数据库服务器的连接已断开");
+  lastState_ = "08006";
+  if (!heldOff_) NoteServerLost(msg);
+  heldOff_ = false;
+  if (!forErrors.empty()) msg += ": " + std::string(forErrors);
+  throw StoreError(msg, StoreError::Kind::ConnectionLost);
 }
 
 std::shared_ptr<PGresult> PgEngine::Run(const std::string& sql, const std::vector<const char*>& params,
                                         std::string_view forErrors) {
   for (int attempt = 0;; ++attempt) {
-    if (PQstatus(conn_) != CONNECTION_OK) Reconnected();
+    if (!StillConnected() && !Reconnected()) Lost(forErrors);
     auto it = prepared_.find(sql);
     PGresult* res = nullptr;
+    bool sent = true;  // whether the statement itself went to the server
     if (it == prepared_.end()) {
       // Statements with spliced values are many and used once: the server's list of
       // a connection's statements is emptied now and then, as the file's cache is.
@@ -218,13 +276,26 @@ std::shared_ptr<PGresult> PgEngine::Run(const std::string& sql, const std::vecto
         PQclear(res);
         res = nullptr;
         it = prepared_.emplace(sql, name).first;
+      } else {
+        sent = false;
       }
     }
     if (!res)
       res = PQexecPrepared(conn_, it->second.c_str(), static_cast<int>(params.size()), params.data(), nullptr,
                            nullptr, 0);
     const ExecStatusType status = PQresultStatus(res);
-    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return std::shared_ptr<PGresult>(res, PQclear);
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+      NoteServerAnswered();
+      return std::shared_ptr<PGresult>(res, PQclear);
+    }
+    if (PQstatus(conn_) != CONNECTION_OK) {
+      // The connection broke under the statement. Outside a transaction, what was not
+      // sent, or only reads, goes once more on a new connection; anything else is not
+      // done as far as the caller knows.
+      PQclear(res);
+      if (attempt == 0 && !inTransaction_ && (!sent || ReadsOnly(sql)) && Reconnected()) continue;
+      Lost(forErrors);
+    }
     std::string msg = ServerMessage(conn_, res);
     const char* state = PQresultErrorField(res, PG_DIAG_SQLSTATE);
     lastState_ = state ? state : "";
@@ -234,7 +305,6 @@ std::shared_ptr<PGresult> PgEngine::Run(const std::string& sql, const std::vecto
       ForgetStatements();
       continue;
     }
-    if (attempt == 0 && Reconnected()) continue;  // the server came back: once more
     if (!forErrors.empty()) msg += ": " + std::string(forErrors);
     throw StoreError(msg);
   }
@@ -424,7 +494,13 @@ void PgEngine::Begin() {
 }
 
 void PgEngine::Commit() {
-  auto res = Run("COMMIT", {}, "COMMIT");
+  std::shared_ptr<PGresult> res;
+  try {
+    res = Run("COMMIT", {}, "COMMIT");
+  } catch (const StoreError&) {
+    inTransaction_ = false;  // ended either way: a lost connection took it with it
+    throw;
+  }
   inTransaction_ = false;
   // A transaction in which a statement failed ends rolled back.
   if (std::string(PQcmdStatus(res.get())) == "ROLLBACK") throw StoreError("ROLLBACK");
@@ -432,14 +508,13 @@ void PgEngine::Commit() {
 
 void PgEngine::Rollback() {
   inTransaction_ = false;
-  PGresult* res = PQexec(conn_, "ROLLBACK");
-  PQclear(res);
+  if (PQstatus(conn_) == CONNECTION_OK) PQclear(PQexec(conn_, "ROLLBACK"));
 }
 
 std::unique_ptr<StoreClaims> PgEngine::MakeClaims() { return std::make_unique<PgClaims>(*this); }
 
 void PgEngine::ForgetStatements() {
-  if (!prepared_.empty()) PQclear(PQexec(conn_, "DEALLOCATE ALL"));
+  if (!prepared_.empty() && PQstatus(conn_) == CONNECTION_OK) PQclear(PQexec(conn_, "DEALLOCATE ALL"));
   prepared_.clear();
   keys_.clear();
   keptCounts_ = -1;

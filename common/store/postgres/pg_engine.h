@@ -3,6 +3,16 @@
 // and clients share. Text is UTF-8 on the wire; texts compare ignoring ASCII case
 // (citext columns, as the file's COLLATE NOCASE); date-times are timestamp(0), read
 // back as "yyyy-mm-dd hh:mm:ss". Statements are prepared once per connection.
+//
+// A server that goes away (a restart, a lost network) is no crash: the statement
+// that met it fails with a StoreError whose ConnectionLost() is true, and the next
+// statement connects again, no sooner than a back-off allows (1 s, doubling to 16 s),
+// so that callers in a loop do not hammer a server that is down. A query is sent
+// again once on the new connection; a statement that may have changed something is
+// never sent twice (whether the server did it before it went is unknown), and a
+// transaction that the loss cut stays failed until it is rolled back: its rows are
+// all stored or none.
+#include <chrono>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -62,8 +72,15 @@ class PgEngine : public StoreEngine {
   void KeepReturnedKey(pg_result* res, const std::string& table);
   std::vector<std::string> NamesOf(const char* sql);
   void SetUpSession();
-  // Reconnects once when the server went away (not inside a transaction).
+  // Whether the connection still stands. A server that said goodbye while the
+  // connection sat idle (a restart) is found out here, before a statement is sent.
+  bool StillConnected();
+  // Connects again when the server went away (not inside a transaction), unless the
+  // back-off says to wait; true when the connection stands again.
   bool Reconnected();
+  // Throws the StoreError of a lost connection, and tells server_reach unless
+  // this connection only waits out its back-off (it told it when it failed).
+  [[noreturn]] void Lost(std::string_view forErrors);
 
   pg_conn* conn_ = nullptr;
   std::unordered_map<std::string, std::string> prepared_;  // SQL text -> statement name
@@ -74,4 +91,8 @@ class PgEngine : public StoreEngine {
   bool inTransaction_ = false;
   std::string lastState_;  // SQLSTATE of the last failure
   int keptCounts_ = -1;     // whether the server keeps counts: -1 not asked yet, 0, 1
+  std::chrono::steady_clock::time_point nextReconnect_{};  // no attempt before this
+  std::chrono::milliseconds reconnectWait_{0};
+  std::uint64_t returnsAtFailure_ = 0;  // ServerReturns() when the last attempt failed
+  bool heldOff_ = false;                // the last Reconnected() waited out the back-off
 };
