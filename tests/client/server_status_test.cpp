@@ -20,6 +20,7 @@
 #include "common/platform/clock.h"
 #include "common/qt/gbk_qt.h"
 #include "common/store/connection.h"
+#include "common/store/new_items_notice.h"
 #include "common/store/server_reach.h"
 #include "tests/client/collector_stand_in.h"
 #include "tests/support/pg_cluster.h"
@@ -79,6 +80,7 @@ struct ServerStatusHost : ::testing::Test {
   static void AddItem(Connection& db, const std::string& url) {
     db.Execute("insert into newstab(keyword,title,bt,dtime,url,zt,newstype,userdefine) values('watched','t','t',now(),'" +
                url + "',0," + Q("新闻"_gbk) + ",false)");
+    AnnounceNewItem(db);  // as a collector does after each stored item
   }
 };
 
