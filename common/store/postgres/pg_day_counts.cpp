@@ -29,7 +29,7 @@ std::string Remove(bool exact) {
 
 // Items without a date have no row: no date window holds them. The rows of one
 // keyword, kind and day are one row however the keyword's case is written (the
-// columns compare ignoring ASCII case, as the items' do), and two writers adding the
+// columns compare ignoring case, as the items' columns do), and two writers adding the
 // first item of a day share it ("on conflict").
 const std::string kKeep =
     "create function newstab_daycounts_keep() returns trigger language plpgsql as '"
