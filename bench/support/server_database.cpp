@@ -30,9 +30,10 @@ void Exec(PGconn* pg, const std::string& sql) {
   if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) Fail(sql + ": " + PQerrorMessage(pg));
 }
 
-// Whether the database keeps counts of the items (common/store/postgres/pg_kept_counts.h).
-bool KeepsCounts(PGconn* pg) {
-  PGresult* res = PQexec(pg, "SELECT to_regclass('newstab_counts') IS NOT NULL");
+// Whether the database keeps counts of the items in `table` (newstab_counts:
+// common/store/postgres/pg_kept_counts.h; newstab_daycounts: pg_day_counts.h).
+bool KeepsCounts(PGconn* pg, const std::string& table) {
+  PGresult* res = PQexec(pg, ("SELECT to_regclass('" + table + "') IS NOT NULL").c_str());
   const bool keeps = PQresultStatus(res) == PGRES_TUPLES_OK && PQgetvalue(res, 0, 0)[0] == 't';
   PQclear(res);
   return keeps;
@@ -138,11 +139,17 @@ void EnsureServerFilled(const std::string& filled, const std::string& conninfo) 
     }
     for (const auto& statement : indexes) Exec(pg, statement);
     Exec(pg, "ALTER TABLE newstab ENABLE TRIGGER USER");
-    if (KeepsCounts(pg)) {
+    if (KeepsCounts(pg, "newstab_counts")) {
       Exec(pg, "DELETE FROM newstab_counts");
       Exec(pg,
            "INSERT INTO newstab_counts(keyword,newstype,n) SELECT keyword,newstype,count(*) FROM newstab "
            "GROUP BY keyword,newstype");
+    }
+    if (KeepsCounts(pg, "newstab_daycounts")) {
+      Exec(pg, "DELETE FROM newstab_daycounts");
+      Exec(pg,
+           "INSERT INTO newstab_daycounts(keyword,newstype,itemday,n) SELECT keyword,newstype,"
+           "date_trunc('day',dtime),count(*) FROM newstab WHERE dtime IS NOT NULL GROUP BY 1,2,3");
     }
     Exec(pg, "COMMIT");
     Exec(pg, "VACUUM (ANALYZE)");

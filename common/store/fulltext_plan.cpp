@@ -675,6 +675,94 @@ std::string PlanWordCount(sqlite3* db, const Statement& st) {
          Quoted("(" + words + ")" + *kindExpression);
 }
 
+// ---- Counts of a date window, on a server.
+
+// A value that names no column: texts, numbers, the statement's parameters and casts
+// to a timestamp or an interval (the clock give or take days, as the translation
+// writes it for a server: ($1::timestamp(0)-15*interval '1 day')).
+bool NamesNoColumn(const Statement& st, size_t b, size_t e) {
+  if (b >= e) return false;
+  for (size_t k = b; k < e; ++k) {
+    switch (st.KindAt(k)) {
+      case Kind::Str:
+      case Kind::Num:
+        break;
+      case Kind::Ident:
+        if (!st.Is(k, "timestamp") && !st.Is(k, "interval")) return false;
+        break;
+      case Kind::Punct: {
+        static const char* const signs[] = {"$", ":", "(", ")", "-", "+", "*", "."};
+        if (!std::any_of(std::begin(signs), std::end(signs), [&](const char* w) { return st.Is(k, w); }))
+          return false;
+        break;
+      }
+    }
+  }
+  return true;
+}
+
+std::string PlanDayCount(const Statement& st) {
+  // select count(1) [as x] from newstab|clsnewstab where c and c ...
+  size_t k = 0;
+  if (!st.Is(k++, "select") || !st.Is(k++, "count") || !st.Is(k++, "(")) return "";
+  if (!st.Is(k, "*") && st.Text(k) != "1") return "";
+  const size_t countBegin = k - 2;
+  if (!st.Is(++k, ")")) return "";
+  const size_t countEnd = k++;
+  if (st.Is(k, "as")) k += 2;
+  const size_t from = k;
+  if (!st.Is(k++, "from") || k >= st.size()) return "";
+  const size_t table = k++;
+  const bool items = st.Is(table, "newstab"), categorised = st.Is(table, "clsnewstab");
+  if ((!items && !categorised) || !st.Is(k++, "where")) return "";
+  const size_t where = k;
+  std::vector<Conjunct> conjuncts;
+  int depth = 0;
+  for (size_t begin = k; k <= st.size(); ++k) {
+    if (k == st.size() || (depth == 0 && st.Is(k, "and"))) {
+      if (k == begin) return "";
+      conjuncts.push_back({begin, k});
+      begin = k + 1;
+      continue;
+    }
+    if (depth == 0 && st.Is(k, "or")) return "";
+    if (st.Is(k, "(")) ++depth;
+    if (st.Is(k, ")") && --depth < 0) return "";
+  }
+  // The days wholly inside every bound of dtime, written for the day of a count row
+  // and for an item's dtime; the other conditions name only what a count row holds.
+  std::string wholeDays, itemInWholeDays, others;
+  for (const auto& c : conjuncts) {
+    const size_t op = c.b + 1;
+    const bool lower = st.Is(op, ">") || st.Is(op, ">=");
+    if (st.Is(c.b, "dtime") && (lower || st.Is(op, "<") || st.Is(op, "<=")) && NamesNoColumn(st, op + 1, c.e)) {
+      const std::string day = "date_trunc('day',(" + TextOf(st, {op + 1, c.e}) + ")::timestamp)";
+      const std::string bound = lower ? ">=" + day + "+interval '1 day'" : "<" + day;
+      wholeDays += (wholeDays.empty() ? "" : " and ") + ("itemday" + bound);
+      itemInWholeDays += (itemInWholeDays.empty() ? "" : " and ") + ("dtime" + bound);
+      continue;
+    }
+    for (size_t i = c.b; i < c.e; ++i) {
+      const Kind kind = st.KindAt(i);
+      if (kind == Kind::Str || kind == Kind::Num) continue;
+      static const char* const words[] = {"=",  "<>",  "!=",  "(",  ")",    ",",       "keyword", "newstype",
+                                          "or", "not", "in",  "is", "null", "and"};
+      bool known = std::any_of(std::begin(words), std::end(words), [&](const char* w) { return st.Is(i, w); });
+      known = known || (categorised && (st.Is(i, "cls") || st.Is(i, "clsid")));
+      if (!known) return "";
+    }
+    others += TextOf(st, c) + " and ";
+  }
+  if (wholeDays.empty()) return "";
+  const std::string& s = st.Sql();
+  const std::string conditions = s.substr(st.Begin(where));
+  return s.substr(0, st.Begin(countBegin)) + "(select coalesce(sum(n),0) from " +
+         (items ? "newstab_daycounts" : "clsnewstab_daycounts") + " where " + others + wholeDays + ")+(select " +
+         s.substr(st.Begin(countBegin), st.End(countEnd) - st.Begin(countBegin)) + " from " +
+         std::string(st.Text(table)) + " where (" + conditions + ") and not (" + itemInWholeDays + "))" +
+         s.substr(st.End(countEnd), st.Begin(from) - st.End(countEnd));
+}
+
 bool Prepares(sqlite3* db, const std::string& sql) {
   sqlite3_stmt* st = nullptr;
   const bool ok = sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK;
@@ -685,6 +773,8 @@ bool Prepares(sqlite3* db, const std::string& sql) {
 }  // namespace
 
 std::string PlanKeptCount(const std::string& sql) { return PlanCount(Statement(sql)); }
+
+std::string PlanKeptDayCount(const std::string& sql) { return PlanDayCount(Statement(sql)); }
 
 std::string PlanQuery(sqlite3* db, const std::string& sql, WordPlan plan) {
   const Statement st(sql);

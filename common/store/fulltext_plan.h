@@ -13,7 +13,8 @@
 //   one is left to the walk in time order that stops after a page (statements with
 //   "top"), or to the date range when that range holds fewer items than the word.
 // - "select count(1) as tot from newstab|clsnewstab" whose conditions name only the
-//   keyword, the kind and the category reads the kept counts instead of every item.
+//   keyword, the kind and the category reads the kept counts instead of every item
+//   (on a server, with a date window besides, the counts per day: PlanKeptDayCount).
 // - "select count(1) as tot from newstab|clsnewstab" whose conditions are words that
 //   are whole terms of the index (cjk::IsWholeTerm), the kind and dates reads the
 //   index alone: it counts the entries holding the words and the kinds left, where
@@ -40,5 +41,12 @@ std::string PlanQuery(sqlite3* db, const std::string& sql, WordPlan plan = WordP
 // naming only the keyword, the kind and the category), in either engine's text,
 // reading the kept counts; "" for any other statement.
 std::string PlanKeptCount(const std::string& sql);
+
+// A count as above whose conditions also bound dtime by values that name no column
+// ("dtime>now()-15" as a server's text writes it), reading the counts per day of a
+// server (postgres/pg_day_counts.h) for the days wholly inside the bounds and the
+// items for the days the bounds cut: the same number as counting every item.
+// "" for any other statement.
+std::string PlanKeptDayCount(const std::string& sql);
 
 }  // namespace fulltext

@@ -8,6 +8,7 @@
 #include "common/platform/clock.h"
 #include "common/store/connection.h"
 #include "common/store/fulltext_schema.h"
+#include "common/store/postgres/pg_day_counts.h"
 #include "common/store/postgres/pg_kept_counts.h"
 #include "common/store/postgres/pg_seen_state.h"
 #include "common/store/shipped_layout.h"
@@ -366,12 +367,15 @@ class Upgrade {
     // built once for a file that lacks them. Without them (a SQLite without FTS5)
     // the statements read the items as they always did.
     // A server searches as it always did (the index is the file's) and keeps the
-    // counts by a trigger of its own (postgres/pg_kept_counts.h).
+    // counts by a trigger of its own (postgres/pg_kept_counts.h), and counts per day
+    // for the counts of a date window (postgres/pg_day_counts.h).
     try {
-      if (db_.OnServer())
+      if (db_.OnServer()) {
         UpgradeServerCounts(db_);
-      else
+        UpgradeServerDayCounts(db_);
+      } else {
         UpgradeFulltext(db_, progress_);
+      }
     } catch (const StoreError&) {
     }
     // Our indexes for speed, with the planner's statistics for them.

@@ -4,6 +4,7 @@
 
 #include "common/store/connection.h"
 #include "common/store/fulltext_schema.h"
+#include "common/store/postgres/pg_day_counts.h"
 #include "common/store/postgres/pg_seen_state.h"
 
 namespace {
@@ -20,10 +21,11 @@ std::map<std::string, std::set<std::string>> StoreLayout(Connection& db) {
   // A file's full-text index and kept counts are the file engine's own (a server
   // searches by scan); their tests are in store_fulltext_test. A server's readers and
   // their unread items are the server's own; their tests are in store_seen_state_test.
+  // So are a server's counts per day (store_server_counts_test).
   for (const auto& t : db.TableNames())
-    if (!IsFulltextObject(t) && !IsServerSeenObject(t))
+    if (!IsFulltextObject(t) && !IsServerSeenObject(t) && !IsServerDayCountObject(t))
       for (const auto& c : db.ColumnNames(t)) layout[Lower(t)].insert(Lower(c));
   for (const auto& i : db.IndexNames())
-    if (!IsFulltextObject(i) && !IsServerSeenObject(i)) layout["index:" + Lower(i)];
+    if (!IsFulltextObject(i) && !IsServerSeenObject(i) && !IsServerDayCountObject(i)) layout["index:" + Lower(i)];
   return layout;
 }

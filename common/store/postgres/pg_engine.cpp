@@ -351,13 +351,18 @@ std::shared_ptr<PGresult> PgEngine::Insert(const std::string& sql, const std::ve
 void PgEngine::PlanQuery(JetTranslation& tr) {
   if (!tr.isQuery) return;
   std::string planned = fulltext::PlanKeptCount(tr.sql);
+  const bool byDay = planned.empty();
+  if (byDay) planned = fulltext::PlanKeptDayCount(tr.sql);
   if (planned.empty()) return;
-  if (keptCounts_ < 0)
-    keptCounts_ = PQntuples(Run("SELECT 1 FROM pg_class WHERE relname = 'newstab_counts' AND relnamespace = "
-                                "current_schema()::regnamespace",
-                                {}, "")
-                                .get()) > 0;
-  if (keptCounts_) tr.sql = std::move(planned);
+  if (keptCounts_ < 0) {
+    auto res = Run("SELECT relname FROM pg_class WHERE relname IN ('newstab_counts', 'newstab_daycounts') AND "
+                   "relnamespace = current_schema()::regnamespace",
+                   {}, "");
+    keptCounts_ = 0;
+    for (int r = 0; r < PQntuples(res.get()); ++r)
+      keptCounts_ |= std::string(PQgetvalue(res.get(), r, 0)) == "newstab_counts" ? kWholeCounts : kDayCounts;
+  }
+  if (keptCounts_ & (byDay ? kDayCounts : kWholeCounts)) tr.sql = std::move(planned);
 }
 
 int PgEngine::Execute(const JetTranslation& tr, std::string_view jet) {

@@ -31,7 +31,8 @@ class PgEngine : public StoreEngine {
   ~PgEngine() override;
 
   JetTarget Target() const override { return JetTarget::Postgres; }
-  // Whole-archive counts read the kept counts (pg_kept_counts.h) where the server has them.
+  // Whole-archive counts read the kept counts (pg_kept_counts.h), and counts of a date
+  // window the counts per day (pg_day_counts.h), where the server has them.
   void PlanQuery(JetTranslation& tr) override;
   int Execute(const JetTranslation& tr, std::string_view jet) override;
   void Query(const JetTranslation& tr, std::string_view jet, Recordset::Impl& out) override;
@@ -90,7 +91,9 @@ class PgEngine : public StoreEngine {
   std::string lastTable_;
   bool inTransaction_ = false;
   std::string lastState_;  // SQLSTATE of the last failure
-  int keptCounts_ = -1;     // whether the server keeps counts: -1 not asked yet, 0, 1
+  // Which counts the server keeps: -1 not asked yet, else a sum of these.
+  static constexpr int kWholeCounts = 1, kDayCounts = 2;  // pg_kept_counts.h, pg_day_counts.h
+  int keptCounts_ = -1;
   std::chrono::steady_clock::time_point nextReconnect_{};  // no attempt before this
   std::chrono::milliseconds reconnectWait_{0};
   std::uint64_t returnsAtFailure_ = 0;  // ServerReturns() when the last attempt failed
