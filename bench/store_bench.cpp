@@ -124,9 +124,10 @@ void ReportReaderCount(Connection& file, Connection& server, const std::string& 
   auto statements = [&](Connection& db) {
     SeenState& seen = db.Seen();
     return std::vector<std::string>{
-        "select count(1) from clsnewstab where " + seen.NewCondition(ItemTable::News) + "  and newstype in (" +
-            Utf8ToGbk(typesUtf8) + ") and dtime>now-" + days,
-        "select count(1) from vworder where " + seen.NewCondition(ItemTable::Subscription) + "   and dtime>now-" + days};
+        "select count(1) from clsnewstab where " + seen.NewConditionWithin(ItemTable::News, std::stoi(days)) +
+            "  and newstype in (" + Utf8ToGbk(typesUtf8) + ") and dtime>now-" + days,
+        "select count(1) from vworder where " + seen.NewConditionWithin(ItemTable::Subscription, std::stoi(days)) +
+            "   and dtime>now-" + days};
   };
   auto time = [&](Connection& db, int& count) {
     const std::vector<std::string> jet = statements(db);

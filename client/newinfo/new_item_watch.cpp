@@ -85,29 +85,31 @@ int CountOf(Connection& db, const std::string& sql) {
 
 // The counts read the number of matching rows; a count(1) gives the record count
 // of the plain "select id" without carrying every id over. What is new is the
-// reader's own (Connection::Seen): zt=0 on the file.
+// reader's own (Connection::Seen): zt=0 on the file; each statement keeps the
+// window of `days` days, which a server also bounds the reader's unread rows by.
 int CountNewItems(Connection& db, const std::string& enabledTypesWithWeibo, int days) {
   const std::string D = std::to_string(days);
   SeenState& seen = db.Seen();
-  const int a = CountOf(db, "select count(1) from clsnewstab where " + seen.NewCondition(ItemTable::News) +
+  const int a = CountOf(db, "select count(1) from clsnewstab where " + seen.NewConditionWithin(ItemTable::News, days) +
                                 "  and newstype in (" + enabledTypesWithWeibo + ") and dtime>now-" + D);
-  const int b = CountOf(db, "select count(1) from vworder where " + seen.NewCondition(ItemTable::Subscription) +
-                                "   and dtime>now-" + D);
+  const int b = CountOf(db, "select count(1) from vworder where " +
+                                seen.NewConditionWithin(ItemTable::Subscription, days) + "   and dtime>now-" + D);
   return a + b;
 }
 
 int CountAllUnread(Connection& db, int days) {
   const std::string D = std::to_string(days);
   SeenState& seen = db.Seen();
-  return CountOf(db, "select count(1) from newstab where " + seen.NewCondition(ItemTable::News) + " and dtime>now-" + D) +
-         CountOf(db, "select count(1) from vworder where " + seen.NewCondition(ItemTable::Subscription) +
+  return CountOf(db, "select count(1) from newstab where " + seen.NewConditionWithin(ItemTable::News, days) +
+                         " and dtime>now-" + D) +
+         CountOf(db, "select count(1) from vworder where " + seen.NewConditionWithin(ItemTable::Subscription, days) +
                          " and dtime>now-" + D);
 }
 
 std::vector<NewInfoRow> ReadNewInfoRows(Connection& db, const std::string& enabledTypes, int days) {
   const std::string D = std::to_string(days);
   SeenState& seen = db.Seen();
-  const std::string newNews = seen.NewCondition(ItemTable::News);
+  const std::string newNews = seen.NewConditionWithin(ItemTable::News, days);
   std::vector<NewInfoRow> rows;
   auto add = [&](const std::string& sql, const char* nameField, const std::string& tail) {
     Recordset rs = db.Open(sql);
@@ -115,7 +117,7 @@ std::vector<NewInfoRow> ReadNewInfoRows(Connection& db, const std::string& enabl
       rows.push_back({rs[nameField].AsString(), "有"_gbk + rs["num"].AsString() + tail});
     }
   };
-  add("select topname,count(1) as num from vworder where   " + seen.NewCondition(ItemTable::Subscription) +
+  add("select topname,count(1) as num from vworder where   " + seen.NewConditionWithin(ItemTable::Subscription, days) +
           " and dtime>now-" + D + "   group by topname having count(1)>0",
       "topname", "条订阅新闻您未阅读"_gbk);
   add("select keyword,count(1) as num from clsnewstab where newstype<>'微博'  and newstype in ("_gbk + enabledTypes +

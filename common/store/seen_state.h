@@ -25,6 +25,11 @@ class SeenState {
   // "zt=0" on the file.
   virtual std::string NewCondition(ItemTable table) = 0;
 
+  // NewCondition for a statement that itself keeps only the items of the last `days`
+  // days ("dtime>now-<days>"): the same items, and a server reads only the unread
+  // rows of that window. "zt=0" on the file.
+  virtual std::string NewConditionWithin(ItemTable table, int days) = 0;
+
   // Of the items `ids`, read with their own flag (`storedNew`: zt = 0), those that
   // are new for this reader. Throws StoreError.
   virtual std::vector<bool> NewAmong(ItemTable table, const std::vector<std::int64_t>& ids,

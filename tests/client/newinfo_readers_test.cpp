@@ -6,6 +6,7 @@
 #include "common/store/batched_delete.h"
 #include "common/store/seen_state.h"
 #include "common/store/store_location.h"
+#include "common/store/upgrade_schema.h"
 #include "tests/client/pages_fixture.h"
 
 namespace {
@@ -145,6 +146,37 @@ TEST_F(NewInfoReaders, ThePurgeTakesTheUnreadRowsWithTheItems) {
   EXPECT_EQ(DeleteInBatches(*db, "blogstab", "1=1"), 1);
   EXPECT_EQ(Number("select count(1) from blogsunread"), 0);
   EXPECT_EQ(Count(*other), 1);
+}
+
+TEST_F(NewInfoReaders, TheCountsWindowLeavesOlderUnreadItemsNew) {
+  ItemSpec old;
+  old.keyword = "alpha";
+  old.title = "old";
+  old.hoursAgo = 20 * 24;
+  old.url = "http://example.com/old";
+  const std::int64_t id = AddItem(old);
+  EXPECT_EQ(Count(*db), 5);
+  EXPECT_EQ(CountAllUnread(*db, 15), 5);
+  EXPECT_EQ(CountNewItems(*db, EnabledTypesWithWeibo(settings), 30), 6);
+  EXPECT_EQ(CountAllUnread(*db, 30), 6);
+  EXPECT_EQ(db->Seen().NewAmong(ItemTable::News, {id}, {false}), std::vector<bool>{true});
+}
+
+TEST_F(NewInfoReaders, UnreadRowsKeptWithoutTheirItemsDateAreGivenIt) {
+  // The unread tables as a desk made them before the rows carried their item's dtime.
+  for (const std::string t : {"newsunread", "blogsunread"}) {
+    db->Execute("drop index " + t + "_window");
+    db->Execute("alter table " + t + " drop column dtime");
+  }
+  std::string failure;
+  ASSERT_TRUE(UpgradeSchema(*db, [&](const std::string& m) { failure = m; })) << GbkToUtf8(failure);
+  EXPECT_EQ(Number("select count(1) from newsunread where dtime is null"), 0);
+  EXPECT_EQ(Number("select count(1) from blogsunread where dtime is null"), 0);
+  EXPECT_EQ(Count(*db), 5);
+  EXPECT_EQ(Count(*other), 5);
+  AddNumbered("alpha", "论坛", "w", 2);
+  EXPECT_EQ(Count(*db), 7);
+  EXPECT_EQ(Number("select count(1) from newsunread where dtime is null"), 0);
 }
 
 }  // namespace

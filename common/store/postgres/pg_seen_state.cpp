@@ -39,13 +39,20 @@ PgSeenState::PgSeenState(Connection& db, const std::string& reader) : db_(db) {
   // the trigger gives them every item stored new.
   if (db_.Execute("insert into deskreader(reader) values(" + reader_ + ") on conflict do nothing") == 1) {
     for (ItemTable table : {ItemTable::News, ItemTable::Subscription})
-      db_.Execute(std::string("insert into ") + UnreadTable(table) + "(reader,itemid) select " + reader_ +
-                  ",id from " + ItemTableName(table) + " where zt=0 on conflict do nothing");
+      db_.Execute(std::string("insert into ") + UnreadTable(table) + "(reader,itemid,dtime) select " + reader_ +
+                  ",id,dtime from " + ItemTableName(table) + " where zt=0 on conflict do nothing");
   }
 }
 
 std::string PgSeenState::NewCondition(ItemTable table) {
   return std::string("id in (select itemid from ") + UnreadTable(table) + " where reader=" + reader_ + ")";
+}
+
+std::string PgSeenState::NewConditionWithin(ItemTable table, int days) {
+  // The unread row keeps its item's dtime (an item's dtime never changes), so the
+  // window bounds the unread rows read, not only the items they are joined to.
+  return std::string("id in (select itemid from ") + UnreadTable(table) + " where reader=" + reader_ +
+         " and dtime>now-" + std::to_string(days) + ")";
 }
 
 std::vector<bool> PgSeenState::NewAmong(ItemTable table, const std::vector<std::int64_t>& ids,
@@ -95,7 +102,7 @@ bool Has(const std::vector<std::string>& names, const char* name) {
 
 void UpgradeServerSeenState(Connection& db) {
   // Asks only the catalogue, so that a current database gets no statement. The
-  // readers come first, each item table's index of unread rows by item last: a run
+  // readers come first, each item table's index of unread rows by window last: a run
   // that failed half-way is repeated whole (every statement may run again).
   if (!Has(db.TableNames(), "deskreader")) {
     db.Execute("create table if not exists deskreader(reader nvarchar(100) not null)");
@@ -104,26 +111,35 @@ void UpgradeServerSeenState(Connection& db) {
   const auto indexes = db.IndexNames();
   for (ItemTable table : {ItemTable::News, ItemTable::Subscription}) {
     const std::string unread = UnreadTable(table), items = ItemTableName(table);
-    if (Has(indexes, (unread + "_item").c_str())) continue;
+    if (Has(indexes, (unread + "_window").c_str())) continue;
     db.Execute("create table if not exists " + unread + "(reader nvarchar(100) not null, itemid int not null " +
-               "references " + items + "(id) on delete cascade)");
-    // The reader's unread items: the count, the marks, the seen ones taken away.
+               "references " + items + "(id) on delete cascade, dtime datetime)");
+    // Unread rows kept before they carried their item's dtime get it.
+    if (!Has(db.ColumnNames(unread), "dtime")) {
+      db.Execute("alter table " + unread + " add COLUMN dtime datetime");
+      db.Execute("update " + unread + " set dtime=(select dtime from " + items + " where " + items + ".id=" +
+                 unread + ".itemid) where dtime is null");
+    }
+    // The reader's unread items: the marks, the seen ones taken away.
     db.Execute("create unique index if not exists " + unread + "_key on " + unread + "(reader,itemid)");
     // Every item stored new is unread for every reader of the desk; one statement
     // storing many items gives them all at once.
     db.Execute("create or replace function " + items + "_unread() returns trigger language plpgsql as 'begin " +
-               "insert into " + unread + "(reader,itemid) select r.reader, a.id from added a, deskreader r " +
-               "where coalesce(a.zt,0)=0 on conflict do nothing; return null; end'");
+               "insert into " + unread + "(reader,itemid,dtime) select r.reader, a.id, a.dtime from added a, " +
+               "deskreader r where coalesce(a.zt,0)=0 on conflict do nothing; return null; end'");
     db.Execute("drop trigger if exists " + items + "_unread on " + items);
     db.Execute("create trigger " + items + "_unread after insert on " + items +
                " referencing new table as added for each statement execute function " + items + "_unread()");
     // The item's columns that a count filters and joins by, beside its id: a count
-    // walks the reader's unread rows and finds each item in this index alone, never
-    // in the wide table (PostgreSQL's partial index of zt=0 no longer serves it).
+    // finds each of the reader's unread items in this index alone, never in the wide
+    // table (PostgreSQL's partial index of zt=0 no longer serves it).
     db.Execute("create index if not exists " + unread + "_itemrow on " + items + "(id) include (dtime," +
                (table == ItemTable::News ? "newstype,keyword)" : "keyid)"));
     // The item's rows, for the cascade of the purge.
     db.Execute("create index if not exists " + unread + "_item on " + unread + "(itemid)");
+    // The reader's unread items of a window (the count, the pop-up), read from the
+    // index alone.
+    db.Execute("create index if not exists " + unread + "_window on " + unread + "(reader,dtime) include (itemid)");
   }
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 // New items on a server, where several analysts read the same items: each reader
 // (news.ini [store] user=, else the database user) has their own. The server keeps
-// every reader's unread items (newsunread, blogsunread: reader and item id), given
-// by a trigger to every reader of the desk (deskreader) when an item is stored new,
-// taken away when the reader sees it, and removed with the item when the purge
-// deletes it. The new-item count reads only the reader's unread rows, as the file's
-// reads only the items with zt = 0.
+// every reader's unread items (newsunread, blogsunread: reader, item id and the
+// item's dtime), given by a trigger to every reader of the desk (deskreader) when an
+// item is stored new, taken away when the reader sees it, and removed with the item
+// when the purge deletes it. The new-item count reads only the reader's unread rows
+// of its window (by their dtime), as the file's reads only the items with zt = 0.
 //
 // The item's own zt then says whether anyone at the desk has seen it: a reader who
 // joins the desk starts with the items nobody has seen as new.
@@ -23,6 +23,7 @@ class PgSeenState : public SeenState {
   PgSeenState(Connection& db, const std::string& reader);
 
   std::string NewCondition(ItemTable table) override;
+  std::string NewConditionWithin(ItemTable table, int days) override;
   std::vector<bool> NewAmong(ItemTable table, const std::vector<std::int64_t>& ids,
                              std::vector<bool> storedNew) override;
   void MarkSeen(ItemTable table, const std::vector<std::int64_t>& ids) override;

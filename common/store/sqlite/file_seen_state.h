@@ -10,6 +10,7 @@ class FileSeenState : public SeenState {
   explicit FileSeenState(Connection& db) : db_(db) {}
 
   std::string NewCondition(ItemTable table) override;
+  std::string NewConditionWithin(ItemTable table, int days) override;
   std::vector<bool> NewAmong(ItemTable table, const std::vector<std::int64_t>& ids,
                              std::vector<bool> storedNew) override;
   void MarkSeen(ItemTable table, const std::vector<std::int64_t>& ids) override;
