@@ -35,12 +35,14 @@
 #include "bench/support/bench_database.h"
 #include "bench/support/server_database.h"
 #include "bench/support/throwaway_server.h"
+#include "client/newinfo/new_item_counter.h"
 #include "client/newinfo/new_item_watch.h"
 #include "client/pages/page_state.h"
 #include "collector/admission/admission.h"
 #include "common/core/gbk.h"
 #include "common/platform/clock.h"
 #include "common/store/connection.h"
+#include "common/store/new_items_notice.h"
 #include "common/store/store_location.h"
 #include "common/store/upgrade_schema.h"
 
@@ -176,15 +178,47 @@ PageSettings ClientSettings() {
 }
 
 // One client's count thread: every third second from `offset` on, as the client's tick.
+// A client's background count, as the client keeps it: on a server it listens for the
+// collectors' announcements and counts at once on one (at most one count per 500 ms),
+// with a sweep every 30 s (the client's own intervals); where nothing can be heard (the file, or a listener that
+// lost its server) it counts every third second.
 void CountLoop(const StoreLocation& store, int client, Clock::duration offset, const std::atomic<bool>& stop,
                Results& r) {
+  constexpr auto kPoll = std::chrono::seconds(3);
+  constexpr auto kSweep = NewItemCounter::kSweep;
+  constexpr auto kGap = NewItemCounter::kNoticeGap;
   Connection db(store);
+  Connection listener(store);
+  bool listening = false;
+  try {
+    listening = listener.Listen(kNewItemsChannel);
+  } catch (const std::exception&) {
+  }
   const std::string types = EnabledTypesWithWeibo(ClientSettings());
   auto next = Clock::now() + offset;
+  auto lastCount = Clock::time_point{};
   while (!stop) {
-    if (!SleepUntil(next, stop)) break;  // (a client that listens wakes here on an announcement too)
-    next += std::chrono::seconds(3);
+    bool noticed = false;
+    if (listening) {
+      try {
+        while (!stop && !noticed && Clock::now() < next) {
+          const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now());
+          noticed = listener.WaitForNotifications(static_cast<int>(std::clamp<long long>(left.count(), 1, 200))) > 0;
+        }
+      } catch (const std::exception&) {
+        listening = false;
+      }
+      if (stop) break;
+    } else if (!SleepUntil(next, stop)) {
+      break;
+    }
+    if (noticed) {
+      if (Clock::now() - lastCount < kGap && !SleepUntil(lastCount + kGap, stop)) break;
+    } else {
+      next += listening ? std::chrono::duration_cast<Clock::duration>(kSweep) : std::chrono::duration_cast<Clock::duration>(kPoll);
+    }
     const auto start = Clock::now();
+    lastCount = start;
     try {
       CountNewItems(db, types, kDays);
     } catch (const std::exception&) {

@@ -51,9 +51,11 @@ class NewItemCounter {
   void WaitIdle();
 
   // The sweep's interval while notifications arrive, and the least time between two
-  // counts that answer notifications (a busy collector stores many items a second).
+  // counts that answer notifications: a busy collector stores many items a second, and
+  // every analyst's client counts on each notice; half a second keeps a team's counts
+  // from crowding the server while the status bar still follows within a second.
   static constexpr std::chrono::seconds kSweep{30};
-  static constexpr std::chrono::milliseconds kNoticeGap{200};
+  static constexpr std::chrono::milliseconds kNoticeGap{500};
 
  private:
   void Run();
