@@ -24,6 +24,7 @@
 #include "bench/support/item_inserts.h"
 #include "bench/support/server_database.h"
 #include "bench/support/timing.h"
+#include "client/newinfo/new_item_watch.h"
 #include "common/core/gbk.h"
 #include "common/platform/clock.h"
 #include "common/store/connection.h"
@@ -118,25 +119,16 @@ void ReportEngines(Connection& file, Connection& server, const Pair& p) {
               rowsFile == rowsServer ? "" : "  (ROW COUNTS DIFFER)");
 }
 
-// The new-item count as each engine's reader makes it (seen_state.h): the file's zt,
-// a server reader's unread rows (the reader joins first: the items nobody has seen).
+// The new-item count as the client makes it (CountNewItems) for each engine's reader
+// (seen_state.h): the file's zt, a server reader's unread rows (the reader joins
+// first: the items nobody has seen).
 void ReportReaderCount(Connection& file, Connection& server, const std::string& typesUtf8, const std::string& days) {
-  auto statements = [&](Connection& db) {
-    SeenState& seen = db.Seen();
-    return std::vector<std::string>{
-        "select count(1) from clsnewstab where " + seen.NewConditionWithin(ItemTable::News, std::stoi(days)) +
-            "  and newstype in (" + Utf8ToGbk(typesUtf8) + ") and dtime>now-" + days,
-        "select count(1) from vworder where " + seen.NewConditionWithin(ItemTable::Subscription, std::stoi(days)) +
-            "   and dtime>now-" + days};
-  };
+  const std::string types = Utf8ToGbk(typesUtf8);
   auto time = [&](Connection& db, int& count) {
-    const std::vector<std::string> jet = statements(db);
+    db.Seen();
     std::vector<bench::Took> t;
     for (int r = 0; r < kRuns; ++r)
-      t.push_back(bench::Time([&] {
-        count = 0;
-        for (const auto& s : jet) count += db.Open(s).FieldAt(0).AsInt();
-      }));
+      t.push_back(bench::Time([&] { count = CountNewItems(db, types, std::stoi(days)); }));
     return bench::Median(t);
   };
   int countFile = 0, countServer = 0;

@@ -86,12 +86,16 @@ int CountOf(Connection& db, const std::string& sql) {
 // The counts read the number of matching rows; a count(1) gives the record count
 // of the plain "select id" without carrying every id over. What is new is the
 // reader's own (Connection::Seen): zt=0 on the file; each statement keeps the
-// window of `days` days, which a server also bounds the reader's unread rows by.
+// window of `days` days, which a server also bounds the reader's unread rows by. A
+// server counts its news from the reader's unread rows alone (SeenState::NewNewsRows).
 int CountNewItems(Connection& db, const std::string& enabledTypesWithWeibo, int days) {
   const std::string D = std::to_string(days);
   SeenState& seen = db.Seen();
-  const int a = CountOf(db, "select count(1) from clsnewstab where " + seen.NewConditionWithin(ItemTable::News, days) +
-                                "  and newstype in (" + enabledTypesWithWeibo + ") and dtime>now-" + D);
+  const std::string newNews = seen.NewNewsRows(days, true);
+  const int a = !newNews.empty()
+                    ? CountOf(db, "select count(1) from " + newNews + " where newstype in (" + enabledTypesWithWeibo + ")")
+                    : CountOf(db, "select count(1) from clsnewstab where " + seen.NewConditionWithin(ItemTable::News, days) +
+                                      "  and newstype in (" + enabledTypesWithWeibo + ") and dtime>now-" + D);
   const int b = CountOf(db, "select count(1) from vworder where " +
                                 seen.NewConditionWithin(ItemTable::Subscription, days) + "   and dtime>now-" + D);
   return a + b;
@@ -100,8 +104,10 @@ int CountNewItems(Connection& db, const std::string& enabledTypesWithWeibo, int 
 int CountAllUnread(Connection& db, int days) {
   const std::string D = std::to_string(days);
   SeenState& seen = db.Seen();
-  return CountOf(db, "select count(1) from newstab where " + seen.NewConditionWithin(ItemTable::News, days) +
-                         " and dtime>now-" + D) +
+  const std::string newNews = seen.NewNewsRows(days, false);
+  return (!newNews.empty() ? CountOf(db, "select count(1) from " + newNews)
+                           : CountOf(db, "select count(1) from newstab where " +
+                                             seen.NewConditionWithin(ItemTable::News, days) + " and dtime>now-" + D)) +
          CountOf(db, "select count(1) from vworder where " + seen.NewConditionWithin(ItemTable::Subscription, days) +
                          " and dtime>now-" + D);
 }
@@ -120,6 +126,15 @@ std::vector<NewInfoRow> ReadNewInfoRows(Connection& db, const std::string& enabl
   add("select topname,count(1) as num from vworder where   " + seen.NewConditionWithin(ItemTable::Subscription, days) +
           " and dtime>now-" + D + "   group by topname having count(1)>0",
       "topname", "条订阅新闻您未阅读"_gbk);
+  const std::string unreadNews = seen.NewNewsRows(days, true);
+  if (!unreadNews.empty()) {
+    add("select keyword,count(1) as num from " + unreadNews + " where newstype<>'微博'  and newstype in ("_gbk +
+            enabledTypes + ") group by keyword having count(1)>0",
+        "keyword", "条新闻网页信息您未阅读"_gbk);
+    add("select keyword,count(1) as num from " + unreadNews + " where newstype='微博' group by keyword having count(1)>0"_gbk,
+        "keyword", "条微博您未阅读"_gbk);
+    return rows;
+  }
   add("select keyword,count(1) as num from clsnewstab where newstype<>'微博'  and newstype in ("_gbk + enabledTypes +
           ") and " + newNews + " and dtime>now-" + D + "   group by keyword having count(1)>0",
       "keyword", "条新闻网页信息您未阅读"_gbk);

@@ -30,6 +30,12 @@ class SeenState {
   // rows of that window. "zt=0" on the file.
   virtual std::string NewConditionWithin(ItemTable table, int days) = 0;
 
+  // The reader's new news items of the last `days` days as a derived table of
+  // (keyword, newstype, dtime), read from what the reader's own rows keep, or "" where
+  // the counts read the items themselves (the file). With `categorised` only the items
+  // whose keyword is in a category, as clsnewstab joins them.
+  virtual std::string NewNewsRows(int days, bool categorised) = 0;
+
   // Of the items `ids`, read with their own flag (`storedNew`: zt = 0), those that
   // are new for this reader. Throws StoreError.
   virtual std::vector<bool> NewAmong(ItemTable table, const std::vector<std::int64_t>& ids,

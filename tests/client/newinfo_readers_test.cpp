@@ -1,6 +1,8 @@
 // Several analysts read one server: what one has seen is no longer new for them,
 // and still new for the others. Two readers ([store] user=) of one database, their
 // counts, NEW marks, pop-up rows, clear commands, and the purge.
+#include <algorithm>
+
 #include "client/newinfo/new_item_watch.h"
 #include "client/pages/page_state.h"
 #include "common/store/batched_delete.h"
@@ -177,6 +179,62 @@ TEST_F(NewInfoReaders, UnreadRowsKeptWithoutTheirItemsDateAreGivenIt) {
   AddNumbered("alpha", "论坛", "w", 2);
   EXPECT_EQ(Count(*db), 7);
   EXPECT_EQ(Number("select count(1) from newsunread where dtime is null"), 0);
+}
+
+TEST_F(NewInfoReaders, AnEditOfTheItemsKindOrKeywordCountsAsTheItemsSay) {
+  AddKeyword("beta", AddCategory("乙类"));
+  struct Case {
+    const char* edit;  // UTF-8
+    int count, all;
+    std::vector<std::string> popup;
+  };
+  const std::vector<Case> cases = {
+      {"update newstab set keyword='beta' where title='n01'", 5, 5,
+       {"栏目:有1条订阅新闻您未阅读", "alpha:有2条新闻网页信息您未阅读", "beta:有1条新闻网页信息您未阅读",
+        "alpha:有1条微博您未阅读"}},
+      {"update newstab set newstype='微博' where title='n02'", 5, 5,
+       {"栏目:有1条订阅新闻您未阅读", "alpha:有1条新闻网页信息您未阅读", "beta:有1条新闻网页信息您未阅读",
+        "alpha:有2条微博您未阅读"}},
+      // A keyword no category holds: the categorised count and pop-up leave the item out.
+      {"update newstab set keyword='gamma' where title='n01'", 4, 5,
+       {"栏目:有1条订阅新闻您未阅读", "alpha:有1条新闻网页信息您未阅读", "alpha:有2条微博您未阅读"}},
+      {"update newstab set keyword=null, newstype=null where title='n03'", 3, 5,
+       {"栏目:有1条订阅新闻您未阅读", "alpha:有2条微博您未阅读"}},
+  };
+  for (const Case& c : cases) {
+    db->Execute(Utf8ToGbk(c.edit));
+    EXPECT_EQ(Count(*db), c.count) << c.edit;
+    EXPECT_EQ(CountAllUnread(*db, 15), c.all) << c.edit;
+    std::vector<std::string> popup = PopupTexts(*db), expected = c.popup;  // rows of one kind in any order
+    std::sort(popup.begin(), popup.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(popup, expected) << c.edit;
+    EXPECT_EQ(Count(*other), c.count) << c.edit;
+  }
+}
+
+TEST_F(NewInfoReaders, UnreadNewsRowsKeptWithoutKindAndKeywordAreGivenThem) {
+  // The unread news rows as a desk made them before they carried the item's kind and keyword.
+  db->Execute("drop trigger newstab_unreadkinds on newstab");
+  db->Execute("drop index newsunread_counted");
+  db->Execute("alter table newsunread drop column newstype");
+  db->Execute("alter table newsunread drop column keyword");
+  db->Execute(std::string("create or replace function newstab_unread() returns trigger language plpgsql as 'begin ") +
+              "insert into newsunread(reader,itemid,dtime) select r.reader, a.id, a.dtime from added a, " +
+              "deskreader r where coalesce(a.zt,0)=0 on conflict do nothing; return null; end'");
+  AddNumbered("alpha", "论坛", "w", 1);
+  std::string failure;
+  ASSERT_TRUE(UpgradeSchema(*db, [&](const std::string& m) { failure = m; })) << GbkToUtf8(failure);
+  EXPECT_EQ(Number("select count(1) from newsunread where keyword is null or newstype is null"), 0);
+  EXPECT_EQ(Count(*db), 6);
+  EXPECT_EQ(Count(*other), 6);
+  EXPECT_EQ(PopupTexts(*db), (std::vector<std::string>{"栏目:有1条订阅新闻您未阅读", "alpha:有4条新闻网页信息您未阅读",
+                                                       "alpha:有1条微博您未阅读"}));
+  AddNumbered("alpha", "论坛", "v", 2);
+  EXPECT_EQ(Count(*db), 8);
+  EXPECT_EQ(Number("select count(1) from newsunread where keyword is null or newstype is null"), 0);
+  db->Execute("update newstab set keyword='gamma' where title='v01'");
+  EXPECT_EQ(Count(*db), 7);
 }
 
 }  // namespace

@@ -38,9 +38,10 @@ PgSeenState::PgSeenState(Connection& db, const std::string& reader) : db_(db) {
   // A reader new to the desk starts with the items nobody has seen yet; from then on
   // the trigger gives them every item stored new.
   if (db_.Execute("insert into deskreader(reader) values(" + reader_ + ") on conflict do nothing") == 1) {
-    for (ItemTable table : {ItemTable::News, ItemTable::Subscription})
-      db_.Execute(std::string("insert into ") + UnreadTable(table) + "(reader,itemid,dtime) select " + reader_ +
-                  ",id,dtime from " + ItemTableName(table) + " where zt=0 on conflict do nothing");
+    db_.Execute("insert into newsunread(reader,itemid,dtime,newstype,keyword) select " + reader_ +
+                ",id,dtime,newstype,keyword from newstab where zt=0 on conflict do nothing");
+    db_.Execute("insert into blogsunread(reader,itemid,dtime) select " + reader_ +
+                ",id,dtime from blogstab where zt=0 on conflict do nothing");
   }
 }
 
@@ -53,6 +54,14 @@ std::string PgSeenState::NewConditionWithin(ItemTable table, int days) {
   // window bounds the unread rows read, not only the items they are joined to.
   return std::string("id in (select itemid from ") + UnreadTable(table) + " where reader=" + reader_ +
          " and dtime>now-" + std::to_string(days) + ")";
+}
+
+std::string PgSeenState::NewNewsRows(int days, bool categorised) {
+  const std::string window = "reader=" + reader_ + " and dtime>now-" + std::to_string(days);
+  if (!categorised) return "(select keyword,newstype,dtime from newsunread where " + window + ") as newnews";
+  return "(select keystrings.keyword,u.newstype,u.dtime from newsunread u inner join keystrings on "
+         "keystrings.keyword=u.keyword inner join clstab on keystrings.clsid=clstab.clsid where u." +
+         window + ") as newnews";
 }
 
 std::vector<bool> PgSeenState::NewAmong(ItemTable table, const std::vector<std::int64_t>& ids,
@@ -110,8 +119,9 @@ void UpgradeServerSeenState(Connection& db) {
   }
   const auto indexes = db.IndexNames();
   for (ItemTable table : {ItemTable::News, ItemTable::Subscription}) {
+    const bool news = table == ItemTable::News;
     const std::string unread = UnreadTable(table), items = ItemTableName(table);
-    if (Has(indexes, (unread + "_window").c_str())) continue;
+    if (Has(indexes, (unread + "_window").c_str()) && (!news || Has(indexes, "newsunread_counted"))) continue;
     db.Execute("create table if not exists " + unread + "(reader nvarchar(100) not null, itemid int not null " +
                "references " + items + "(id) on delete cascade, dtime datetime)");
     // Unread rows kept before they carried their item's dtime get it.
@@ -120,12 +130,22 @@ void UpgradeServerSeenState(Connection& db) {
       db.Execute("update " + unread + " set dtime=(select dtime from " + items + " where " + items + ".id=" +
                  unread + ".itemid) where dtime is null");
     }
+    // A news item's unread rows keep its newstype and keyword, which the counts filter
+    // and group by.
+    if (news && !Has(db.ColumnNames(unread), "newstype")) {
+      db.Execute("alter table newsunread add COLUMN newstype nvarchar(100)");
+      db.Execute("alter table newsunread add COLUMN keyword nvarchar(255)");
+      db.Execute("update newsunread set newstype=newstab.newstype, keyword=newstab.keyword from newstab where "
+                 "newstab.id=newsunread.itemid");
+    }
     // The reader's unread items: the marks, the seen ones taken away.
     db.Execute("create unique index if not exists " + unread + "_key on " + unread + "(reader,itemid)");
     // Every item stored new is unread for every reader of the desk; one statement
     // storing many items gives them all at once.
     db.Execute("create or replace function " + items + "_unread() returns trigger language plpgsql as 'begin " +
-               "insert into " + unread + "(reader,itemid,dtime) select r.reader, a.id, a.dtime from added a, " +
+               "insert into " + unread + (news ? "(reader,itemid,dtime,newstype,keyword) select r.reader, a.id, a.dtime, "
+                                                  "a.newstype, a.keyword from added a, "
+                                                : "(reader,itemid,dtime) select r.reader, a.id, a.dtime from added a, ") +
                "deskreader r where coalesce(a.zt,0)=0 on conflict do nothing; return null; end'");
     db.Execute("drop trigger if exists " + items + "_unread on " + items);
     db.Execute("create trigger " + items + "_unread after insert on " + items +
@@ -140,6 +160,20 @@ void UpgradeServerSeenState(Connection& db) {
     // The reader's unread items of a window (the count, the pop-up), read from the
     // index alone.
     db.Execute("create index if not exists " + unread + "_window on " + unread + "(reader,dtime) include (itemid)");
+    if (!news) continue;
+    // A batch edit of the items' newstype or keyword (the management windows) changes
+    // their unread rows too; an item's other columns (dtime among them) never change.
+    db.Execute("create or replace function newstab_unreadkinds() returns trigger language plpgsql as 'begin "
+               "update newsunread set newstype=new.newstype, keyword=new.keyword where itemid=new.id; "
+               "return null; end'");
+    db.Execute("drop trigger if exists newstab_unreadkinds on newstab");
+    db.Execute("create trigger newstab_unreadkinds after update of newstype,keyword on newstab for each row when "
+               "(old.newstype is distinct from new.newstype or old.keyword is distinct from new.keyword) "
+               "execute function newstab_unreadkinds()");
+    // The reader's new news of a window with what the counts filter and group by,
+    // read from the index alone.
+    db.Execute("create index if not exists newsunread_counted on newsunread(reader,dtime) include "
+               "(newstype,keyword)");
   }
 }
 

@@ -5,7 +5,9 @@
 // item's dtime), given by a trigger to every reader of the desk (deskreader) when an
 // item is stored new, taken away when the reader sees it, and removed with the item
 // when the purge deletes it. The new-item count reads only the reader's unread rows
-// of its window (by their dtime), as the file's reads only the items with zt = 0.
+// of its window (by their dtime), as the file's reads only the items with zt = 0;
+// a news item's unread row also keeps its newstype and keyword (kept in step by a
+// trigger when an edit changes them), so that the news counts read no item at all.
 //
 // The item's own zt then says whether anyone at the desk has seen it: a reader who
 // joins the desk starts with the items nobody has seen as new.
@@ -24,6 +26,7 @@ class PgSeenState : public SeenState {
 
   std::string NewCondition(ItemTable table) override;
   std::string NewConditionWithin(ItemTable table, int days) override;
+  std::string NewNewsRows(int days, bool categorised) override;
   std::vector<bool> NewAmong(ItemTable table, const std::vector<std::int64_t>& ids,
                              std::vector<bool> storedNew) override;
   void MarkSeen(ItemTable table, const std::vector<std::int64_t>& ids) override;

@@ -6,6 +6,8 @@ std::string FileSeenState::NewCondition(ItemTable) { return "zt=0"; }
 
 std::string FileSeenState::NewConditionWithin(ItemTable, int) { return "zt=0"; }
 
+std::string FileSeenState::NewNewsRows(int, bool) { return {}; }
+
 std::vector<bool> FileSeenState::NewAmong(ItemTable, const std::vector<std::int64_t>&, std::vector<bool> storedNew) {
   return storedNew;
 }

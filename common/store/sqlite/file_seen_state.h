@@ -11,6 +11,7 @@ class FileSeenState : public SeenState {
 
   std::string NewCondition(ItemTable table) override;
   std::string NewConditionWithin(ItemTable table, int days) override;
+  std::string NewNewsRows(int days, bool categorised) override;
   std::vector<bool> NewAmong(ItemTable table, const std::vector<std::int64_t>& ids,
                              std::vector<bool> storedNew) override;
   void MarkSeen(ItemTable table, const std::vector<std::int64_t>& ids) override;
