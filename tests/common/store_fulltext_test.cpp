@@ -540,4 +540,39 @@ TEST(StoreFulltextUpgrade, AnIndexWithoutTheKindIsBuiltAgain) {
   EXPECT_EQ(Ids(h, indexed), Ids(h, items));
 }
 
+// An index that holds the kind but not the day is built again; the day term follows
+// each item's dtime through inserts, updates and deletes, "dx" where it is no real day.
+TEST(StoreFulltextUpgrade, AnIndexWithoutTheDayIsBuiltAgainAndFollowsTheDates) {
+  TempProgramFolder folder;
+  {
+    Connection db(folder.DbPath());
+    sqlite3* h = db.Handle();
+    for (const char* name : {"newstab_fts_insert", "newstab_fts_delete", "newstab_fts_update"})
+      Exec(h, std::string("drop trigger ") + name);
+    Exec(h, "drop table newstab_fts");
+    Exec(h, "drop view newstab_fts_items");
+    Exec(h, "create virtual table newstab_fts using fts5(bt, title, nrzy, source, newstype, content='newstab', "
+            "content_rowid='id', tokenize='cjkbigram', detail=column, columnsize=0)");
+    Exec(h, "insert into newstab(keyword,bt,title,newstype,dtime) values('k','市场','t','新闻','2026-12-10 08:00:00'),"
+            "('k','市场','t','新闻','2026-02-30 08:00:00'),('k','市场','t','新闻',NULL)");
+    Exec(h, "insert into newstab_fts(newstab_fts) values('rebuild')");
+  }
+  Connection db(folder.DbPath());
+  sqlite3* h = db.Handle();
+  ASSERT_TRUE(UpgradeSchema(db, {}, {}));
+  auto ofDay = [&](const std::string& term) {
+    return Ids(h, "select rowid from newstab_fts where newstab_fts match '{itemday} : \"" + term + "\"' order by rowid");
+  };
+  EXPECT_EQ(ofDay("d20261210"), (std::vector<std::int64_t>{1}));
+  EXPECT_EQ(ofDay("dx"), (std::vector<std::int64_t>{2, 3}));
+  Exec(h, "insert into newstab(keyword,bt,title,newstype,dtime) values('k','市场','t','新闻','2026-12-11')");
+  Exec(h, "update newstab set dtime='2026-12-10 23:59:59' where id=2");
+  Exec(h, "update newstab set dtime='2026-12-11 00:00:00' where id=1");
+  Exec(h, "delete from newstab where id=3");
+  Exec(h, "insert into newstab_fts(newstab_fts) values('integrity-check')");
+  EXPECT_EQ(ofDay("d20261210"), (std::vector<std::int64_t>{2}));
+  EXPECT_EQ(ofDay("d20261211"), (std::vector<std::int64_t>{1, 4}));
+  EXPECT_TRUE(ofDay("dx").empty());
+}
+
 }  // namespace
