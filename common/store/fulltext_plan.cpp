@@ -614,6 +614,55 @@ std::optional<std::string> KindExpression(sqlite3* db, const std::string& kinds)
   return std::string(exclude ? " NOT " : " AND ") + "({newstype} : (" + terms + "))";
 }
 
+// ---- Counts of a date window, by the items' days.
+//
+// The index holds each item's day as a term ("d20261210", "dx" where the stored dtime
+// does not begin with a real date). A dtime text that begins with day D compares with
+// a bound that begins with another day as D compares with that day, so every item of a
+// day strictly between the bounds' days meets them all: those days are counted from
+// the index alone. The items of the bounds' own days (and "dx") are read and tested.
+
+// dtime compared with jet_now(), or with a text that begins with a real date.
+bool BeginsWithDay(const Statement& st, const Conjunct& c) {
+  const size_t value = c.b + 2;
+  if (st.KindAt(value) != Kind::Str) return true;  // jet_now(n): a full date-time
+  const std::string day = st.Literal(value).substr(0, 10);
+  DateTime t;
+  return ParseDateTime(day, t) && FormatDate(t) == day;
+}
+
+// The day of the oldest (or newest) item whose dtime begins with a real date.
+std::string ArchiveEnd(bool newest) {
+  return std::string("(select substr(dtime,1,10) from newstab where typeof(dtime)='text' and "
+                     "date(substr(dtime,1,10),'+0 days')=substr(dtime,1,10) order by dtime") +
+         (newest ? " desc" : "") + " limit 1)";
+}
+
+std::string DayCount(const Statement& st, const std::vector<Conjunct>& bounds, const std::string& match,
+                     const std::string& dates) {
+  // The whole days lie after `after` and before `before` (texts "yyyy-mm-dd").
+  std::string after = "date(" + ArchiveEnd(false) + ",'-1 day')", before = "date(" + ArchiveEnd(true) + ",'+1 day')";
+  std::string boundDays;  // the index terms of the bounds' days, as SQL
+  bool lower = false, upper = false;
+  for (const auto& b : bounds) {
+    const std::string day = "substr((" + TextOf(st, {b.b + 2, b.e}) + "),1,10)";
+    const bool isLower = st.Is(b.b + 1, ">") || st.Is(b.b + 1, ">=");
+    (isLower ? after : before) += "," + day;
+    (isLower ? lower : upper) = true;
+    boundDays += "||' OR \"d'||replace(" + day + ",'-','')||'\"'";
+  }
+  if (lower) after = "max(" + after + ")";
+  if (upper) before = "min(" + before + ")";
+  const std::string wholeDays =
+      "(with recursive d(x) as (select date(" + after + ",'+1 day') union all select date(x,'+1 day') from d where x<" +
+      before + ") select coalesce(group_concat('\"d'||replace(x,'-','')||'\"',' OR '),'\"dnone\"') from d where x<" +
+      before + ")";
+  const std::string ofDays = Quoted("(" + match + ") AND {itemday} : (");
+  return "select count(1) from newstab_fts where newstab_fts MATCH (" + ofDays + "||" + wholeDays +
+         "||')'))+(select count(1) from newstab where id IN (select rowid from newstab_fts where newstab_fts MATCH (" +
+         ofDays + "||'\"dx\"'" + boundDays + "||')')) and " + dates;
+}
+
 // "select count(1) as tot from newstab|clsnewstab where ..." whose conditions are word
 // conditions that the index decides alone (IsWholeTerm), conditions of the kind, and
 // dates that every item meets: the number of index entries that hold the words and the
@@ -623,7 +672,7 @@ std::string PlanWordCount(sqlite3* db, const Statement& st) {
   if (!st.Is(k++, "select") || !st.Is(k++, "count") || !st.Is(k++, "(")) return "";
   if (!st.Is(k, "*") && st.Text(k) != "1") return "";
   if (!st.Is(++k, ")")) return "";
-  ++k;
+  const size_t countEnd = k++;
   if (st.Is(k, "as")) k += 2;
   const size_t from = k;
   if (!st.Is(k++, "from")) return "";
@@ -645,6 +694,7 @@ std::string PlanWordCount(sqlite3* db, const Statement& st) {
   }
   const std::vector<Unit> units = FindUnits(st);
   std::string words, dates, kinds;
+  std::vector<Conjunct> bounds;
   for (const auto& c : conjuncts) {
     auto unit = std::find_if(units.begin(), units.end(), [&](const Unit& u) { return u.b == c.b && u.e == c.e; });
     if (unit != units.end()) {
@@ -655,6 +705,7 @@ std::string PlanWordCount(sqlite3* db, const Statement& st) {
       words += (words.empty() ? "(" : " AND (") + expression + ")";
     } else if (IsDateBound(st, c)) {
       dates += (dates.empty() ? "" : " AND ") + TextOf(st, c);
+      bounds.push_back(c);
     } else if (IsKindCondition(st, c)) {
       kinds += (kinds.empty() ? "(" : " AND (") + TextOf(st, c) + ")";
     } else {
@@ -663,7 +714,7 @@ std::string PlanWordCount(sqlite3* db, const Statement& st) {
   }
   if (words.empty()) return "";
   if (kinds.empty()) kinds = "1";
-  if (!DatesHoldAll(db, dates) || (categorised && !CategoriesJoinEachOnce(db, kinds))) return "";
+  if (categorised && !CategoriesJoinEachOnce(db, kinds)) return "";
   const auto kindExpression = KindExpression(db, kinds);
   if (!kindExpression) return "";
   // An index built before it held the kind (until the upgrade builds it again) would
@@ -671,8 +722,16 @@ std::string PlanWordCount(sqlite3* db, const Statement& st) {
   if (!kindExpression->empty() &&
       Integer(db, "SELECT count(1) FROM sqlite_master WHERE name='newstab_fts' AND sql LIKE '%newstype%'") != 1)
     return "";
-  return st.Sql().substr(0, st.Begin(from)) + "from newstab_fts where newstab_fts MATCH " +
-         Quoted("(" + words + ")" + *kindExpression);
+  const std::string match = "(" + words + ")" + *kindExpression;
+  if (DatesHoldAll(db, dates))
+    return st.Sql().substr(0, st.Begin(from)) + "from newstab_fts where newstab_fts MATCH " + Quoted(match);
+  // Dates that leave items out: counted by the items' days.
+  if (Integer(db, "SELECT count(1) FROM sqlite_master WHERE name='newstab_fts' AND sql LIKE '%itemday%'") != 1)
+    return "";
+  for (const auto& b : bounds)
+    if (!BeginsWithDay(st, b)) return "";
+  return "select (" + DayCount(st, bounds, match, dates) + ")" +
+         st.Sql().substr(st.Begin(countEnd + 1), st.Begin(from) - st.Begin(countEnd + 1));
 }
 
 // ---- Counts of a date window, on a server.

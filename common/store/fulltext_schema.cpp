@@ -15,15 +15,40 @@
 namespace {
 
 // One indexed table: its index, the columns indexed, and the triggers that keep them.
+// An index column that is not a column of the table (`derived`) holds one term worked
+// out from the row: the index then reads its rows through a view (`content`) of the
+// table's columns and that term.
 struct IndexedTable {
   const char* table;
   const char* index;
   const char* columns;  // "bt,title,nrzy,source"
+  const char* derived = nullptr;  // "itemday"
+  const char* content = nullptr;  // the view holding `derived`
 };
+
+// The item's day as one index term, "d20261210" from a dtime of "2026-12-10 ..."; "dx"
+// for a dtime that does not begin with a real date written so (or is no text): such an
+// item is never counted by its day. (date() alone lets "2026-02-30" through; with a
+// modifier it works the day out, "2026-03-02".) X stands for the row.
+const char* const kDayTerm =
+    "case when typeof(X.dtime)='text' and date(substr(X.dtime,1,10),'+0 days')=substr(X.dtime,1,10) then "
+    "'d'||substr(X.dtime,1,4)||substr(X.dtime,6,2)||substr(X.dtime,9,2) else 'dx' end";
+
 const IndexedTable kIndexed[] = {
-    {"newstab", "newstab_fts", "bt,title,nrzy,source,newstype"},
+    {"newstab", "newstab_fts", "bt,title,nrzy,source,newstype", "itemday", "newstab_fts_items"},
     {"blogstab", "blogstab_fts", "title,source"},
 };
+
+std::string DayTermOf(const std::string& row) {
+  std::string s = kDayTerm;
+  for (size_t p; (p = s.find("X.")) != std::string::npos;) s.replace(p, 1, row);
+  return s;
+}
+
+// Every column the index holds.
+std::string IndexColumns(const IndexedTable& t) {
+  return std::string(t.columns) + (t.derived ? std::string(",") + t.derived : std::string());
+}
 
 // Rows indexed per step of a build (progress is reported between steps).
 constexpr std::int64_t kBuildStep = 20000;
@@ -52,10 +77,22 @@ std::int64_t Number(Connection& db, const std::string& utf8) {
   return n ? *n : 0;
 }
 
+// The values of the index columns for a row ("new" or "old" in a trigger).
+std::string RowValues(const IndexedTable& t, const std::string& row) {
+  std::string values = Prefixed(row + ".", t.columns);
+  if (t.derived) values += "," + DayTermOf(row);
+  return values;
+}
+
 void BuildIndex(Connection& db, const IndexedTable& t, const FulltextProgress& progress) {
-  const std::string table = t.table, index = t.index, columns = t.columns;
+  const std::string table = t.table, index = t.index, columns = IndexColumns(t);
+  const std::string content = t.content ? t.content : t.table;
   WriteTransaction tx(db);
-  Run(db, "create virtual table " + index + " using fts5(" + columns + ", content='" + table +
+  if (t.content) Run(db, std::string("drop view if exists ") + t.content);
+  if (t.content)
+    Run(db, "create view " + content + " as select id," + t.columns + "," + DayTermOf(table) + " as " + t.derived +
+                " from " + table);
+  Run(db, "create virtual table " + index + " using fts5(" + columns + ", content='" + content +
               "', content_rowid='id', tokenize='cjkbigram', detail=column, columnsize=0)");
   // The programs write an item per transaction, and each transaction adds a small
   // segment to the index: merging them 16 at a time, not 4 (FTS5's default), keeps the
@@ -64,12 +101,13 @@ void BuildIndex(Connection& db, const IndexedTable& t, const FulltextProgress& p
   // The external content is the item row itself: a change of an indexed column takes
   // the old text out of the index and puts the new one in.
   const std::string remove = "insert into " + index + "(" + index + ",rowid," + columns + ") values('delete',old.id," +
-                             Prefixed("old.", columns) + ");";
+                             RowValues(t, "old") + ");";
   const std::string add =
-      "insert into " + index + "(rowid," + columns + ") values(new.id," + Prefixed("new.", columns) + ");";
+      "insert into " + index + "(rowid," + columns + ") values(new.id," + RowValues(t, "new") + ");";
+  const std::string read = std::string(t.columns) + (t.derived ? ",dtime" : "");
   Run(db, "create trigger " + index + "_insert after insert on " + table + " begin " + add + " end");
   Run(db, "create trigger " + index + "_delete after delete on " + table + " begin " + remove + " end");
-  Run(db, "create trigger " + index + "_update after update of " + columns + " on " + table + " begin " + remove +
+  Run(db, "create trigger " + index + "_update after update of " + read + " on " + table + " begin " + remove +
               " " + add + " end");
   const std::int64_t first = Number(db, "select min(id) from " + table);
   const std::int64_t last = Number(db, "select max(id) from " + table);
@@ -79,7 +117,7 @@ void BuildIndex(Connection& db, const IndexedTable& t, const FulltextProgress& p
   for (std::int64_t from = first - 1; total > 0 && from < last; from += kBuildStep) {
     if (tell) progress(done, total);
     done += db.Execute(Utf8ToGbk("insert into " + index + "(rowid," + columns + ") select id," + columns + " from " +
-                                 table + " where id>" + std::to_string(from) +
+                                 content + " where id>" + std::to_string(from) +
                                  " and id<=" + std::to_string(from + kBuildStep)));
   }
   // The fill leaves segments of every size behind; the first writes after it would
@@ -120,8 +158,8 @@ void BuildCounts(Connection& db) {
   tx.Commit();
 }
 
-// An index built before it held every column it holds now (the items' kind) is
-// taken out, with its triggers, and built again.
+// An index built before it held every column it holds now (the items' kind, their
+// day) is taken out, with its triggers, and built again.
 bool OlderIndex(Connection& db, const IndexedTable& t) {
   sqlite3* h = db.Handle();
   sqlite3_stmt* st = nullptr;
@@ -133,7 +171,7 @@ bool OlderIndex(Connection& db, const IndexedTable& t) {
   }
   sqlite3_finalize(st);
   if (declared.empty()) return false;
-  const std::string columns = std::string(",") + t.columns + ",";
+  const std::string columns = "," + IndexColumns(t) + ",";
   for (auto& c : declared) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   for (size_t from = 1, comma; (comma = columns.find(',', from)) != std::string::npos; from = comma + 1)
     if (declared.find(columns.substr(from, comma - from)) == std::string::npos) return true;
@@ -145,6 +183,7 @@ void DropIndex(Connection& db, const IndexedTable& t) {
   const std::string index = t.index;
   for (const char* trigger : {"_insert", "_delete", "_update"}) Run(db, "drop trigger if exists " + index + trigger);
   Run(db, "drop table " + index);
+  if (t.content) Run(db, std::string("drop view if exists ") + t.content);
   tx.Commit();
 }
 

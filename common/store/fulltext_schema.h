@@ -3,9 +3,10 @@
 // whole archive, all kept in step by triggers in the transaction of every insert,
 // update and delete of an item:
 // - newstab_fts, blogstab_fts: full-text indexes (SQLite FTS5, external content, the
-//   "cjkbigram" terms of cjk_tokenizer.h) of the items' bt, title, nrzy, source and
-//   kind (newstype) and of the subscription items' title and source; they hold terms
-//   and row ids only;
+//   "cjkbigram" terms of cjk_tokenizer.h) of the items' bt, title, nrzy, source, kind
+//   (newstype) and day (itemday, one term worked out from dtime; the index reads the
+//   items through the view newstab_fts_items that adds it) and of the subscription
+//   items' title and source; they hold terms and row ids only;
 // - newstab_counts: the number of items per keyword and kind, and the view
 //   clsnewstab_counts that joins it to the categories as clsnewstab joins the items.
 // fulltext_plan.h decides when a statement reads them.

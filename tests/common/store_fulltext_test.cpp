@@ -156,6 +156,10 @@ std::vector<std::string> SearchStatements(const std::string& word) {
       "select count(1) as tot from newstab where newstype in ('新闻','论坛') and dtime>=#2026-05-01# and "
       "dtime<#2030-01-01# and  ( instr(1,LCase(bt),LCase(" + q + "),0)<>0 or instr(1,LCase(title),LCase(" + q +
           "),0)<>0)",
+      // A window that cuts days at both ends (items of those days on either side of it).
+      "select count(1) as tot from clsnewstab where  newstype<>'微博'  and newstype in ('新闻','博客','论坛')  and "
+      "dtime>=#2026-03-01 12:00:00# and dtime<=#2026-07-01 00:00:00# and  ( instr(1,LCase(bt),LCase(" + q +
+          "),0)<>0 or instr(1,LCase(title),LCase(" + q + "),0)<>0)",
   };
 }
 
@@ -176,9 +180,13 @@ class StoreFulltext : public ::testing::Test {
       const std::string& b = lines[rnd() % lines.size()];
       const std::string bt = CutChars(a, 90);
       const std::string title = "<em>" + bt + "</em>";
+      // Mostly the first of a month at midnight; some later that day, some the day before.
+      const std::string day = "2026-0" + std::to_string(1 + i % 9) + "-01";
+      const std::string dtime = i % 7 == 3 ? day + " 18:30:00" : i % 11 == 5 ? "date('" + day + "','-1 day')" : "";
       Exec(h, "insert into newstab(keyword,title,bt,nrzy,source,dtime,newstype,zt) values('k'," + Sql(title) + "," +
-                  Sql(bt) + "," + Sql(b) + "," + Sql(sources[rnd() % 5]) + ",'2026-0" + std::to_string(1 + i % 9) +
-                  "-01 00:00:00'," + Sql(kKinds[i % 6]) + ",0)");
+                  Sql(bt) + "," + Sql(b) + "," + Sql(sources[rnd() % 5]) + "," +
+                  (dtime.empty() ? Sql(day + " 00:00:00") : dtime[0] == 'd' ? dtime : Sql(dtime)) + "," +
+                  Sql(kKinds[i % 6]) + ",0)");
       if (i % 3 == 0)
         Exec(h, "insert into blogstab(keyid,title,source,dtime,zt) values(1," + Sql(bt) + "," +
                     Sql(sources[rnd() % 5]) + ",'2026-01-01 00:00:00',0)");
@@ -219,7 +227,7 @@ class StoreFulltext : public ::testing::Test {
 TEST_F(StoreFulltext, IndexGivesTheRowsOfTheScan) {
   if (RealFixturesDir().empty()) std::cout << "real fixtures absent: own text only\n";
   sqlite3* h = db->Handle();
-  int served = 0, found = 0, many = 0, alone = 0;
+  int served = 0, found = 0, many = 0, alone = 0, days = 0;
   for (const auto& word : Words()) {
     for (const auto& jet : SearchStatements(word)) {
       const std::string scan = TranslateJet(jet).sql;
@@ -229,6 +237,7 @@ TEST_F(StoreFulltext, IndexGivesTheRowsOfTheScan) {
         ++served;
       }
       alone += indexed.find("from newstab_fts where") != std::string::npos;  // counts read from the index alone
+      days += indexed.find("{itemday}") != std::string::npos;  // of these, counted by the items' days
       const auto expected = Ids(h, scan);
       EXPECT_EQ(Ids(h, indexed), expected) << word << "\n" << indexed;
       found += !expected.empty();
@@ -240,7 +249,9 @@ TEST_F(StoreFulltext, IndexGivesTheRowsOfTheScan) {
   EXPECT_GT(found, 400);
   EXPECT_GT(many, 50);
   EXPECT_GT(alone, 60);
-  std::cout << served << " searches served by the index, " << alone << " counts from the index alone\n";
+  EXPECT_GT(days, 30);
+  std::cout << served << " searches served by the index, " << alone << " counts from the index alone (" << days
+            << " by the items' days)\n";
 }
 
 // A count of items holding words of one or two Chinese characters is read from the
@@ -268,35 +279,55 @@ TEST(StoreFulltextPlan, WordCountsFromTheIndexWhereItTellsEveryCondition) {
   const struct {
     const char* change;  // made before the count ("" none)
     std::string count;
-    bool fromIndex;
+    const char* plan;  // "index" alone, "days" (whole days by the index, the bounds' days read), "items"
   } cases[] = {
-      {"", news + all + words, true},
-      {"", "select count(1) as tot from newstab where newstype='微博' and " + all + words, true},
+      {"", news + all + words, "index"},
+      {"", "select count(1) as tot from newstab where newstype='微博' and " + all + words, "index"},
       {"", "select count(1) as tot from newstab where " + all + words + " and  instr(1,LCase(bt),LCase('场'),0)<>0",
-       true},
+       "index"},
       {"", news + all + " and  ( instr(1,LCase(bt),LCase('超市开'),0)<>0 or instr(1,LCase(title),LCase('超市开'),0)<>0)",
-       false},  // three characters
+       "items"},  // three characters
       {"", news + all + " and  ( instr(1,LCase(bt),LCase('Market'),0)<>0 or instr(1,LCase(title),LCase('Market'),0)<>0)",
-       false},
-      {"", news + " dtime>=#2026-05-01# and dtime<#2030-01-01# " + words, false},  // dates leave items out
-      {"", news + all + words + " and keyword='苹果'", false},
-      {"", news + all + words + " and zt=0", false},
-      {"update newstab set newstype='新闻稿' where id % 10 = 0", news + all + words, false},  // holds 新闻
-      {"update newstab set newstype='网页' where newstype='新闻稿'", news + all + words, true},
-      {"update newstab set newstype=NULL where id % 10 = 0", news + all + words, true},
+       "items"},
+      {"", news + " dtime>=#2026-05-01# and dtime<#2030-01-01# " + words, "days"},  // dates leave items out
+      {"", news + all + words + " and keyword='苹果'", "items"},
+      {"", news + all + words + " and zt=0", "items"},
+      {"update newstab set newstype='新闻稿' where id % 10 = 0", news + all + words, "items"},  // holds 新闻
+      {"update newstab set newstype='网页' where newstype='新闻稿'", news + all + words, "index"},
+      {"update newstab set newstype=NULL where id % 10 = 0", news + all + words, "index"},
       {"", "select count(1) as tot from newstab where (newstype is null or newstype<>'微博') and " + all + words,
-       true},
-      {"update newstab set newstype='博客' where newstype is null", news + all + words, true},
-      {"insert into keystrings(keyword,clsid,isvalid) values('苹果',2,1)", news + all + words, false},  // twice
-      {"delete from keystrings where clsid=2", news + all + words, false},  // 橙子's items join no category
-      {"", "select count(1) as tot from newstab where newstype<>'微博' and " + all + words, true},
-      {"update newstab set dtime=NULL where id=7", "select count(1) as tot from newstab where " + all + words, false},
+       "index"},
+      {"update newstab set newstype='博客' where newstype is null", news + all + words, "index"},
+      {"insert into keystrings(keyword,clsid,isvalid) values('苹果',2,1)", news + all + words, "items"},  // twice
+      {"delete from keystrings where clsid=2", news + all + words, "items"},  // 橙子's items join no category
+      {"", "select count(1) as tot from newstab where newstype<>'微博' and " + all + words, "index"},
+      {"update newstab set dtime=NULL where id=7", "select count(1) as tot from newstab where " + all + words, "days"},
+      // Windows that cut days, and stored dates of every shape.
+      {"insert into keystrings(keyword,clsid,isvalid) values('橙子',2,1)",
+       news + " dtime>=#2026-03-01 12:00# and dtime<=#2026-06-01# " + words, "days"},
+      {"update newstab set dtime='2026-03-01 18:00:00' where id % 5 = 1",
+       news + " dtime>=#2026-03-01 12:00# and dtime<=#2026-06-01# " + words, "days"},
+      {"update newstab set dtime='2026-3-5 10:00' where id % 13 = 2", news + " dtime>=#2026-03-01# " + words, "days"},
+      {"update newstab set dtime=46100.25 where id % 17 = 3", news + " dtime>=#2026-03-01# " + words, "days"},
+      {"update newstab set dtime='2026-02-30 10:00:00' where id % 19 = 4", news + " dtime<#2026-04-15# " + words,
+       "days"},
+      {"update newstab set dtime='2026-04-01' where id % 23 = 5",
+       news + " dtime>=#2026-02-01# and dtime>=#2026-04-01 06:00# " + words, "days"},  // two lower bounds
+      {"", news + " dtime>=#2026-06-01# and dtime<#2026-03-01# " + words, "days"},  // no day at all
+      {"", news + " dtime>='2026-02-30' " + words, "items"},  // a bound that is no day
+      {"update newstab set dtime=jet_now(-(id % 6) * 0.7) where id % 4 = 0",
+       "select count(1) as tot from newstab where dtime>now()-3 " + words, "days"},
+      {"update newstab set dtime='2026-05-01 09:00:00' where id % 29 = 6",
+       "select count(1) as tot from newstab where newstype='微博' and dtime<'2026-05-01 12:00:00' " + words, "days"},
   };
   for (const auto& c : cases) {
     if (*c.change) Exec(h, c.change);
     const std::string scan = TranslateJet(c.count).sql;
     const std::string planned = fulltext::PlanQuery(h, scan);
-    EXPECT_EQ(planned.find("from newstab_fts") != std::string::npos, c.fromIndex) << c.change << "\n" << planned;
+    const std::string plan = planned.find("{itemday}") != std::string::npos          ? "days"
+                             : planned.find("from newstab_fts") != std::string::npos ? "index"
+                                                                                      : "items";
+    EXPECT_EQ(plan, c.plan) << c.change << "\n" << planned;
     EXPECT_EQ(Ids(h, planned), Ids(h, scan)) << c.change << "\n" << planned;
   }
 }
@@ -362,7 +393,7 @@ TEST(StoreFulltextPlan, RareWordsByTheIndexCommonWordsByTheWalk) {
       {"常见", "top", "", false},
       {"少见", "count", "", true},
       {"少见", "count", " and dtime>='2026-11-29'", true},
-      {"常见", "count", " and dtime>='2026-11-29'", false},  // one day of thirty
+      {"常见", "count", " and dtime>='2026-11-29'", true},  // one day of thirty: by the items' days
       {"标题", "top", " and dtime>='2026-11-29'", false},
   };
   for (const auto& c : cases) {
@@ -507,6 +538,41 @@ TEST(StoreFulltextUpgrade, AnIndexWithoutTheKindIsBuiltAgain) {
   Exec(h, "insert into newstab(keyword,bt,title,newstype) values('k','市场','t','微博')");
   EXPECT_EQ(Ids(h, indexed).size(), 2u);
   EXPECT_EQ(Ids(h, indexed), Ids(h, items));
+}
+
+// An index that holds the kind but not the day is built again; the day term follows
+// each item's dtime through inserts, updates and deletes, "dx" where it is no real day.
+TEST(StoreFulltextUpgrade, AnIndexWithoutTheDayIsBuiltAgainAndFollowsTheDates) {
+  TempProgramFolder folder;
+  {
+    Connection db(folder.DbPath());
+    sqlite3* h = db.Handle();
+    for (const char* name : {"newstab_fts_insert", "newstab_fts_delete", "newstab_fts_update"})
+      Exec(h, std::string("drop trigger ") + name);
+    Exec(h, "drop table newstab_fts");
+    Exec(h, "drop view newstab_fts_items");
+    Exec(h, "create virtual table newstab_fts using fts5(bt, title, nrzy, source, newstype, content='newstab', "
+            "content_rowid='id', tokenize='cjkbigram', detail=column, columnsize=0)");
+    Exec(h, "insert into newstab(keyword,bt,title,newstype,dtime) values('k','市场','t','新闻','2026-12-10 08:00:00'),"
+            "('k','市场','t','新闻','2026-02-30 08:00:00'),('k','市场','t','新闻',NULL)");
+    Exec(h, "insert into newstab_fts(newstab_fts) values('rebuild')");
+  }
+  Connection db(folder.DbPath());
+  sqlite3* h = db.Handle();
+  ASSERT_TRUE(UpgradeSchema(db, {}, {}));
+  auto ofDay = [&](const std::string& term) {
+    return Ids(h, "select rowid from newstab_fts where newstab_fts match '{itemday} : \"" + term + "\"' order by rowid");
+  };
+  EXPECT_EQ(ofDay("d20261210"), (std::vector<std::int64_t>{1}));
+  EXPECT_EQ(ofDay("dx"), (std::vector<std::int64_t>{2, 3}));
+  Exec(h, "insert into newstab(keyword,bt,title,newstype,dtime) values('k','市场','t','新闻','2026-12-11')");
+  Exec(h, "update newstab set dtime='2026-12-10 23:59:59' where id=2");
+  Exec(h, "update newstab set dtime='2026-12-11 00:00:00' where id=1");
+  Exec(h, "delete from newstab where id=3");
+  Exec(h, "insert into newstab_fts(newstab_fts) values('integrity-check')");
+  EXPECT_EQ(ofDay("d20261210"), (std::vector<std::int64_t>{2}));
+  EXPECT_EQ(ofDay("d20261211"), (std::vector<std::int64_t>{1, 4}));
+  EXPECT_TRUE(ofDay("dx").empty());
 }
 
 }  // namespace
