@@ -118,7 +118,10 @@ const std::vector<Connection::ColumnInfo>& Connection::TableColumns(const std::s
 const JetTranslation& Connection::Translated(std::string_view jet) {
   std::string key(jet);
   auto it = state_->translations.find(key);
-  if (it != state_->translations.end()) return it->second;
+  if (it != state_->translations.end()) {
+    if (it->second.replan) engine_->PlanQuery(it->second);  // a plan that rests on the rows
+    return it->second;
+  }
   if (!state_->textColumnsLoaded) {
     state_->textColumnsLoaded = true;
     for (const auto& table : engine_->TableNames())

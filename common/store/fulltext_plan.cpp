@@ -835,10 +835,14 @@ std::string PlanKeptCount(const std::string& sql) { return PlanCount(Statement(s
 
 std::string PlanKeptDayCount(const std::string& sql) { return PlanDayCount(Statement(sql)); }
 
-std::string PlanQuery(sqlite3* db, const std::string& sql, WordPlan plan) {
+std::string PlanQuery(sqlite3* db, const std::string& sql, WordPlan plan, bool* restsOnRows) {
   const Statement st(sql);
+  if (restsOnRows) *restsOnRows = false;
   std::string planned = PlanCount(st);
-  if (planned.empty()) planned = PlanWordCount(db, st);
+  if (planned.empty()) {
+    planned = PlanWordCount(db, st);
+    if (restsOnRows && !planned.empty()) *restsOnRows = true;
+  }
   if (planned.empty()) planned = PlanWords(db, st, plan);
   // A file without the index or the counts (or another engine's text) keeps the statement.
   return planned != sql && Prepares(db, planned) ? planned : sql;

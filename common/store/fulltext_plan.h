@@ -34,8 +34,12 @@ enum class WordPlan {
   Index,        // every word condition the index can serve gets its candidates (tests)
 };
 
-// `sql` is SQLite text of one query; the result is the text to run.
-std::string PlanQuery(sqlite3* db, const std::string& sql, WordPlan plan = WordPlan::ByFrequency);
+// `sql` is SQLite text of one query; the result is the text to run. `restsOnRows`, when
+// given, is set when the result is exact only for the rows as they are now (a count
+// from the index that the archive's kinds, categories and dates allowed): such a plan
+// is made again before each run, never kept.
+std::string PlanQuery(sqlite3* db, const std::string& sql, WordPlan plan = WordPlan::ByFrequency,
+                      bool* restsOnRows = nullptr);
 
 // A whole-archive count as above ("select count(1) [as x] from newstab|clsnewstab"
 // naming only the keyword, the kind and the category), in either engine's text,

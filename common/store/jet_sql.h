@@ -25,6 +25,10 @@ struct JetTranslation {
   // PostgreSQL only: the statement reads the programs' clock (now, date()) as its
   // first parameter, $1, the current time as "yyyy-mm-dd hh:mm:ss".
   bool usesNow = false;
+  // The engine's plan holds only for the rows as they were when it was made: `sql` is
+  // planned again from `unplanned` before each run (Connection::Translated).
+  bool replan = false;
+  std::string unplanned;
 };
 
 // `isTextColumn` answers whether a bare column name is a text column (decides

@@ -332,6 +332,37 @@ TEST(StoreFulltextPlan, WordCountsFromTheIndexWhereItTellsEveryCondition) {
   }
 }
 
+// A count that the index answers because of what the archive holds now (its kinds,
+// categories, dates) is planned again at every run on the same connection: after the
+// archive changed it is the scan's number still.
+TEST(StoreFulltextPlan, ACountFromTheIndexFollowsTheArchiveOnOneConnection) {
+  TempProgramFolder folder;
+  Connection db(folder.DbPath());
+  sqlite3* h = db.Handle();
+  Exec(h, "insert into clstab(clsid,cls,iord) values(1,'一',1)");
+  Exec(h, "insert into keystrings(keyword,clsid,isvalid) values('苹果',1,1)");
+  for (int i = 0; i < 40; ++i)
+    Exec(h, std::string("insert into newstab(keyword,newstype,bt,title,dtime) values('苹果',") +
+                (i % 2 ? "'新闻'" : "'论坛'") + ",'市场行情','市场行情','2026-03-0" + std::to_string(1 + i % 9) +
+                " 08:00:00')");
+  const std::string count =
+      "select count(1) as tot from newstab where newstype in ('新闻','论坛') and dtime>=#2026-01-01# and "
+      " instr(1,LCase(bt),LCase('市场'),0)<>0";
+  auto counted = [&] { return db.Open(Utf8ToGbk(count))["tot"].AsInt(); };
+  auto scanned = [&] { return Ids(h, TranslateJet(count).sql).front(); };
+  ASSERT_EQ(counted(), 40);
+  ASSERT_NE(fulltext::PlanQuery(h, TranslateJet(count).sql).find("from newstab_fts"), std::string::npos);
+  const char* changes[] = {
+      "insert into newstab(keyword,newstype,bt,title,dtime) values('苹果','新闻','市场','市场','2025-12-31 08:00:00')",
+      "update newstab set newstype='新闻稿' where id % 4 = 0",  // a kind that holds another's term
+      "insert into newstab(keyword,newstype,bt,title,dtime) values('苹果',NULL,'市场','市场','2026-03-02 08:00:00')",
+  };
+  for (const char* change : changes) {
+    Exec(h, change);
+    EXPECT_EQ(counted(), scanned()) << change;
+  }
+}
+
 // The store's own choice through a connection (rare words by the index, common ones
 // by the scan) gives the same rows; text of the programs is GBK.
 TEST_F(StoreFulltext, SearchesThroughTheConnectionChooseAPlanAndKeepTheRows) {

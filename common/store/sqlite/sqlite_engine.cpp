@@ -543,7 +543,10 @@ void SqliteEngine::RunPlain(const char* sql) {
 }
 
 void SqliteEngine::PlanQuery(JetTranslation& tr) {
-  if (tr.isQuery) tr.sql = fulltext::PlanQuery(db_, tr.sql);
+  if (!tr.isQuery) return;
+  if (tr.unplanned.empty()) tr.unplanned = tr.sql;
+  tr.sql = fulltext::PlanQuery(db_, tr.unplanned, fulltext::WordPlan::ByFrequency, &tr.replan);
+  if (!tr.replan) tr.unplanned.clear();
 }
 
 void SqliteEngine::Begin() { RunPlain("BEGIN IMMEDIATE"); }
