@@ -231,13 +231,20 @@ ImportOutcome ImportListFromFile(Connection& db, ListKind kind, const std::strin
   try {
     // One transaction: a client killed midway has stored no row of the file.
     WriteTransaction whole(db);
+    // A server's transaction takes no statement after a failed one: each row is a
+    // savepoint there, so that the failing row alone goes and the rows before it
+    // commit (the file drops only the failing statement by itself).
+    const bool savepoints = db.OnServer();
     try {
       for (Row& row : sheet.rows) {
         for (auto& cell : row) cell = RepairGbk(Trim(cell));
+        if (savepoints) db.Execute("savepoint import_row");
         rule(row);
+        if (savepoints) db.Execute("release savepoint import_row");
       }
     } catch (const std::exception& e) {
       outcome.error = e.what();   // rows stored so far stay stored
+      if (savepoints) db.Execute("rollback to savepoint import_row");
     }
     whole.Commit();
   } catch (const std::exception& e) {

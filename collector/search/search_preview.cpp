@@ -16,11 +16,17 @@ namespace {
 // Everything done on the connection while it lives is undone when it ends.
 class UndoneAtEnd {
  public:
-  explicit UndoneAtEnd(Connection& db) : db_(db) { db_.Execute("savepoint search_preview"); }
+  // A server takes a savepoint only inside a transaction (the file opens one with it):
+  // there the preview runs in a transaction of its own that is rolled back at the end.
+  explicit UndoneAtEnd(Connection& db) : db_(db), own_(db.OnServer()) {
+    if (own_) db_.BeginTransaction();
+    db_.Execute("savepoint search_preview");
+  }
   ~UndoneAtEnd() {
     try {
       db_.Execute("rollback to search_preview");
       db_.Execute("release search_preview");
+      if (own_) db_.RollbackTransaction();
     } catch (const std::exception&) {
     }
   }
@@ -29,6 +35,7 @@ class UndoneAtEnd {
 
  private:
   Connection& db_;
+  bool own_;
 };
 
 CollectorSettings SettingsOf(Connection& db) {

@@ -9,6 +9,7 @@
 #include "common/core/gbk.h"
 #include "common/qt/gbk_qt.h"
 #include "common/store/connection.h"
+#include "tests/support/pg_cluster.h"
 #include "tests/support/temp_program_folder.h"
 
 namespace {
@@ -16,8 +17,7 @@ namespace {
 class DialogsGrid : public ::testing::Test {
  protected:
   DialogsGrid()
-      : db(folder.DbPath()),
-        grid({{"chk", "", 21, GridColumn::Kind::Tick},
+      : grid({{"chk", "", 21, GridColumn::Kind::Tick},
               {"filter", "过滤词"_gbk, 200, GridColumn::Kind::Text, GridColumn::Footer::Count},
               {"isvalid", "启用状态"_gbk, 60, GridColumn::Kind::Check, GridColumn::Footer::Label, "合计"_gbk}}) {
     db.Execute("delete from filterstring");
@@ -27,6 +27,10 @@ class DialogsGrid : public ::testing::Test {
         db, "SELECT   filterstring.id, filterstring.filter,filterstring.isvalid,seltab.chk FROM seltab, filterstring");
   }
 
+  void SetUp() override {
+    if (store.ServerMissing()) GTEST_SKIP() << PgCluster::SkipReason();
+  }
+
   std::string Order() {
     std::string s;
     for (int r = 0; r < grid.RowCount(); ++r) s += grid.Text(r, "filter");
@@ -34,7 +38,8 @@ class DialogsGrid : public ::testing::Test {
   }
 
   TempProgramFolder folder;
-  Connection db;
+  FixtureStore store{folder};
+  Connection& db = *store;
   SelectGrid grid;
 };
 

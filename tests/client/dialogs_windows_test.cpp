@@ -36,18 +36,24 @@
 #include "common/store/connection.h"
 #include "tests/client/collector_stand_in.h"
 #include "tests/client/dialogs_driver.h"
+#include "tests/support/pg_cluster.h"
+#include "tests/support/pg_session.h"
 #include "tests/support/temp_program_folder.h"
 
 namespace {
 
 class DialogsWindows : public ::testing::Test {
  protected:
-  DialogsWindows() : db(folder.DbPath()) {
+  DialogsWindows() {
     db.Execute("delete from keystrings");
     db.Execute("delete from clstab");
     db.Execute("delete from websource");
     db.Execute("delete from orderpage");
     db.Execute("delete from ordertop");
+  }
+
+  void SetUp() override {
+    if (store.ServerMissing()) GTEST_SKIP() << PgCluster::SkipReason();
   }
 
   // Starts of the stand-in collector, waiting up to `waitMs` for at least `expected`.
@@ -81,7 +87,8 @@ class DialogsWindows : public ::testing::Test {
   }
 
   TempProgramFolder folder;
-  Connection db;
+  FixtureStore store{folder};
+  Connection& db = *store;
   CountingCollector collector{folder.Path()};
   PromptScript prompts;
   ModalDriver modals;
@@ -272,10 +279,20 @@ TEST_F(DialogsWindows, BatchEnableStopsAtAFailingRowAndItsGridRowShowsWhatIsStor
                "',clsid,true,'' from clstab");
     db.Execute(std::string("insert into filterstring(filter,isvalid) values('") + k + "',true)");
   }
-  for (const char* table : {"keystrings", "filterstring"})
-    db.Execute(std::string("create trigger refuse_b_") + table + " before update on " + table +
-               " when old.id=(select id from " + table + " where " + (table[0] == 'k' ? "keyword" : "filter") +
-               "='b') begin select raise(abort, 'refused'); end");
+  // A trigger that refuses the update of row "b", in each engine's own words.
+  for (const std::string table : {"keystrings", "filterstring"}) {
+    const std::string field = table[0] == 'k' ? "keyword" : "filter";
+    if (db.OnServer()) {
+      ASSERT_TRUE(RunAsAdministrator(
+          StoreLocationIn(folder.Path()).server,
+          "CREATE FUNCTION refuse_b_" + table + "() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF OLD." + field +
+              " = 'b' THEN RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END $$; CREATE TRIGGER refuse_b_" + table +
+              " BEFORE UPDATE ON " + table + " FOR EACH ROW EXECUTE FUNCTION refuse_b_" + table + "()"));
+    } else {
+      db.Execute("create trigger refuse_b_" + table + " before update on " + table + " when old.id=(select id from " +
+                 table + " where " + field + "='b') begin select raise(abort, 'refused'); end");
+    }
+  }
   Tfrmkeyword keywords(db);
   TfrmFilter filters(db);
   struct Case {

@@ -16,13 +16,17 @@
 #include "common/util/collect_state.h"
 #include "tests/client/collector_stand_in.h"
 #include "tests/client/dialogs_driver.h"
+#include "tests/support/pg_cluster.h"
 #include "tests/support/temp_program_folder.h"
 
 namespace {
 
 class EngineStatesWindowTest : public ::testing::Test {
  protected:
-  EngineStatesWindowTest() : db(folder.DbPath()) { db.Execute("delete from collectstate"); }
+  void SetUp() override {
+    if (store.ServerMissing()) GTEST_SKIP() << PgCluster::SkipReason();
+  }
+  EngineStatesWindowTest() { db.Execute("delete from collectstate"); }
 
   // The row of the engine in the window's table.
   static int RowOf(QTableWidget* t, const char* tag) {
@@ -32,7 +36,8 @@ class EngineStatesWindowTest : public ::testing::Test {
   }
 
   TempProgramFolder folder;
-  Connection db;
+  FixtureStore store{folder};
+  Connection& db = *store;
   CountingCollector collector{folder.Path()};
   ModalDriver modals;
 };

@@ -26,6 +26,7 @@
 #include "common/store/connection.h"
 #include "tests/client/dialogs_driver.h"
 #include "tests/support/fake_server.h"
+#include "tests/support/pg_cluster.h"
 #include "tests/support/temp_program_folder.h"
 
 namespace {
@@ -41,7 +42,10 @@ std::string ReadFile(const std::string& path) {
 
 class FeedSources : public ::testing::Test {
  protected:
-  FeedSources() : db(folder.DbPath()) {
+  void SetUp() override {
+    if (store.ServerMissing()) GTEST_SKIP() << PgCluster::SkipReason();
+  }
+  FeedSources() {
     db.Execute("delete from websource");
     db.Execute("delete from webgroup where groupname<>" + Q("默认"_gbk));
   }
@@ -60,7 +64,8 @@ class FeedSources : public ::testing::Test {
   }
 
   TempProgramFolder folder;
-  Connection db;
+  FixtureStore store{folder};
+  Connection& db = *store;
 };
 
 TEST_F(FeedSources, NetNewsWireOutlineCreatesGroupsFromFoldersAndSkipsKnownAddresses) {

@@ -17,6 +17,7 @@
 #include "common/platform/clock.h"
 #include "common/qt/gbk_qt.h"
 #include "common/store/connection.h"
+#include "tests/support/pg_cluster.h"
 #include "tests/support/temp_program_folder.h"
 
 namespace {
@@ -25,7 +26,8 @@ class KeyAnalysis : public ::testing::Test {
  protected:
   void SetUp() override {
     SetFixedNow(DateTime::FromParts(2026, 12, 12, 10, 0, 0));
-    db = std::make_unique<Connection>(folder.DbPath());
+    db = OpenTestStore(folder);
+    if (!db) GTEST_SKIP() << PgCluster::SkipReason();
     db->Execute("insert into clstab(cls,iord) values('" + "财经"_gbk + "',1)");
     int cls = static_cast<int>(db->LastInsertId());
     for (const char* k : {"银行", "保险"})

@@ -11,6 +11,7 @@
 #include "common/core/gbk.h"
 #include "common/qt/gbk_qt.h"
 #include "common/store/connection.h"
+#include "tests/support/pg_cluster.h"
 #include "tests/support/temp_program_folder.h"
 
 namespace {
@@ -24,6 +25,7 @@ std::string Links(Connection& db) {
 class LinksTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (store_.ServerMissing()) GTEST_SKIP() << PgCluster::SkipReason();
     db_.Execute("delete from weblink");
     AddLink(db_, "新浪"_gbk, "http://www.sina.com.cn");
     AddLink(db_, "搜狐"_gbk, "http://www.sohu.com");
@@ -35,7 +37,8 @@ class LinksTest : public ::testing::Test {
   void TearDown() override { SetPromptResponder({}); }
 
   TempProgramFolder folder_;
-  Connection db_{folder_.DbPath()};
+  FixtureStore store_{folder_};
+  Connection& db_ = *store_;
   std::vector<std::string> shown_;
 };
 

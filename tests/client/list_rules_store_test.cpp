@@ -8,19 +8,23 @@
 #include "client/list_rules/source_rules.h"
 #include "common/core/gbk.h"
 #include "common/store/connection.h"
+#include "tests/support/pg_cluster.h"
 #include "tests/support/temp_program_folder.h"
 
 namespace {
 
 class ListRulesStore : public ::testing::Test {
  protected:
-  ListRulesStore() : db(folder.DbPath()) {
+  ListRulesStore() {
     db.Execute("delete from keystrings");
     db.Execute("delete from clstab");
     db.Execute("delete from websource");
     db.Execute("delete from orderpage");
     db.Execute("delete from ordertop");
     db.Execute("delete from filterstring");
+  }
+  void SetUp() override {
+    if (store.ServerMissing()) GTEST_SKIP() << PgCluster::SkipReason();
   }
   int Count(const std::string& sql) { return db.Open(sql).RecordCount(); }
   int AddCategory(const std::string& name) {
@@ -29,7 +33,8 @@ class ListRulesStore : public ::testing::Test {
   }
 
   TempProgramFolder folder;
-  Connection db;
+  FixtureStore store{folder};
+  Connection& db = *store;
 };
 
 TEST_F(ListRulesStore, KeywordsAreUniqueAcrossCategories) {
@@ -72,7 +77,7 @@ TEST_F(ListRulesStore, PurgeKeepsOnlyItemsOfEnabledKeywords) {
   ASSERT_TRUE(SaveKeyword(db, {-1, "off", "国内"_gbk, false, ""}).saved);
   for (const char* k : {"on", "off", "gone"})
     db.Execute(std::string("insert into newstab(keyword,title,url) values('") + k + "','t','http://x/" + k + "')");
-  PurgeOrphanItems(folder.DbPath());
+  PurgeOrphanItems(StoreLocationIn(folder.Path()));
   EXPECT_EQ(Count("select * from newstab where keyword in ('on','off','gone')"), 1);
   EXPECT_EQ(Count("select * from newstab where keyword='on'"), 1);
 }

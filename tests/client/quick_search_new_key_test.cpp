@@ -8,6 +8,7 @@
 #include "common/platform/clock.h"
 #include "common/store/connection.h"
 #include "tests/support/fake_server.h"
+#include "tests/support/pg_cluster.h"
 #include "tests/support/temp_program_folder.h"
 
 namespace {
@@ -27,7 +28,7 @@ std::string BlogItem(const std::string& url, const std::string& date) {
 
 class QuickSearch : public ::testing::Test {
  protected:
-  QuickSearch() : db(folder.DbPath()) {
+  QuickSearch() {
     PointAllServicesAt(server);
     SetFixedNow(DateTime::FromParts(2026, 12, 12, 12, 0, 0));
     db.Execute("delete from keystrings");
@@ -43,11 +44,15 @@ class QuickSearch : public ::testing::Test {
   }
   ~QuickSearch() override { ClearFixedNow(); }
 
+  void SetUp() override {
+    if (store.ServerMissing()) GTEST_SKIP() << PgCluster::SkipReason();
+  }
   int Stored(const std::string& where) { return db.Open("select * from newstab where " + where).RecordCount(); }
 
   TempProgramFolder folder;
   FakeServer server;
-  Connection db;
+  FixtureStore store{folder};
+  Connection& db = *store;
   ClientSettings settings;
   const std::string blogUrl = "http://blog.sina.com.cn/s/blog_abcdef12345";
 };
@@ -64,7 +69,7 @@ TEST_F(QuickSearch, NewsPassStoresFreshItemsAndStopsAtTheFirstOldOne) {
                      NewsItem("http://n.com/5", "很旧的<em>油价</em>", "2026-12-01 10:00:00") +
                      NewsItem("http://n.com/6", "旧之后<em>油价</em>", "2026-12-12 10:00:00") + "</ul></html>";
   server.Route("/ns", FakeServer::Page(page, "UTF-8"));
-  TNewKeyThread::Run(folder.DbPath(), 1, settings);
+  TNewKeyThread::Run(StoreLocationIn(folder.Path()), 1, settings);
 
   EXPECT_EQ(server.RequestsFor("/ns").size(), 1u);  // page 2 is not asked for after an old item
   EXPECT_EQ(server.RequestsFor("/").size(), 0u);
@@ -86,7 +91,7 @@ TEST_F(QuickSearch, BlogPassOnlyWhenNewsIsOffAndOnlyArticleAddresses) {
                      BlogItem("http://blog.sina.com.cn/s/blog_abc", "2026-12-12 09:30:00") +
                      "<div class=\"filterzz\"></div></html>";
   server.Route("/", FakeServer::Page(Utf8ToGbk(page), "GBK"));
-  TNewKeyThread::Run(folder.DbPath(), 1, settings);
+  TNewKeyThread::Run(StoreLocationIn(folder.Path()), 1, settings);
 
   EXPECT_EQ(server.RequestsFor("/ns").size(), 0u);
   ASSERT_EQ(server.RequestsFor("/").size(), 2u);
@@ -107,7 +112,7 @@ TEST_F(QuickSearch, ItemAddressesAreReadAsBrowsersReadThem) {
                            BlogItem("//blog.sina.com.cn/s/blog_abc", "2026-12-12 09:30:00") +
                            "<div class=\"filterzz\"></div></html>";
   server.Route("/", FakeServer::Page(Utf8ToGbk(page), "GBK"));
-  TNewKeyThread::Run(folder.DbPath(), 1, settings);
+  TNewKeyThread::Run(StoreLocationIn(folder.Path()), 1, settings);
   EXPECT_EQ(Stored("url=" + Q(blogUrl)), 1);
 
   const std::vector<FoundItem> news = ParseNewsPage(
@@ -123,7 +128,7 @@ TEST_F(QuickSearch, FullTextScopeInLooseModeTakesTitlesWithoutHighlight) {
   settings.wbpwd = "全文匹配"_gbk;
   std::string page = "<ul>" + NewsItem("http://n.com/1", "没有高亮的标题", "2026-12-12 10:00:00") + "</ul>";
   server.Route("/ns", FakeServer::Page(page, "UTF-8"));
-  TNewKeyThread::Run(folder.DbPath(), 1, settings);
+  TNewKeyThread::Run(StoreLocationIn(folder.Path()), 1, settings);
   EXPECT_EQ(Stored("url='http://n.com/1'"), 1);
   EXPECT_EQ(server.RequestsFor("/ns").size(), 2u);  // nothing old met: both pages are read
 }
@@ -131,7 +136,7 @@ TEST_F(QuickSearch, FullTextScopeInLooseModeTakesTitlesWithoutHighlight) {
 TEST_F(QuickSearch, KeywordWithOnlyGroupSourcesStartsNoSearch) {
   db.Execute("update keystrings set source='默认'"_gbk);
   server.RouteAll(FakeServer::Page("<html></html>"));
-  TNewKeyThread::Run(folder.DbPath(), 1, settings);
+  TNewKeyThread::Run(StoreLocationIn(folder.Path()), 1, settings);
   EXPECT_EQ(server.RequestCount(), 0u);
 }
 

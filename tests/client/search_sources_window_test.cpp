@@ -20,13 +20,17 @@
 #include "tests/client/collector_stand_in.h"
 #include "tests/client/dialogs_driver.h"
 #include "tests/support/fake_server.h"
+#include "tests/support/pg_cluster.h"
 #include "tests/support/temp_program_folder.h"
 
 namespace {
 
 class SearchSourcesWindowTest : public ::testing::Test {
  protected:
-  SearchSourcesWindowTest() : db(folder.DbPath()) {
+  void SetUp() override {
+    if (store.ServerMissing()) GTEST_SKIP() << PgCluster::SkipReason();
+  }
+  SearchSourcesWindowTest() {
     db.Execute("delete from searchsource");
     db.Execute("delete from newstab");
   }
@@ -64,7 +68,8 @@ class SearchSourcesWindowTest : public ::testing::Test {
   }
 
   TempProgramFolder folder;
-  Connection db;
+  FixtureStore store{folder};
+  Connection& db = *store;
   CountingCollector collector{folder.Path()};
   PromptScript prompts;
   ModalDriver modals;

@@ -19,13 +19,17 @@
 #include "common/store/connection.h"
 #include "common/util/collect_state.h"
 #include "tests/client/dialogs_driver.h"
+#include "tests/support/pg_cluster.h"
 #include "tests/support/temp_program_folder.h"
 
 namespace {
 
 class SilentSources : public ::testing::Test {
  protected:
-  SilentSources() : db(folder.DbPath()) {
+  void SetUp() override {
+    if (store.ServerMissing()) GTEST_SKIP() << PgCluster::SkipReason();
+  }
+  SilentSources() {
     for (const char* table : {"keystrings", "clstab", "websource", "collectstate"})
       db.Execute(std::string("delete from ") + table);
     db.Execute("delete from webgroup where groupname<>" + Q("默认"_gbk));
@@ -45,7 +49,8 @@ class SilentSources : public ::testing::Test {
   }
 
   TempProgramFolder folder;
-  Connection db;
+  FixtureStore store{folder};
+  Connection& db = *store;
   int home = 0, abroad = 0;
 };
 

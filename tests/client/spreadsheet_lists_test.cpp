@@ -21,6 +21,8 @@
 #include "common/core/gbk.h"
 #include "tests/support/real_fixtures.h"
 #include "common/store/connection.h"
+#include "tests/support/pg_cluster.h"
+#include "tests/support/pg_session.h"
 #include "tests/support/temp_program_folder.h"
 
 namespace {
@@ -44,7 +46,8 @@ int Count(Connection& db, const std::string& table) {
 class ListsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    db_ = std::make_unique<Connection>(folder_.DbPath());
+    db_ = OpenTestStore(folder_);
+    if (!db_) GTEST_SKIP() << PgCluster::SkipReason();
     // Start from empty lists (the shipped rows aside from the settings).
     for (const char* table : {"keystrings", "clstab", "weblink", "websource", "webgroup", "orderpage", "ordertop",
                               "filterstring", "favorpage", "favorcls", "searchsource"})
@@ -253,11 +256,19 @@ TEST_F(ListsTest, FilterWordsAndFavouritesFollowTheirOwnRules) {
 }
 
 TEST_F(ListsTest, RowsStoredBeforeAnErrorStayStored) {
-  ASSERT_EQ(sqlite3_exec(db_->Handle(),
-                         "create trigger refuse before insert on weblink when new.webname='bad' "
-                         "begin select raise(abort,'refused'); end",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
+  // A trigger that refuses the row "bad", in each engine's own words.
+  if (db_->OnServer()) {
+    ASSERT_TRUE(RunAsAdministrator(StoreLocationIn(folder_.Path()).server,
+                                   "CREATE FUNCTION refuse_bad() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                                   "IF NEW.webname = 'bad' THEN RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END $$; "
+                                   "CREATE TRIGGER refuse BEFORE INSERT ON weblink FOR EACH ROW EXECUTE FUNCTION refuse_bad()"));
+  } else {
+    ASSERT_EQ(sqlite3_exec(db_->Handle(),
+                           "create trigger refuse before insert on weblink when new.webname='bad' "
+                           "begin select raise(abort,'refused'); end",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+  }
   const std::string path = Sheet("l.xls", {{"网站名"_gbk, "网址"_gbk},
                                            {{"good", "http://g.cn/"}, {"bad", "http://b.cn/"}, {"late", "http://l.cn/"}}});
   const ImportOutcome outcome = ImportListFromFile(*db_, ListKind::Links, path);

@@ -191,3 +191,9 @@ std::unique_ptr<Connection> OpenStore(StoreKind kind, const TempProgramFolder& f
   if (!cluster) return nullptr;
   return std::make_unique<Connection>(UseServer(folder, cluster->NewShippedDatabase()));
 }
+
+FixtureStore::FixtureStore(const TempProgramFolder& folder) : conn_(OpenTestStore(folder)) {
+  if (conn_) return;
+  missing_ = true;
+  conn_ = std::make_unique<Connection>(folder.DbPath());
+}

@@ -71,3 +71,18 @@ std::unique_ptr<Connection> OpenStore(StoreKind kind, const TempProgramFolder& f
 // NEWSDESK_TEST_STORE=server in the environment a server database (ctest runs the
 // key page and admission tests so); nullptr when there is no server here.
 std::unique_ptr<Connection> OpenTestStore(const TempProgramFolder& folder);
+
+// The store of a fixture that holds its connection as a member and fills it in its
+// constructor: OpenTestStore's, or, when the server cannot run here, the folder's
+// file standing in so that the member is always usable, with ServerMissing() set for
+// the fixture's SetUp to skip on.
+class FixtureStore {
+ public:
+  explicit FixtureStore(const TempProgramFolder& folder);
+  Connection& operator*() const { return *conn_; }
+  bool ServerMissing() const { return missing_; }
+
+ private:
+  std::unique_ptr<Connection> conn_;
+  bool missing_ = false;
+};

@@ -21,3 +21,15 @@ int TerminateSessions(const std::string& conninfo, const std::string& statementS
   PQfinish(conn);
   return ended;
 }
+
+bool RunAsAdministrator(const std::string& conninfo, const std::string& sql) {
+  PGconn* conn = PQconnectdb(conninfo.c_str());
+  bool ran = false;
+  if (PQstatus(conn) == CONNECTION_OK) {
+    PGresult* res = PQexec(conn, sql.c_str());
+    ran = PQresultStatus(res) == PGRES_COMMAND_OK;
+    PQclear(res);
+  }
+  PQfinish(conn);
+  return ran;
+}

@@ -7,3 +7,8 @@
 // Ends every other session of the database `conninfo` names whose last statement
 // began with `statementStart` (e.g. "LISTEN"); returns how many were ended.
 int TerminateSessions(const std::string& conninfo, const std::string& statementStart);
+
+// Runs `sql` (the server's own dialect, untranslated) on the database `conninfo`
+// names, as an administrator would; returns whether it ran. For what the store's
+// statements do not say, e.g. a trigger that refuses a row.
+bool RunAsAdministrator(const std::string& conninfo, const std::string& sql);
