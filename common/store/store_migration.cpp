@@ -15,6 +15,7 @@
 #include "common/store/connection.h"
 #include "common/store/fulltext_schema.h"
 #include "common/store/postgres/pg_table_copy.h"
+#include "common/store/quoted_name.h"
 #include "common/store/store_location.h"
 #include "common/store/upgrade_schema.h"
 
@@ -29,15 +30,6 @@ const char* const kListTables[] = {"keystrings", "clstab", "websource", "orderpa
 std::string Lower(std::string s) {
   for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
-}
-
-std::string Ident(const std::string& name) {
-  std::string out = "\"";
-  for (char c : name) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
 }
 
 bool CarriesPassword(const std::string& conninfoUtf8) {
@@ -87,12 +79,12 @@ class SourceFile {
   }
   std::vector<std::string> Columns(const std::string& table) {
     std::vector<std::string> names;
-    Statement st(*this, "PRAGMA table_info(" + Ident(table) + ")");
+    Statement st(*this, "PRAGMA table_info(" + QuotedName(table) + ")");
     while (st.Step()) names.push_back(st.Text(1));
     return names;
   }
   std::int64_t Count(const std::string& table) {
-    Statement st(*this, "SELECT count(*) FROM " + Ident(table));
+    Statement st(*this, "SELECT count(*) FROM " + QuotedName(table));
     return st.Step() ? sqlite3_column_int64(st.get(), 0) : 0;
   }
 
@@ -208,8 +200,8 @@ void CopyTable(SourceFile& file, PgTableCopy& server, const TablePlan& plan, std
   if (progress) progress(plan.fileName, done, total);
   if (plan.fileColumns.empty()) return;
   std::string select;
-  for (const auto& c : plan.fileColumns) select += (select.empty() ? "" : ",") + Ident(c);
-  SourceFile::Statement rows(file, "SELECT " + select + " FROM " + Ident(plan.fileName));
+  for (const auto& c : plan.fileColumns) select += (select.empty() ? "" : ",") + QuotedName(c);
+  SourceFile::Statement rows(file, "SELECT " + select + " FROM " + QuotedName(plan.fileName));
   server.Start(plan.serverName, plan.serverColumns);
   std::vector<std::optional<std::string>> values(plan.fileColumns.size());
   std::int64_t copied = 0;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "common/core/gbk.h"
+#include "common/store/quoted_name.h"
 #include "common/store/store_error.h"
 
 namespace {
@@ -24,15 +25,6 @@ Result Checked(PGconn* conn, PGresult* res, ExecStatusType wanted) {
   Result r(res, PQclear);
   if (PQresultStatus(res) != wanted) throw StoreError(Message(conn, res));
   return r;
-}
-
-std::string Ident(const std::string& name) {
-  std::string out = "\"";
-  for (char c : name) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
 }
 
 // A value in COPY's text form: backslash, tab and line ends escaped.
@@ -112,21 +104,21 @@ std::vector<PgTableCopy::Column> PgTableCopy::Columns(const std::string& table) 
 
 void PgTableCopy::Lock(const std::vector<std::string>& tables) {
   std::string list;
-  for (const auto& t : tables) list += (list.empty() ? "" : ",") + Ident(t);
+  for (const auto& t : tables) list += (list.empty() ? "" : ",") + QuotedName(t);
   if (!list.empty()) Exec("LOCK TABLE " + list + " IN EXCLUSIVE MODE");
 }
 
 std::int64_t PgTableCopy::Count(const std::string& table) {
-  Result res = Checked(conn_, PQexec(conn_, ("SELECT count(*) FROM " + Ident(table)).c_str()), PGRES_TUPLES_OK);
+  Result res = Checked(conn_, PQexec(conn_, ("SELECT count(*) FROM " + QuotedName(table)).c_str()), PGRES_TUPLES_OK);
   return std::stoll(PQgetvalue(res.get(), 0, 0));
 }
 
-void PgTableCopy::Clear(const std::string& table) { Exec("DELETE FROM " + Ident(table)); }
+void PgTableCopy::Clear(const std::string& table) { Exec("DELETE FROM " + QuotedName(table)); }
 
 void PgTableCopy::Start(const std::string& table, const std::vector<std::string>& columns) {
   std::string list;
-  for (const auto& c : columns) list += (list.empty() ? "" : ",") + Ident(c);
-  Checked(conn_, PQexec(conn_, ("COPY " + Ident(table) + "(" + list + ") FROM STDIN").c_str()), PGRES_COPY_IN);
+  for (const auto& c : columns) list += (list.empty() ? "" : ",") + QuotedName(c);
+  Checked(conn_, PQexec(conn_, ("COPY " + QuotedName(table) + "(" + list + ") FROM STDIN").c_str()), PGRES_COPY_IN);
   buffer_.clear();
 }
 
@@ -161,9 +153,9 @@ void PgTableCopy::Finish() {
 
 void PgTableCopy::MoveIdentityPast(const std::string& table, const std::string& column) {
   // The next number is one past the largest copied (1 for an empty table).
-  const std::string sql = "SELECT setval(pg_get_serial_sequence($1, $2), COALESCE((SELECT max(" + Ident(column) +
-                          ") FROM " + Ident(table) + "), 0) + 1, false)";
-  const std::string quotedTable = Ident(table);
+  const std::string sql = "SELECT setval(pg_get_serial_sequence($1, $2), COALESCE((SELECT max(" + QuotedName(column) +
+                          ") FROM " + QuotedName(table) + "), 0) + 1, false)";
+  const std::string quotedTable = QuotedName(table);
   const char* params[] = {quotedTable.c_str(), column.c_str()};
   Checked(conn_, PQexecParams(conn_, sql.c_str(), 2, nullptr, params, nullptr, nullptr, 0), PGRES_TUPLES_OK);
 }

@@ -16,6 +16,7 @@
 #include "common/store/file_health.h"
 #include "common/store/fulltext_plan.h"
 #include "common/store/jet_sql.h"
+#include "common/store/quoted_name.h"
 #include "common/store/sqlite/file_claims.h"
 
 namespace {
@@ -375,15 +376,6 @@ std::vector<std::string> PlanOf(sqlite3* db, std::unordered_map<std::string, sql
   }
   sqlite3_reset(st);
   return steps;
-}
-
-std::string QuotedName(const std::string& utf8) {
-  std::string r = "\"";
-  for (char c : utf8) {
-    if (c == '"') r += '"';
-    r += c;
-  }
-  return r + "\"";
 }
 
 }  // namespace
