@@ -21,6 +21,9 @@ namespace fs = std::filesystem;
 void ProbeDatabase() {
   OpenMainConnection();
   Connection& db = MainConnection();
+  // A server database its administrator created empty answers and holds nothing yet:
+  // the schema upgrade that follows gives it the shipped layout and rows.
+  if (db.OnServer() && db.TableNames().empty()) return;
   db.Open("select * from weblink order by id");
   db.Open("select top 1 * from keystrings");
   db.Open("select top 1 * from newstab");

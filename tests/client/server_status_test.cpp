@@ -84,6 +84,18 @@ struct ServerStatusHost : ::testing::Test {
   }
 };
 
+// A team's administrator creates an empty database and names it in news.ini: the
+// first client starts on it and gives it the shipped layout and rows.
+TEST_F(ServerStatusHost, AClientStartsOnAnEmptyServerDatabase) {
+  CloseAllConnections();
+  UseServer(folder, cluster->NewEmptyDatabase());
+  TfrmMain window;
+  ASSERT_TRUE(window.InitializeClient());
+  EXPECT_EQ(prompts, 0);
+  EXPECT_FALSE(MainConnection().Open("select * from stockview").Eof());  // the shipped rows
+  EXPECT_TRUE(MainConnection().Open("select top 1 * from newstab").Eof());
+}
+
 TEST_F(ServerStatusHost, StatusBarSaysTheServerIsGoneAndBackAndTheCountResumes) {
   TfrmMain window;
   ASSERT_TRUE(window.InitializeClient());
