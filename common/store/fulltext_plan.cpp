@@ -450,21 +450,46 @@ std::string PlanWords(sqlite3* db, const Statement& st, WordPlan plan) {
   return out + st.Sql().substr(copied);
 }
 
+// ---- Counts of the items.
+
+// The opening "select count(1) [as x] from newstab|clsnewstab" of a count statement
+// (count(*) too): where its parts stand.
+struct CountHead {
+  size_t countBegin;  // "count"
+  size_t countEnd;    // its ")"
+  size_t from;        // "from"
+  size_t table;       // newstab or clsnewstab
+  bool categorised;   // clsnewstab
+  size_t next;        // the token after the table
+};
+
+std::optional<CountHead> ReadCountHead(const Statement& st) {
+  size_t k = 0;
+  if (!st.Is(k++, "select") || !st.Is(k++, "count") || !st.Is(k++, "(")) return std::nullopt;
+  if (!st.Is(k, "*") && st.Text(k) != "1") return std::nullopt;
+  CountHead head{};
+  head.countBegin = k - 2;
+  if (!st.Is(++k, ")")) return std::nullopt;
+  head.countEnd = k++;
+  if (st.Is(k, "as")) k += 2;
+  head.from = k;
+  if (!st.Is(k++, "from") || k >= st.size()) return std::nullopt;
+  head.table = k++;
+  head.categorised = st.Is(head.table, "clsnewstab");
+  if (!head.categorised && !st.Is(head.table, "newstab")) return std::nullopt;
+  head.next = k;
+  return head;
+}
+
 // ---- Whole-archive counts.
 
 std::string PlanCount(const Statement& st) {
   // select count(1) [as x] from newstab|clsnewstab [where ...]
-  size_t k = 0;
-  if (!st.Is(k++, "select") || !st.Is(k++, "count") || !st.Is(k++, "(")) return "";
-  if (!st.Is(k, "*") && st.Text(k) != "1") return "";
-  const size_t countBegin = k - 2;
-  if (!st.Is(++k, ")")) return "";
-  const size_t countEnd = k++;
-  if (st.Is(k, "as")) k += 2;
-  if (!st.Is(k++, "from") || k >= st.size()) return "";
-  const size_t table = k++;
-  const bool items = st.Is(table, "newstab"), categorised = st.Is(table, "clsnewstab");
-  if (!items && !categorised) return "";
+  const auto head = ReadCountHead(st);
+  if (!head) return "";
+  const size_t countBegin = head->countBegin, countEnd = head->countEnd, table = head->table;
+  const bool items = !head->categorised, categorised = head->categorised;
+  size_t k = head->next;
   if (k < st.size() && !st.Is(k++, "where")) return "";
   for (; k < st.size(); ++k) {
     const Kind kind = st.KindAt(k);
@@ -517,6 +542,26 @@ std::int64_t Integer(sqlite3* db, const std::string& sql) {
 struct Conjunct {
   size_t b, e;  // tokens
 };
+
+// The conditions joined by a top-level "and" from token `begin` to the end; none when
+// a condition is empty, a bracket does not close, or (`refuseOr`) an "or" joins at
+// the top level.
+std::optional<std::vector<Conjunct>> SplitConjuncts(const Statement& st, size_t begin, bool refuseOr) {
+  std::vector<Conjunct> conjuncts;
+  int depth = 0;
+  for (size_t k = begin; k <= st.size(); ++k) {
+    if (k == st.size() || (depth == 0 && st.Is(k, "and"))) {
+      if (k == begin) return std::nullopt;
+      conjuncts.push_back({begin, k});
+      begin = k + 1;
+      continue;
+    }
+    if (refuseOr && depth == 0 && st.Is(k, "or")) return std::nullopt;
+    if (st.Is(k, "(")) ++depth;
+    if (st.Is(k, ")") && --depth < 0) return std::nullopt;
+  }
+  return conjuncts;
+}
 
 std::string TextOf(const Statement& st, const Conjunct& c) {
   return st.Sql().substr(st.Begin(c.b), st.End(c.e - 1) - st.Begin(c.b));
@@ -668,30 +713,13 @@ std::string DayCount(const Statement& st, const std::vector<Conjunct>& bounds, c
 // dates that every item meets: the number of index entries that hold the words and the
 // kinds, without reading an item.
 std::string PlanWordCount(sqlite3* db, const Statement& st) {
-  size_t k = 0;
-  if (!st.Is(k++, "select") || !st.Is(k++, "count") || !st.Is(k++, "(")) return "";
-  if (!st.Is(k, "*") && st.Text(k) != "1") return "";
-  if (!st.Is(++k, ")")) return "";
-  const size_t countEnd = k++;
-  if (st.Is(k, "as")) k += 2;
-  const size_t from = k;
-  if (!st.Is(k++, "from")) return "";
-  const bool categorised = st.Is(k, "clsnewstab");
-  if (!st.Is(k, "newstab") && !categorised) return "";
-  if (!st.Is(++k, "where")) return "";
-  std::vector<Conjunct> conjuncts;
-  int depth = 0;
-  size_t begin = ++k;
-  for (; k <= st.size(); ++k) {
-    if (k == st.size() || (depth == 0 && st.Is(k, "and"))) {
-      if (k == begin) return "";
-      conjuncts.push_back({begin, k});
-      begin = k + 1;
-      continue;
-    }
-    if (st.Is(k, "(")) ++depth;
-    if (st.Is(k, ")") && --depth < 0) return "";
-  }
+  const auto head = ReadCountHead(st);
+  if (!head || !st.Is(head->next, "where")) return "";
+  const size_t countEnd = head->countEnd, from = head->from;
+  const bool categorised = head->categorised;
+  const auto split = SplitConjuncts(st, head->next + 1, false);
+  if (!split) return "";
+  const std::vector<Conjunct>& conjuncts = *split;
   const std::vector<Unit> units = FindUnits(st);
   std::string words, dates, kinds;
   std::vector<Conjunct> bounds;
@@ -762,32 +790,14 @@ bool NamesNoColumn(const Statement& st, size_t b, size_t e) {
 
 std::string PlanDayCount(const Statement& st) {
   // select count(1) [as x] from newstab|clsnewstab where c and c ...
-  size_t k = 0;
-  if (!st.Is(k++, "select") || !st.Is(k++, "count") || !st.Is(k++, "(")) return "";
-  if (!st.Is(k, "*") && st.Text(k) != "1") return "";
-  const size_t countBegin = k - 2;
-  if (!st.Is(++k, ")")) return "";
-  const size_t countEnd = k++;
-  if (st.Is(k, "as")) k += 2;
-  const size_t from = k;
-  if (!st.Is(k++, "from") || k >= st.size()) return "";
-  const size_t table = k++;
-  const bool items = st.Is(table, "newstab"), categorised = st.Is(table, "clsnewstab");
-  if ((!items && !categorised) || !st.Is(k++, "where")) return "";
-  const size_t where = k;
-  std::vector<Conjunct> conjuncts;
-  int depth = 0;
-  for (size_t begin = k; k <= st.size(); ++k) {
-    if (k == st.size() || (depth == 0 && st.Is(k, "and"))) {
-      if (k == begin) return "";
-      conjuncts.push_back({begin, k});
-      begin = k + 1;
-      continue;
-    }
-    if (depth == 0 && st.Is(k, "or")) return "";
-    if (st.Is(k, "(")) ++depth;
-    if (st.Is(k, ")") && --depth < 0) return "";
-  }
+  const auto head = ReadCountHead(st);
+  if (!head || !st.Is(head->next, "where")) return "";
+  const size_t countBegin = head->countBegin, countEnd = head->countEnd, from = head->from, table = head->table;
+  const bool items = !head->categorised, categorised = head->categorised;
+  const size_t where = head->next + 1;
+  const auto split = SplitConjuncts(st, where, true);
+  if (!split) return "";
+  const std::vector<Conjunct>& conjuncts = *split;
   // The days wholly inside every bound of dtime, written for the day of a count row
   // and for an item's dtime; the other conditions name only what a count row holds.
   std::string wholeDays, itemInWholeDays, others;
