@@ -212,6 +212,9 @@ std::vector<std::string> Connection::ColumnNames(std::string_view tableOrView) {
 
 std::vector<std::string> Connection::TableNames() { return engine_->TableNames(); }
 std::vector<std::string> Connection::IndexNames() { return engine_->IndexNames(); }
+std::vector<std::pair<std::string, std::string>> Connection::IndexDefinitions() {
+  return engine_->IndexDefinitions();
+}
 std::vector<std::string> Connection::IndexesWithStatistics() { return engine_->IndexesWithStatistics(); }
 
 std::string Q(std::string_view text) {

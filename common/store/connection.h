@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/core/datetime.h"
@@ -64,6 +65,9 @@ class Connection {
   std::vector<std::string> TableNames();
   // Names of the indexes (ours and the upgrade's), for the upgrade's speed indexes.
   std::vector<std::string> IndexNames();
+  // Each index of ours with its definition as the engine states it (UTF-8; "" for an
+  // index the engine cannot use). Only a server states them; a file gives none.
+  std::vector<std::pair<std::string, std::string>> IndexDefinitions();
   // Names of the indexes the query planner has statistics for (sqlite_stat1).
   std::vector<std::string> IndexesWithStatistics();
 

@@ -9,6 +9,7 @@
 #include "common/store/connection.h"
 #include "common/store/fulltext_schema.h"
 #include "common/store/postgres/pg_day_counts.h"
+#include "common/store/postgres/pg_index_forms.h"
 #include "common/store/postgres/pg_kept_counts.h"
 #include "common/store/postgres/pg_seen_state.h"
 #include "common/store/shipped_layout.h"
@@ -382,10 +383,15 @@ class Upgrade {
     auto indexes = db_.IndexNames();
     for (const char* retired : kRetiredIndexes)
       if (Has(indexes, retired)) MayFail(std::string("drop index ") + retired);
+    std::vector<ShippedIndex> present;
     for (const auto& ix : kSpeedIndexes) {
       const bool serverForm = db_.OnServer() && std::string(ix.name) == kServerNewItemsIndex.name;
-      if (!Has(indexes, ix.name)) MayFail(serverForm ? kServerNewItemsIndex.statement : ix.statement);
+      const char* statement = serverForm ? kServerNewItemsIndex.statement : ix.statement;
+      if (!Has(indexes, ix.name)) MayFail(statement);
+      else present.push_back({ix.name, statement});
     }
+    // A server's index of an earlier build's form is built again in the shipped form.
+    if (db_.OnServer()) RebuildChangedIndexes(db_, present);
     // On a server every reader has their own new items (postgres/pg_seen_state.h).
     if (db_.OnServer()) UpgradeServerSeenState(db_);
     // A server keeps its planner statistics itself (ANALYZE, autovacuum).

@@ -3,11 +3,15 @@
 // second run of the upgrade issues nothing.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "common/core/gbk.h"
 #include "common/store/connection.h"
 #include "common/store/fulltext_schema.h"
+#include "common/store/postgres/pg_index_forms.h"
 #include "common/store/upgrade_schema.h"
 #include "tests/support/pg_cluster.h"
+#include "tests/support/pg_session.h"
 #include "tests/support/store_layout.h"
 #include "tests/support/temp_program_folder.h"
 
@@ -71,6 +75,81 @@ TEST_F(StoreServer, OldLayoutReachesTheShippedLayout) {
   EXPECT_EQ(old.Open("select newstype from clsnewstab")["newstype"].AsString(), "新闻"_gbk);
   EXPECT_EQ(old.Scalar("select days from sysset").raw(), Value(15).raw());
   EXPECT_EQ(UpgradeStatements(old), 0);
+}
+
+// What an earlier build made: the ordered indexes without the NULL order the
+// statements ask for, the unseen items' index without the item id.
+const char* const kEarlierIndexForms[][2] = {
+    {"newstab_kwtype", "create index newstab_kwtype on newstab(keyword,newstype,dtime)"},
+    {"newstab_time", "create index newstab_time on newstab(dtime,newstype,keyword)"},
+    {"newstab_new", "create index newstab_new on newstab(zt,dtime,newstype,keyword) where zt=0"},
+    {"blogstab_new", "create index blogstab_new on blogstab(zt,dtime,keyid) where zt=0"},
+};
+
+TEST_F(StoreServer, IndexesOfAnEarlierFormAreBuiltAgainAndTheRowsStay) {
+  const std::string conninfo = cluster->NewEmptyDatabase();
+  Connection db(StoreLocation{"", conninfo});
+  ASSERT_TRUE(Upgrade(db));
+  std::map<std::string, std::string> shipped;
+  for (const auto& [name, definition] : db.IndexDefinitions()) shipped[name] = definition;
+  for (int i = 0; i < 40; ++i)
+    db.Execute("insert into newstab(keyword,title,dtime,url,newstype,zt) values('k" + std::to_string(i % 3) +
+               "','t" + std::to_string(i) + "'," + (i % 7 ? JetDate(DateTime::FromParts(2026, 3, 1 + i % 20, 8, i, 0)) : "null") +
+               ",'http://h/" + std::to_string(i) + "','" + (i % 2 ? "新闻"_gbk : "论坛"_gbk) + "'," +
+               std::to_string(i % 4 ? 0 : 1) + ")");
+  const auto rows = [&] {
+    std::vector<std::string> all;
+    for (Recordset r = db.Open("select id,keyword,title,dtime,newstype,zt from newstab order by id"); !r.Eof(); r.Next())
+      all.push_back(r["id"].AsString() + r["keyword"].AsString() + r["title"].AsString() + r["dtime"].AsString() +
+                    r["newstype"].AsString() + r["zt"].AsString());
+    return all;
+  };
+  const auto before = rows();
+  for (const auto& [name, statement] : kEarlierIndexForms) {
+    ASSERT_TRUE(RunAsAdministrator(conninfo, std::string("drop index ") + name));
+    ASSERT_TRUE(RunAsAdministrator(conninfo, statement));  // untranslated: PostgreSQL's own NULL order
+  }
+  // An index a broken-off concurrent build left behind under the rebuild's name.
+  ASSERT_TRUE(RunAsAdministrator(conninfo, "create index newstab_time_shipped on newstab(url)"));
+  std::map<std::string, std::string> earlier;
+  for (const auto& [name, definition] : db.IndexDefinitions()) earlier[name] = definition;
+  for (const auto& [name, statement] : kEarlierIndexForms) EXPECT_NE(earlier[name], shipped[name]) << name;
+
+  ASSERT_TRUE(Upgrade(db)) << (failures.empty() ? "" : failures[0]);
+  std::map<std::string, std::string> after;
+  for (const auto& [name, definition] : db.IndexDefinitions()) after[name] = definition;
+  after.erase("newstab_time_shipped");
+  shipped.erase("newstab_time_shipped");
+  EXPECT_EQ(after, shipped);
+  EXPECT_NE(after["newstab_new"].find("INCLUDE (id)"), std::string::npos) << after["newstab_new"];
+  EXPECT_NE(after["newstab_time"].find("dtime NULLS FIRST"), std::string::npos) << after["newstab_time"];
+  EXPECT_EQ(rows(), before);
+  EXPECT_EQ(UpgradeStatements(db), 0);
+  Connection another(StoreLocation{"", conninfo});
+  EXPECT_EQ(UpgradeStatements(another), 0);
+}
+
+// The comparison reads the server's canonical text against the translation's.
+TEST(IndexForm, ComparesTableUniquenessColumnsAndCondition) {
+  const char* const shipped = "create index newstab_new on newstab(zt NULLS FIRST,dtime NULLS FIRST) include (id) where zt=0";
+  struct Case {
+    const char* held;
+    bool same;
+  } cases[] = {
+      {"CREATE INDEX newstab_new ON public.newstab USING btree (zt NULLS FIRST, dtime NULLS FIRST) INCLUDE (id) "
+       "WHERE (zt = 0)", true},
+      {"CREATE INDEX newstab_new ON public.newstab USING btree (zt, dtime) INCLUDE (id) WHERE (zt = 0)", false},
+      {"CREATE INDEX newstab_new ON public.newstab USING btree (zt NULLS FIRST, dtime NULLS FIRST) WHERE (zt = 0)",
+       false},
+      {"CREATE UNIQUE INDEX newstab_new ON public.newstab USING btree (zt NULLS FIRST, dtime NULLS FIRST) INCLUDE "
+       "(id) WHERE (zt = 0)", false},
+      {"CREATE INDEX newstab_new ON public.blogstab USING btree (zt NULLS FIRST, dtime NULLS FIRST) INCLUDE (id) "
+       "WHERE (zt = 0)", false},
+      {"CREATE INDEX newstab_new ON public.newstab USING btree (zt NULLS FIRST, dtime NULLS FIRST) INCLUDE (id)",
+       false},
+      {"", false},  // left invalid by a broken-off build
+  };
+  for (const auto& c : cases) EXPECT_EQ(SameIndexForm(c.held, shipped), c.same) << c.held;
 }
 
 TEST_F(StoreServer, AnUnreachableServerOrAPasswordInNewsIniIsAStoreError) {
