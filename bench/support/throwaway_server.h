@@ -1,9 +1,11 @@
 #pragma once
-// A PostgreSQL server of the benchmark's own on loopback: a cluster made with initdb
-// in a temporary folder (as the user "nobody" when run as root, which PostgreSQL
-// refuses), started with pg_ctl on 127.0.0.1 and a free port with the server's
-// default settings, stopped and removed again by the destructor.
+// A PostgreSQL server of the benchmark's own on loopback: the tests' throwaway
+// cluster (tests/support/throwaway_cluster.h) started on 127.0.0.1 and a free port
+// with the server's default settings (crash-safe, as a team's server runs), stopped
+// and removed again by the destructor.
 #include <string>
+
+#include "tests/support/throwaway_cluster.h"
 
 namespace bench {
 
@@ -11,7 +13,6 @@ class ThrowawayServer {
  public:
   // Starts the cluster; exits with a message when it cannot.
   ThrowawayServer();
-  ~ThrowawayServer();
   ThrowawayServer(const ThrowawayServer&) = delete;
   ThrowawayServer& operator=(const ThrowawayServer&) = delete;
 
@@ -21,12 +22,7 @@ class ThrowawayServer {
   std::string AsUser(const std::string& conninfo, const std::string& user);
 
  private:
-  void Admin(const std::string& sql);
-  std::string Conninfo(const std::string& database) const;
-
-  std::string folder_;
-  std::string stop_;  // the command that stops the cluster
-  int port_ = 0;
+  ThrowawayCluster cluster_;
 };
 
 }  // namespace bench

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/store/store_location.h"
+#include "tests/support/throwaway_cluster.h"
 
 class Connection;
 class TempProgramFolder;
@@ -45,15 +46,9 @@ class PgCluster {
 
  private:
   PgCluster() = default;
-  bool Start();
-  std::string Conninfo(const std::string& database) const;
   void Admin(const std::string& sql);
 
-  std::string folder_;
-  std::string bin_;
-  std::string owner_;  // "" when the tests are not root
-  std::string startCommand_;
-  int port_ = 0;
+  ThrowawayCluster cluster_;
   int databases_ = 0;
   bool shippedMade_ = false;
 };
