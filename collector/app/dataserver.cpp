@@ -176,7 +176,9 @@ TfrmDataServer_news::TfrmDataServer_news(const CollectorSettings& settings, std:
   trimTimer_ = new QTimer(this);
   connect(trimTimer_, &QTimer::timeout, this, [this] {
     TrimWorkingSet();
-    if (connection_) PublishHostStates(*connection_);
+    // While the store cannot be written the reports wait; they go when it is back.
+    if (connection_ && !(storeWatch_ && (storeWatch_->ServerLost() || storeWatch_->Full())))
+      PublishHostStates(*connection_);
   });
   trimTimer_->start(10000);
 
@@ -195,7 +197,11 @@ TfrmDataServer_news::TfrmDataServer_news(const CollectorSettings& settings, std:
       [this](const std::string& line) {
         for (QPlainTextEdit* pane : panes_) pane->appendPlainText(FromGbk(line));
       },
-      [] { StartAllLines(); }, [] { return FreeBytes(ProgramFolder()); }});
+      [this] {
+        StartAllLines();
+        if (connection_) PublishHostStates(*connection_);
+      },
+      [] { return FreeBytes(ProgramFolder()); }});
   storeTimer_ = new QTimer(this);
   connect(storeTimer_, &QTimer::timeout, this,
           [this] { storeWatch_->Tick(connection_.get(), std::chrono::steady_clock::now()); });

@@ -1,12 +1,33 @@
 #include "collector/app/host_states.h"
 
 #include <exception>
+#include <map>
+#include <mutex>
+#include <string>
 
 #include "common/net/host_courtesy.h"
 #include "common/util/collect_state.h"
 
+namespace {
+
+// The newest report of each host not yet written, by host.
+struct Waiting {
+  std::mutex mutex;
+  std::map<std::string, HostReport> byHost;
+};
+Waiting& Unwritten() {
+  static Waiting waiting;
+  return waiting;
+}
+
+}  // namespace
+
 void PublishHostStates(Connection& db) {
-  for (const HostReport& host : TakeChangedHosts()) {
+  Waiting& waiting = Unwritten();
+  std::lock_guard<std::mutex> lock(waiting.mutex);
+  for (HostReport& host : TakeChangedHosts()) waiting.byHost[host.host] = std::move(host);
+  for (auto it = waiting.byHost.begin(); it != waiting.byHost.end();) {
+    const HostReport& host = it->second;
     CollectState row;
     row.kind = "host";
     row.name = host.host;
@@ -17,6 +38,18 @@ void PublishHostStates(Connection& db) {
     try {
       WriteCollectState(db, row);
     } catch (const std::exception&) {
+      return;  // the store takes nothing now: this and the rest wait for the next call
     }
+    it = waiting.byHost.erase(it);
   }
+}
+
+std::size_t WaitingHostStates() {
+  std::lock_guard<std::mutex> lock(Unwritten().mutex);
+  return Unwritten().byHost.size();
+}
+
+void ForgetWaitingHostStates() {
+  std::lock_guard<std::mutex> lock(Unwritten().mutex);
+  Unwritten().byHost.clear();
 }

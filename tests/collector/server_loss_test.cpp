@@ -4,9 +4,11 @@
 // outage is recorded in collectstate.
 #include <gtest/gtest.h>
 
+#include "collector/app/host_states.h"
 #include "collector/app/server_log.h"
 #include "collector/app/store_watch.h"
 #include "collector/lines/line_thread.h"
+#include "common/net/host_courtesy.h"
 #include "common/store/server_reach.h"
 #include "common/util/collect_state.h"
 #include "tests/collector/collector_fixture.h"
@@ -92,6 +94,42 @@ TEST_F(CollectorServerLoss, LinesRestWithBackOffAndStartAgainWhenTheServerAnswer
   EXPECT_EQ(row.state, "ok");
   EXPECT_NE(row.detail.find("无法连接"_gbk), std::string::npos);
   EXPECT_TRUE(WriteHeartbeat(*db));
+}
+
+// A host's state that changes while the server is gone is written once it is back:
+// the newest report of each host waits, none is dropped.
+TEST_F(CollectorServerLoss, HostReportsWaitForTheServerAndTheNewestIsWritten) {
+  ResetHostCourtesy();
+  ForgetWaitingHostStates();
+  EnableHostCourtesy(true);
+  const auto fail = [](const std::string& url) { HostTurn(url).Failed("connection refused"); };
+  ASSERT_TRUE(cluster->Stop());
+  stopped = true;
+  fail("http://down.example/a");
+  fail("http://down.example/b");  // the second failure in a row: reported failing
+  PublishHostStates(*db);
+  EXPECT_EQ(WaitingHostStates(), 1u);
+  fail("http://down.example/c");  // the third: backed off
+  fail("http://other.example/");
+  fail("http://other.example/");
+  PublishHostStates(*db);
+  EXPECT_EQ(WaitingHostStates(), 2u);  // one report per host, the newest
+
+  ASSERT_TRUE(cluster->Resume());
+  stopped = false;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        PublishHostStates(*db);
+        return WaitingHostStates() == 0;
+      },
+      30000));
+  EnableHostCourtesy(false);
+  ResetHostCourtesy();
+  CollectState down, other;
+  ASSERT_TRUE(ReadCollectState(*db, "host", "down.example", down));
+  EXPECT_EQ(down.state, "backoff");
+  ASSERT_TRUE(ReadCollectState(*db, "host", "other.example", other));
+  EXPECT_EQ(other.state, "failing");
 }
 
 }  // namespace
