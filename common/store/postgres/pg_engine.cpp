@@ -10,14 +10,18 @@
 
 #include "common/core/gbk.h"
 #include "common/store/postgres/pg_claims.h"
+#include "common/store/postgres/pg_kind_union.h"
 #include "common/platform/clock.h"
 #include "common/store/fulltext_plan.h"
+#include "common/store/quoted_name.h"
 #include "common/store/server_reach.h"
 
 namespace {
 
 // Type oids of the server's built-in types that are read as numbers or date-times.
 constexpr size_t kPreparedStatements = 96;
+// Texts run once whose second run would prepare them (their hashes).
+constexpr size_t kMetTexts = 4096;
 // The waits between attempts to reach a server that went away.
 constexpr std::chrono::milliseconds kFirstReconnectWait{1000}, kLongestReconnectWait{16000};
 constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700, kFloat8 = 701,
@@ -266,7 +270,12 @@ std::shared_ptr<PGresult> PgEngine::Run(const std::string& sql, const std::vecto
     auto it = prepared_.find(sql);
     PGresult* res = nullptr;
     bool sent = true;  // whether the statement itself went to the server
-    if (it == prepared_.end()) {
+    if (it == prepared_.end() && !MetBefore(sql)) {
+      // A text met for the first time goes unnamed, parsed and run in one round trip:
+      // most texts with spliced values are run once. One met again is prepared.
+      res = PQexecParams(conn_, sql.c_str(), static_cast<int>(params.size()), nullptr, params.data(), nullptr,
+                         nullptr, 0);
+    } else if (it == prepared_.end()) {
       // Statements with spliced values are many and used once: the server's list of
       // a connection's statements is emptied now and then, as the file's cache is.
       if (prepared_.size() >= kPreparedStatements) ForgetStatements();
@@ -310,6 +319,14 @@ std::shared_ptr<PGresult> PgEngine::Run(const std::string& sql, const std::vecto
   }
 }
 
+bool PgEngine::MetBefore(const std::string& sql) {
+  const size_t key = std::hash<std::string>()(sql);
+  if (met_.count(key)) return true;
+  if (met_.size() >= kMetTexts) met_.clear();
+  met_.insert(key);
+  return false;
+}
+
 std::string PgEngine::WithReturnedKey(const std::string& sql, std::string& table) {
   table = InsertTarget(sql);
   if (table.empty()) return sql;
@@ -350,6 +367,11 @@ std::shared_ptr<PGresult> PgEngine::Insert(const std::string& sql, const std::ve
 
 void PgEngine::PlanQuery(JetTranslation& tr) {
   if (!tr.isQuery) return;
+  // A newest-first page of several kinds: one ordered walk per kind.
+  if (std::string byKind = pgplan::PlanKindUnion(tr.sql); !byKind.empty()) {
+    tr.sql = std::move(byKind);
+    return;
+  }
   std::string planned = fulltext::PlanKeptCount(tr.sql);
   const bool byDay = planned.empty();
   if (byDay) planned = fulltext::PlanKeptDayCount(tr.sql);
@@ -393,13 +415,29 @@ void PgEngine::Query(const JetTranslation& tr, std::string_view jet, Recordset::
 }
 
 std::unique_ptr<RowStream> PgEngine::Stream(const JetTranslation& tr, std::string_view jet,
-                                            const std::vector<std::string>&, Recordset::Impl& out) {
+                                            const std::vector<std::string>& fields, Recordset::Impl& out) {
   // The server sends the rows of the whole query; the walk converts only the
   // fields it reads.
   const std::string now = FormatDateTimeFull(Now());
   std::vector<const char*> params;
   if (tr.usesNow) params.push_back(now.c_str());
-  auto res = Run(tr.sql, params, jet);
+  // Named fields: the query as it is, as the source of only these columns. The query
+  // is planned as written (a select in FROM with its own order and limit is not
+  // merged into the outer one), and the server sends only what the walk reads.
+  // Outside a transaction only, which a refused narrowing (a field the query does
+  // not name once) would end; the whole query is then run instead.
+  std::shared_ptr<PGresult> res;
+  if (!fields.empty() && !inTransaction_) {
+    std::string narrowed = "SELECT ";
+    for (size_t i = 0; i < fields.size(); ++i) narrowed += (i ? "," : "") + QuotedName(Lower(GbkToUtf8(fields[i])));
+    narrowed += " FROM (" + tr.sql + "\n) AS fields_read";
+    try {
+      res = Run(narrowed, params, jet);
+    } catch (const StoreError& e) {
+      if (e.ConnectionLost()) throw;
+    }
+  }
+  if (!res) res = Run(tr.sql, params, jet);
   DescribeColumns(res.get(), out);
   if (PQntuples(res.get()) == 0) return nullptr;
   return std::make_unique<PgRowStream>(std::move(res));
@@ -491,6 +529,19 @@ std::vector<std::string> PgEngine::IndexNames() {
       "SELECT c.relname FROM pg_class c WHERE c.relnamespace = current_schema()::regnamespace "
       "AND c.relkind = 'i' AND NOT EXISTS (SELECT 1 FROM pg_constraint k WHERE k.conindid = c.oid) "
       "ORDER BY c.relname");
+}
+
+std::vector<std::pair<std::string, std::string>> PgEngine::IndexDefinitions() {
+  static const std::string sql =
+      "SELECT c.relname, CASE WHEN i.indisvalid THEN pg_get_indexdef(c.oid) ELSE '' END "
+      "FROM pg_class c JOIN pg_index i ON i.indexrelid = c.oid "
+      "WHERE c.relnamespace = current_schema()::regnamespace AND c.relkind = 'i' "
+      "AND NOT EXISTS (SELECT 1 FROM pg_constraint k WHERE k.conindid = c.oid) ORDER BY c.relname";
+  auto res = Run(sql, {}, "");
+  std::vector<std::pair<std::string, std::string>> definitions;
+  for (int r = 0; r < PQntuples(res.get()); ++r)
+    definitions.emplace_back(PQgetvalue(res.get(), r, 0), PQgetvalue(res.get(), r, 1));
+  return definitions;
 }
 
 void PgEngine::Begin() {

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "common/store/store_engine.h"
 
@@ -45,6 +46,8 @@ class PgEngine : public StoreEngine {
   std::vector<std::string> TableNames() override;
   std::vector<std::string> IndexNames() override;
   std::vector<std::string> IndexesWithStatistics() override { return {}; }
+  // pg_get_indexdef of each, "" for an index a broken-off build left invalid.
+  std::vector<std::pair<std::string, std::string>> IndexDefinitions() override;
   std::string CatalogueName(const std::string& tableUtf8) const override;
   void Begin() override;
   void Commit() override;
@@ -85,6 +88,9 @@ class PgEngine : public StoreEngine {
 
   pg_conn* conn_ = nullptr;
   std::unordered_map<std::string, std::string> prepared_;  // SQL text -> statement name
+  // Whether `sql` was run before (unprepared); notes it as run.
+  bool MetBefore(const std::string& sql);
+  std::unordered_set<size_t> met_;  // hashes of texts run once, unprepared
   long named_ = 0;
   std::unordered_map<std::string, std::string> keys_;      // table -> its key column ("" none)
   std::int64_t lastId_ = 0;
