@@ -4,6 +4,7 @@
 
 #include "common/core/gbk.h"
 #include "common/store/connection.h"
+#include "common/store/write_transaction.h"
 #include "tests/support/pg_cluster.h"
 #include "tests/support/temp_program_folder.h"
 
@@ -219,6 +220,35 @@ TEST(StoreForwardFields, SameRowsAsTheWholeQueryWithOrWithoutAnIndexOfTheFields)
   Recordset other = db.OpenForward(recent, {"nosuch"});
   EXPECT_EQ(other.FieldCount(), 14);
   EXPECT_THROW(other["nosuch"], StoreError);
+}
+
+// On a server a walk that names its fields receives only those columns of the
+// query's rows, in the query's order; a field the query lacks, or a walk inside a
+// write transaction (which a refused statement would end), gets the whole query.
+TEST(StoreForwardFields, AServerSendsOnlyTheNamedFieldsOfTheQuerysRows) {
+  if (!PgCluster::Get()) GTEST_SKIP() << PgCluster::SkipReason();
+  TempProgramFolder folder;
+  auto db = OpenStore(StoreKind::Server, folder);
+  for (int n = 1; n <= 40; ++n)
+    db->Execute("insert into newstab(keyword,title,dtime,url,newstype) values('k'," + Q("标题"_gbk + std::to_string(n * 7 % 40)) +
+                ",#2026-12-0" + std::to_string(n % 3 + 1) + " 10:00:00#," + Q("http://a/" + std::to_string(n)) + "," +
+                Q("新闻"_gbk) + ")");
+  const std::string recent = "select top 25 id,keyword,title,dtime,nrzy,url from newstab where keyword='k' "
+                             "order by dtime desc,id desc";
+  std::vector<std::string> whole;
+  for (Recordset rs = db->Open(recent); !rs.Eof(); rs.Next()) whole.push_back(rs["title"].AsString());
+  ASSERT_EQ(whole.size(), 25u);
+  const auto walked = [&](Recordset walk, int fields) {
+    EXPECT_EQ(walk.FieldCount(), fields);
+    std::vector<std::string> titles;
+    for (; !walk.Eof(); walk.Next()) titles.push_back(walk["title"].AsString());
+    return titles;
+  };
+  EXPECT_EQ(walked(db->OpenForward(recent, {"TITLE"}), 1), whole);
+  EXPECT_EQ(walked(db->OpenForward(recent, {"title", "nosuch"}), 6), whole);
+  WriteTransaction tx(*db);
+  EXPECT_EQ(walked(db->OpenForward(recent, {"title"}), 6), whole);
+  tx.Commit();
 }
 
 TEST(StoreField, TextOfValues) {
