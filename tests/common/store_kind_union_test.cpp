@@ -24,7 +24,7 @@ std::string Planned(const std::string& jet) {
 }
 
 TEST(StoreKindUnionText, OnlyAnOrderedPageOfSeveralKindsIsSplit) {
-  const std::string page = std::string("select top 10 ") + kColumns + " from clsnewstab where newstype in (" + kKinds +
+  const std::string page = std::string("select top 200 ") + kColumns + " from clsnewstab where newstype in (" + kKinds +
                            ") and newstype<>'新闻'  and dtime>now()-15 and clsid=3    order by dtime  desc,id desc";
   const std::string planned = Planned(page);
   ASSERT_FALSE(planned.empty()) << TranslateJet(page, {}, JetTarget::Postgres).sql;
@@ -34,17 +34,20 @@ TEST(StoreKindUnionText, OnlyAnOrderedPageOfSeveralKindsIsSplit) {
 
   const std::string untouched[] = {
       // one kind, a count, no order, no limit, an "or", a join, a computed column
-      std::string("select top 10 ") + kColumns + " from clsnewstab where newstype='论坛' order by dtime desc",
+      std::string("select top 200 ") + kColumns + " from clsnewstab where newstype='论坛' order by dtime desc",
       "select count(1) as tot from clsnewstab where newstype in (" + kKinds + ") and dtime>now()-15",
-      std::string("select top 10 ") + kColumns + " from clsnewstab where newstype in (" + kKinds + ")",
+      std::string("select top 200 ") + kColumns + " from clsnewstab where newstype in (" + kKinds + ")",
       std::string("select ") + kColumns + " from clsnewstab where newstype in (" + kKinds + ") order by dtime desc",
-      std::string("select top 10 ") + kColumns + " from clsnewstab where newstype in (" + kKinds +
+      std::string("select top 200 ") + kColumns + " from clsnewstab where newstype in (" + kKinds +
           ") or zt=0 order by dtime desc",
-      "select top 10 title,dtime from newstab,keystrings where newstype in (" + kKinds +
+      "select top 200 title,dtime from newstab,keystrings where newstype in (" + kKinds +
           ") order by dtime desc",
-      "select top 10 title,max(dtime) as d from newstab where newstype in (" + kKinds + ") order by title",
+      "select top 200 title,max(dtime) as d from newstab where newstype in (" + kKinds + ") order by title",
+      // a short list: the overview's block of ten
+      std::string("select top 10 ") + kColumns + " from clsnewstab where newstype in (" + kKinds +
+          ") and clsid=3 order by dtime desc,id desc",
       // the order names a column the page does not select
-      "select top 10 title from newstab where newstype in (" + kKinds + ") order by dtime desc",
+      "select top 200 title from newstab where newstype in (" + kKinds + ") order by dtime desc",
   };
   for (const auto& sql : untouched) EXPECT_EQ(Planned(sql), "") << sql;
 }
@@ -97,13 +100,13 @@ TEST_F(StoreKindUnion, PagesGiveTheRowsOfTheStatement) {
   }
   const std::string cols = kColumns;
   const std::vector<std::string> pages = {
-      "select top 10 " + cols + " from clsnewstab where newstype in (" + kKinds +
+      "select top 60 " + cols + " from clsnewstab where newstype in (" + kKinds +
           ") and newstype<>'新闻'  and dtime>now()-15 and clsid=101    order by dtime  desc,id desc",
-      "select top 25 " + cols + " from clsnewstab where newstype in (" + kKinds +
+      "select top 50 " + cols + " from clsnewstab where newstype in (" + kKinds +
           ") and newstype<>'新闻'  and dtime>now()-15 and keyword='苹果' and zt=0    order by dtime  desc,id desc",
-      "select top 40 " + cols + " from clsnewstab where newstype in ('论坛','微博') and clsid=102 order by dtime,id",
+      "select top 80 " + cols + " from clsnewstab where newstype in ('论坛','微博') and clsid=102 order by dtime,id",
       "select top 300 " + cols + " from clsnewstab where newstype in (" + kKinds + ") order by dtime desc,id desc",
-      "select top 7 " + cols + " from clsnewstab where newstype in ('博客','贴吧') and dtime>now()-3 order by id desc",
+      "select top 70 " + cols + " from clsnewstab where newstype in ('博客','贴吧') and dtime>now()-3 order by id desc",
   };
   for (const auto& page : pages) {
     ASSERT_FALSE(Planned(page).empty()) << page;

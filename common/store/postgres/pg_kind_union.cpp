@@ -7,6 +7,11 @@ namespace pgplan {
 
 namespace {
 
+// A short list (the overview's blocks of ten) finds its rows within a few hundred
+// items of the one walk in time order, fewer than the walks of the rarest kinds
+// would read; a page (200 items as shipped) walks thousands of items of other kinds.
+constexpr long long kFewestRows = 50;
+
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
@@ -145,6 +150,7 @@ std::string PlanKindUnion(const std::string& sql) {
       return "";
     skipped = std::stoll(p[end + 1].word);
   }
+  if (rows + skipped < kFewestRows) return "";
   const std::string head = sql.substr(0, p[kinds].begin);
   const std::string tail = sql.substr(p[kinds + 2].end, p[limit].begin - p[kinds + 2].end);
   const std::string orderBy = sql.substr(p[order].begin, p[limit].begin - p[order].begin);

@@ -11,6 +11,10 @@
 //
 // The same rows in the same order: every row of the page is among the first n of its
 // own kind, and the order is the statement's own (pages order by time and id).
+// Only for pages of 50 rows or more: a short list (the overview's blocks of ten) is
+// found sooner by the one walk (1,000,000 items: a category's block of 10 read 601
+// buffers as written and 1,342 split; its page of 200 read 12,140 as written and 5,671
+// split).
 #include <string>
 
 namespace pgplan {
