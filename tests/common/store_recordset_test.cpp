@@ -251,6 +251,27 @@ TEST(StoreForwardFields, AServerSendsOnlyTheNamedFieldsOfTheQuerysRows) {
   tx.Commit();
 }
 
+// The empty set a row is appended to ("... where 1=2") is asked of a server once;
+// a change of the table on the connection makes it ask again.
+TEST(StoreEmptySet, AServerAsksAgainAfterTheTableChanged) {
+  if (!PgCluster::Get()) GTEST_SKIP() << PgCluster::SkipReason();
+  TempProgramFolder folder;
+  auto db = OpenStore(StoreKind::Server, folder);
+  const std::string empty = "select * from filterstring where 1=2";
+  const int columns = db->Open(empty).FieldCount();
+  for (const char* word : {"甲", "乙"}) {
+    Recordset rs = db->Open(empty);
+    EXPECT_EQ(rs.FieldCount(), columns);
+    EXPECT_TRUE(rs.Eof());
+    rs.Append();
+    rs.Set("filter", Utf8ToGbk(word));
+    rs.Post();
+  }
+  EXPECT_EQ(db->Scalar("select count(1) from filterstring where filter in ('甲','乙')"_gbk).raw(), Value(2).raw());
+  db->Execute("alter table filterstring add COLUMN extra int");
+  EXPECT_EQ(db->Open(empty).FieldCount(), columns + 1);
+}
+
 TEST(StoreField, TextOfValues) {
   Value midnight(DateTime::FromParts(2013, 9, 20));
   Value number(std::int64_t{42});

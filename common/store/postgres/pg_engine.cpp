@@ -399,11 +399,23 @@ int PgEngine::Execute(const JetTranslation& tr, std::string_view jet) {
 }
 
 void PgEngine::Query(const JetTranslation& tr, std::string_view jet, Recordset::Impl& out) {
+  // "... where 1=2", the programs' empty set to append a row to, has no rows to ask
+  // the server for once its columns are known (until the schema changes).
+  const bool empty = NeverHasRows(tr.sql);
+  if (empty) {
+    auto known = emptySets_.find(tr.sql);
+    if (known != emptySets_.end()) {
+      out.names = known->second.names;
+      out.isDate = known->second.isDate;
+      return;
+    }
+  }
   const std::string now = FormatDateTimeFull(Now());
   std::vector<const char*> params;
   if (tr.usesNow) params.push_back(now.c_str());
   auto res = Run(tr.sql, params, jet);
   DescribeColumns(res.get(), out);
+  if (empty && PQntuples(res.get()) == 0) emptySets_[tr.sql] = {out.names, out.isDate};
   const int rows = PQntuples(res.get()), cols = PQnfields(res.get());
   out.rows.reserve(rows);
   for (int r = 0; r < rows; ++r) {
@@ -569,7 +581,15 @@ void PgEngine::Rollback() {
 
 std::unique_ptr<StoreClaims> PgEngine::MakeClaims() { return std::make_unique<PgClaims>(*this); }
 
+bool PgEngine::NeverHasRows(const std::string& sql) {
+  size_t end = sql.find_last_not_of(" \t\r\n;");
+  if (end == std::string::npos || end < 10) return false;
+  const std::string text = Lower(sql);
+  return text.compare(end - 9, 10, " where 1=2") == 0 && text.find("union") == std::string::npos;
+}
+
 void PgEngine::ForgetStatements() {
+  emptySets_.clear();
   if (!prepared_.empty() && PQstatus(conn_) == CONNECTION_OK) PQclear(PQexec(conn_, "DEALLOCATE ALL"));
   prepared_.clear();
   keys_.clear();

@@ -91,6 +91,13 @@ class PgEngine : public StoreEngine {
   // Whether `sql` was run before (unprepared); notes it as run.
   bool MetBefore(const std::string& sql);
   std::unordered_set<size_t> met_;  // hashes of texts run once, unprepared
+  // Whether a query's text ends in "where 1=2" (no rows, whatever the tables hold).
+  static bool NeverHasRows(const std::string& sql);
+  struct EmptySet {
+    std::vector<std::string> names;
+    std::vector<bool> isDate;
+  };
+  std::unordered_map<std::string, EmptySet> emptySets_;  // such queries' columns, by text
   long named_ = 0;
   std::unordered_map<std::string, std::string> keys_;      // table -> its key column ("" none)
   std::int64_t lastId_ = 0;
