@@ -327,7 +327,7 @@ bool PgEngine::MetBefore(const std::string& sql) {
   return false;
 }
 
-std::string PgEngine::WithReturnedKey(const std::string& sql, std::string& table) {
+std::string PgEngine::WithReturnedKey(const std::string& sql, std::string& table, bool wholeRow) {
   table = InsertTarget(sql);
   if (table.empty()) return sql;
   auto it = keys_.find(table);
@@ -341,13 +341,17 @@ std::string PgEngine::WithReturnedKey(const std::string& sql, std::string& table
     table.clear();
     return sql;
   }
-  return sql + " RETURNING \"" + it->second + "\"";
+  return sql + (wholeRow ? " RETURNING *" : " RETURNING \"" + it->second + "\"");
 }
 
-void PgEngine::KeepReturnedKey(PGresult* res, const std::string& table) {
-  if (table.empty() || PQresultStatus(res) != PGRES_TUPLES_OK || PQntuples(res) == 0 || PQnfields(res) != 1) return;
-  lastId_ = std::strtoll(PQgetvalue(res, PQntuples(res) - 1, 0), nullptr, 10);
+void PgEngine::KeepReturnedKey(const std::shared_ptr<PGresult>& res, const std::string& table, bool wholeRow) {
+  lastRow_.reset();
+  if (table.empty() || PQresultStatus(res.get()) != PGRES_TUPLES_OK || PQntuples(res.get()) == 0) return;
+  const int key = wholeRow ? PQfnumber(res.get(), ("\"" + keys_[table] + "\"").c_str()) : 0;
+  if (key < 0 || (!wholeRow && PQnfields(res.get()) != 1)) return;
+  lastId_ = std::strtoll(PQgetvalue(res.get(), PQntuples(res.get()) - 1, key), nullptr, 10);
   lastTable_ = table;
+  if (wholeRow && PQntuples(res.get()) == 1) lastRow_ = res;
 }
 
 std::shared_ptr<PGresult> PgEngine::Insert(const std::string& sql, const std::vector<const char*>& params,
@@ -392,9 +396,9 @@ int PgEngine::Execute(const JetTranslation& tr, std::string_view jet) {
   std::vector<const char*> params;
   if (tr.usesNow) params.push_back(now.c_str());
   std::string table;
-  const std::string sql = WithReturnedKey(tr.sql, table);
+  const std::string sql = WithReturnedKey(tr.sql, table, false);
   auto res = table.empty() ? Run(sql, params, jet) : Insert(sql, params, jet, table);
-  KeepReturnedKey(res.get(), table);
+  KeepReturnedKey(res, table, false);
   return std::atoi(PQcmdTuples(res.get()));
 }
 
@@ -478,9 +482,10 @@ int PgEngine::ExecuteBound(const std::string& sqlUtf8, const std::vector<Value>&
     params[i] = texts[i].c_str();
   }
   std::string table;
-  const std::string sql = WithReturnedKey(BoundText(sqlUtf8), table);
+  // A recordset's new row comes back whole, for its id and defaults (ReadInsertedRow).
+  const std::string sql = WithReturnedKey(BoundText(sqlUtf8), table, true);
   auto res = table.empty() ? Run(sql, params, Utf8ToGbk(sqlUtf8)) : Insert(sql, params, Utf8ToGbk(sqlUtf8), table);
-  KeepReturnedKey(res.get(), table);
+  KeepReturnedKey(res, table, true);
   return std::atoi(PQcmdTuples(res.get()));
 }
 
@@ -488,6 +493,15 @@ std::vector<Value> PgEngine::ReadInsertedRow(const std::string& tableUtf8, const
   const std::string table = CatalogueName(tableUtf8);
   auto key = keys_.find(table);
   if (lastTable_ != table || key == keys_.end() || key->second.empty()) return {};
+  if (lastRow_) {  // the insert returned the row
+    std::vector<Value> row;
+    for (const auto& name : names) {
+      const int c = PQfnumber(lastRow_.get(), ("\"" + name + "\"").c_str());
+      if (c < 0) break;
+      row.push_back(CellValue(lastRow_.get(), 0, c));
+    }
+    if (row.size() == names.size()) return row;
+  }
   std::string sql = "SELECT ";
   for (size_t i = 0; i < names.size(); ++i) sql += (i ? ",\"" : "\"") + names[i] + "\"";
   sql += " FROM \"" + table + "\" WHERE \"" + key->second + "\"=$1";

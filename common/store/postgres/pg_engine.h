@@ -69,11 +69,12 @@ class PgEngine : public StoreEngine {
                                  std::string_view forErrors);
   // `sql` with "RETURNING <key>" when it inserts into a table with a key column.
   // `table` receives the table when it has one, else "".
-  std::string WithReturnedKey(const std::string& sql, std::string& table);
+  // `wholeRow`: "RETURNING *" (a recordset's insert, whose row is read back at once).
+  std::string WithReturnedKey(const std::string& sql, std::string& table, bool wholeRow);
   // Runs an insert into `table` (which has a key column).
   std::shared_ptr<pg_result> Insert(const std::string& sql, const std::vector<const char*>& params,
                                     std::string_view forErrors, const std::string& table);
-  void KeepReturnedKey(pg_result* res, const std::string& table);
+  void KeepReturnedKey(const std::shared_ptr<pg_result>& res, const std::string& table, bool wholeRow);
   std::vector<std::string> NamesOf(const char* sql);
   void SetUpSession();
   // Whether the connection still stands. A server that said goodbye while the
@@ -102,6 +103,7 @@ class PgEngine : public StoreEngine {
   std::unordered_map<std::string, std::string> keys_;      // table -> its key column ("" none)
   std::int64_t lastId_ = 0;
   std::string lastTable_;
+  std::shared_ptr<pg_result> lastRow_;  // the row a recordset's last insert returned
   bool inTransaction_ = false;
   std::string lastState_;  // SQLSTATE of the last failure
   // Which counts the server keeps: -1 not asked yet, else a sum of these.
