@@ -10,7 +10,6 @@
 
 #include "common/core/gbk.h"
 #include "common/store/postgres/pg_claims.h"
-#include "common/store/postgres/pg_kind_union.h"
 #include "common/platform/clock.h"
 #include "common/store/fulltext_plan.h"
 #include "common/store/quoted_name.h"
@@ -371,11 +370,6 @@ std::shared_ptr<PGresult> PgEngine::Insert(const std::string& sql, const std::ve
 
 void PgEngine::PlanQuery(JetTranslation& tr) {
   if (!tr.isQuery) return;
-  // A newest-first page of several kinds: one ordered walk per kind.
-  if (std::string byKind = pgplan::PlanKindUnion(tr.sql); !byKind.empty()) {
-    tr.sql = std::move(byKind);
-    return;
-  }
   std::string planned = fulltext::PlanKeptCount(tr.sql);
   const bool byDay = planned.empty();
   if (byDay) planned = fulltext::PlanKeptDayCount(tr.sql);
