@@ -90,6 +90,11 @@ void UpgradeServerWordIndex(Connection& db) {
   if (!subscriptions) Run(db, "analyze blogstab");
 }
 
+bool IsServerWordIndexObject(std::string_view name) {
+  return strcasecmp(std::string(name).c_str(), "newstab_terms") == 0 ||
+         strcasecmp(std::string(name).c_str(), "blogstab_terms") == 0;
+}
+
 std::optional<std::vector<std::string>> PgServerWords::FirstRow(const std::string& sql) {
   try {
     auto res = engine_.Run(sql, {}, "");

@@ -14,6 +14,7 @@
 // (fulltext::PlanServerWords writes such searches).
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/store/fulltext_plan.h"
@@ -24,6 +25,9 @@ class PgEngine;
 // Makes the functions and the indexes when the server lacks them (building an index
 // reads every item once); nothing is issued when they are present. Throws StoreError.
 void UpgradeServerWordIndex(Connection& db);
+
+// Whether `name` is one of these indexes (newstab_terms, blogstab_terms).
+bool IsServerWordIndexObject(std::string_view name);
 
 // The word plan's questions, asked on one engine's connection.
 class PgServerWords : public fulltext::ServerWords {
