@@ -183,6 +183,8 @@ int OnServer(std::string conninfo, const std::string& filled, bool scans) {
     ServerExec(conninfo, "DROP INDEX IF EXISTS blogstab_terms");
     Connection server(StoreLocation{"", conninfo});
     before = SearchAll(server, settings, "scan ");
+    std::printf("10,000 inserts through append/post without the index: %.0f ms (wall)\n",
+                bench::InsertItems(server, 10000).wallMs);
     const double sizeBefore = ServerMegaBytes(conninfo, indexes);
     const bench::Took took = bench::Time([&] {
       Connection upgraded(StoreLocation{"", conninfo});
@@ -195,8 +197,8 @@ int OnServer(std::string conninfo, const std::string& filled, bool scans) {
   const std::vector<Figures> after = SearchAll(server, settings, "index");
   for (size_t i = 0; i < before.size() && i < after.size(); ++i)
     if (before[i].found != after[i].found) std::printf("search %zu: COUNTS DIFFER %d %d\n", i, before[i].found, after[i].found);
-  std::printf("10,000 inserts through append/post (CPU) with the index: %.0f ms\n",
-              bench::InsertItems(server, 10000).cpuMs);
+  std::printf("10,000 inserts through append/post with the index: %.0f ms (wall)\n",
+              bench::InsertItems(server, 10000).wallMs);
   return 0;
 }
 
