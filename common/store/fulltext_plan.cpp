@@ -465,6 +465,9 @@ struct ServerMemory {
 std::mutex g_serverMutex;
 std::map<const ServerWords*, ServerMemory> g_servers;
 
+// How many items a server reads in its own order for one it is led to by the index.
+constexpr double kServerCandidateCost = 8;
+
 const char* TermsOf(const Family& family) {
   return &family == &kItems ? "newsdesk_terms(bt, title, nrzy, source)" : "newsdesk_terms(title, source)";
 }
@@ -505,11 +508,22 @@ std::int64_t ServerCountUpTo(ServerWords& server, const Family& family, const st
       (it->second.count <= it->second.bound || it->second.bound >= bound))
     return std::min(it->second.count, bound + 1);
   if (counts.size() > 2000) counts.clear();
-  const auto row = server.FirstRow("SELECT count(*) FROM (SELECT 1 FROM " + std::string(family.table) + " WHERE " +
-                                   TermsOf(family) + " @@ (" + terms + ") LIMIT " + std::to_string(bound + 1) +
-                                   ") AS c");
-  if (!row || row->empty()) return -1;
-  WordCount c{std::atoll((*row)[0].c_str()), bound, Clock::now()};
+  const std::string lookUp =
+      "SELECT 1 FROM " + std::string(family.table) + " WHERE " + TermsOf(family) + " @@ (" + terms + ")";
+  // Counting a common word's items costs as much as reading them: where the server's
+  // statistics of the terms put the word far above the bound, it is not counted.
+  const auto plan = server.FirstRow("EXPLAIN (FORMAT JSON) " + lookUp);
+  const std::string rowsKey = "\"Plan Rows\": ";
+  const size_t estimate = plan && !plan->empty() ? (*plan)[0].find(rowsKey) : std::string::npos;
+  std::int64_t found = -1;
+  if (estimate != std::string::npos && std::atof((*plan)[0].c_str() + estimate + rowsKey.size()) > 4.0 * bound) {
+    found = bound + 1;
+  } else {
+    const auto row = server.FirstRow("SELECT count(*) FROM (" + lookUp + " LIMIT " + std::to_string(bound + 1) + ") AS c");
+    if (!row || row->empty()) return -1;
+    found = std::atoll((*row)[0].c_str());
+  }
+  WordCount c{found, bound, Clock::now()};
   counts[key] = c;
   return c.count;
 }
@@ -572,7 +586,12 @@ std::string PlanWordsOnServer(ServerWords& server, const Statement& st, WordPlan
     bool served = !terms.empty();
     if (served && plan == WordPlan::ByFrequency) {
       const double limit = LimitAfter(st, unit.e);
-      const std::int64_t bound = std::min<double>(IndexBound(archive, share, limit), std::max(1000.0, named));
+      // A server reads an item it is led to by the index several times slower than one
+      // in its own order (a row found through the index, joined, then tested), so the
+      // index leads only where it leaves a small part of the items to read.
+      const double serverRows = std::max(1000.0, archive.rows * share / kServerCandidateCost);
+      const std::int64_t bound =
+          std::min<double>({static_cast<double>(IndexBound(archive, share, limit)), std::max(1000.0, named), serverRows});
       const std::int64_t count = ServerCountUpTo(server, *family, terms, bound);
       served = count >= 0 && count < bound;
     }
