@@ -466,7 +466,7 @@ std::mutex g_serverMutex;
 std::map<const ServerWords*, ServerMemory> g_servers;
 
 // How many items a server reads in its own order for one it is led to by the index.
-constexpr double kServerCandidateCost = 8;
+constexpr double kServerCandidateCost = 10;
 
 const char* TermsOf(const Family& family) {
   return &family == &kItems ? "newsdesk_terms(bt, title, nrzy, source)" : "newsdesk_terms(title, source)";
@@ -511,12 +511,12 @@ std::int64_t ServerCountUpTo(ServerWords& server, const Family& family, const st
   const std::string lookUp =
       "SELECT 1 FROM " + std::string(family.table) + " WHERE " + TermsOf(family) + " @@ (" + terms + ")";
   // Counting a common word's items costs as much as reading them: where the server's
-  // statistics of the terms put the word far above the bound, it is not counted.
+  // statistics of the terms put the word above the bound, it is not counted.
   const auto plan = server.FirstRow("EXPLAIN (FORMAT JSON) " + lookUp);
   const std::string rowsKey = "\"Plan Rows\": ";
   const size_t estimate = plan && !plan->empty() ? (*plan)[0].find(rowsKey) : std::string::npos;
   std::int64_t found = -1;
-  if (estimate != std::string::npos && std::atof((*plan)[0].c_str() + estimate + rowsKey.size()) > 4.0 * bound) {
+  if (estimate != std::string::npos && std::atof((*plan)[0].c_str() + estimate + rowsKey.size()) > bound) {
     found = bound + 1;
   } else {
     const auto row = server.FirstRow("SELECT count(*) FROM (" + lookUp + " LIMIT " + std::to_string(bound + 1) + ") AS c");
@@ -588,7 +588,7 @@ std::string PlanWordsOnServer(ServerWords& server, const Statement& st, WordPlan
       const double limit = LimitAfter(st, unit.e);
       // A server reads an item it is led to by the index several times slower than one
       // in its own order (a row found through the index, joined, then tested), so the
-      // index leads only where it leaves a small part of the items to read.
+      // index leads only where it leaves a tenth of the items or fewer to read.
       const double serverRows = std::max(1000.0, archive.rows * share / kServerCandidateCost);
       const std::int64_t bound =
           std::min<double>({static_cast<double>(IndexBound(archive, share, limit)), std::max(1000.0, named), serverRows});
