@@ -10,8 +10,13 @@
 // Then 10,000 inserts through append/post on both copies: the cost of keeping the
 // index and the counts. Medians of three runs (one where a run takes seconds).
 //
-//   bench_search_bench [--items N] [--no-scan] [filled news.mdb]
+//   bench_search_bench [--items N] [--no-scan] [--server=<libpq conninfo>|--server=own] [filled news.mdb]
 // --no-scan measures the upgraded copy only (the scans of 5,000,000 items take long).
+// --server measures a server database filled from the filled file (once; "own": a
+// throwaway server of the benchmark's own, filled at every run): the searches without
+// the index of terms (dropped), its build (timed, with the growth of the table's
+// indexes), and the searches with it; with --no-scan only the latter.
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -23,6 +28,8 @@
 
 #include "bench/support/bench_database.h"
 #include "bench/support/item_inserts.h"
+#include "bench/support/server_database.h"
+#include "bench/support/throwaway_server.h"
 #include "bench/support/timing.h"
 #include "client/main_window/search_panel.h"
 #include "client/pages/page_state.h"
@@ -30,11 +37,15 @@
 #include "common/platform/clock.h"
 #include "common/platform/program_folder.h"
 #include "common/store/connection.h"
+#include "common/store/store_location.h"
 #include "common/store/upgrade_schema.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// On a server the work is the server's: its time is the wall time of the answer.
+bool g_wall = false;
 
 double Ms(const std::function<void()>& work) {
   std::vector<bench::Took> times;
@@ -42,7 +53,7 @@ double Ms(const std::function<void()>& work) {
     times.push_back(bench::Time(work));
     if (r == 0 && times[0].wallMs > 2000) runs = 1;
   }
-  return bench::Median(times).cpuMs;
+  return g_wall ? bench::Median(times).wallMs : bench::Median(times).cpuMs;
 }
 
 double MegaBytes(const std::string& path) {
@@ -108,10 +119,94 @@ Figures Search(Connection& db, const PageSettings& settings, const Word& word, c
   return f;
 }
 
+// One statement of the server's own, for what the programs' statements do not say.
+void ServerExec(const std::string& conninfo, const std::string& sql) {
+  PGconn* pg = PQconnectdb(conninfo.c_str());
+  PGresult* res = PQexec(pg, sql.c_str());
+  const ExecStatusType status = PQresultStatus(res);
+  if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
+    std::fprintf(stderr, "%s: %s\n", sql.c_str(), PQerrorMessage(pg));
+  PQclear(res);
+  PQfinish(pg);
+}
+
+double ServerMegaBytes(const std::string& conninfo, const std::string& what) {
+  PGconn* pg = PQconnectdb(conninfo.c_str());
+  PGresult* res = PQexec(pg, what.c_str());
+  const double mb = PQresultStatus(res) == PGRES_TUPLES_OK ? std::atof(PQgetvalue(res, 0, 0)) / 1e6 : 0;
+  PQclear(res);
+  PQfinish(pg);
+  return mb;
+}
+
+const Word kWords[] = {{"common word", "市场"}, {"rare word", "台风"}, {"one character", "市"},
+                       {"two characters", "政策"}, {"Latin word", "Typhoon"}};
+const Scope kScopes[] = {{"news titles", "所有新闻"}, {"microblog texts", "所有微博"}, {"subscriptions", "所有订阅"}};
+
+std::vector<Figures> SearchAll(Connection& db, const PageSettings& settings, const char* what) {
+  std::vector<Figures> all;
+  for (const auto& scope : kScopes)
+    for (const auto& word : kWords)
+      for (int days : {0, 3}) {
+        char line[160];
+        std::snprintf(line, sizeof line, "%s, %s (%s), %s", scope.what, word.what, word.text,
+                      days ? "last 3 days" : "whole archive");
+        all.push_back(Search(db, settings, word, scope, days));
+        std::printf("%-58s %s %8.1f %8.1f %8.1f  rows %7d\n", line, what, all.back().count, all.back().page,
+                    all.back().overview, all.back().found);
+        std::fflush(stdout);
+      }
+  return all;
+}
+
+// The searches on a server database: without the index of terms, its build, with it.
+int OnServer(std::string conninfo, const std::string& filled, bool scans) {
+  std::unique_ptr<bench::ThrowawayServer> own;
+  if (conninfo == "own") {
+    own = std::make_unique<bench::ThrowawayServer>();
+    conninfo = own->NewDatabase("search");
+  }
+  bench::EnsureServerFilled(filled, conninfo);
+  PageSettings settings;
+  settings.productName = "Vesko新闻定制"_gbk;
+  settings.useProxy = true;
+  const std::string indexes =
+      "SELECT sum(pg_relation_size(indexrelid)) FROM pg_index WHERE indrelid IN ('newstab'::regclass, "
+      "'blogstab'::regclass)";
+  g_wall = true;
+  std::printf("%d items on the server; wall ms: forum-style count | page 1 (200 rows) | "
+              "overview with the filter; rows counted\n",
+              bench::Items());
+  std::vector<Figures> before;
+  if (scans) {
+    ServerExec(conninfo, "DROP INDEX IF EXISTS newstab_terms");
+    ServerExec(conninfo, "DROP INDEX IF EXISTS blogstab_terms");
+    Connection server(StoreLocation{"", conninfo});
+    before = SearchAll(server, settings, "scan ");
+    std::printf("10,000 inserts through append/post without the index: %.0f ms (wall)\n",
+                bench::InsertItems(server, 10000).wallMs);
+    const double sizeBefore = ServerMegaBytes(conninfo, indexes);
+    const bench::Took took = bench::Time([&] {
+      Connection upgraded(StoreLocation{"", conninfo});
+      UpgradeSchema(upgraded, {});
+    });
+    std::printf("schema upgrade with the index build of %d items: %.1f s; the item tables' indexes %.0f MB -> %.0f MB\n",
+                bench::Items(), took.wallMs / 1000, sizeBefore, ServerMegaBytes(conninfo, indexes));
+  }
+  Connection server(StoreLocation{"", conninfo});
+  const std::vector<Figures> after = SearchAll(server, settings, "index");
+  for (size_t i = 0; i < before.size() && i < after.size(); ++i)
+    if (before[i].found != after[i].found) std::printf("search %zu: COUNTS DIFFER %d %d\n", i, before[i].found, after[i].found);
+  std::printf("10,000 inserts through append/post with the index: %.0f ms (wall)\n",
+              bench::InsertItems(server, 10000).wallMs);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   bench::TakeItemsOption(argc, argv);
+  const std::string serverArgument = bench::ServerArgument(argc, argv);
   bool scans = true;
   if (argc > 1 && std::strcmp(argv[1], "--no-scan") == 0) {
     scans = false;
@@ -127,6 +222,7 @@ int main(int argc, char** argv) {
   fs::create_directories(home + "image");
   SetProgramFolder(home);
   SetFixedNow(bench::FillNow());
+  if (!serverArgument.empty()) return OnServer(serverArgument, filled, scans);
 
   if (!fs::exists(indexCopy)) {
     bench::CopyDatabase(filled, indexCopy);
@@ -153,9 +249,8 @@ int main(int argc, char** argv) {
   PageSettings settings;
   settings.productName = "Vesko新闻定制"_gbk;
   settings.useProxy = true;
-  const Word words[] = {{"common word", "市场"}, {"rare word", "台风"}, {"one character", "市"},
-                        {"two characters", "政策"}, {"Latin word", "Typhoon"}};
-  const Scope scopes[] = {{"news titles", "所有新闻"}, {"microblog texts", "所有微博"}, {"subscriptions", "所有订阅"}};
+  const auto& words = kWords;
+  const auto& scopes = kScopes;
 
   std::printf("%d items; CPU ms: forum-style count | page 1 (200 rows) | overview with the filter; rows counted\n",
               bench::Items());

@@ -137,7 +137,10 @@ void EnsureServerFilled(const std::string& filled, const std::string& conninfo) 
       Exec(pg, std::string("SELECT setval(pg_get_serial_sequence('") + t.name + "','" + key + "'), (SELECT max(" +
                    key + ") FROM " + t.name + "))");
     }
-    for (const auto& statement : indexes) Exec(pg, statement);
+    // The index of the items' terms is left to the next schema upgrade, which the
+    // search benchmark times.
+    for (const auto& statement : indexes)
+      if (statement.find("newsdesk_terms") == std::string::npos) Exec(pg, statement);
     Exec(pg, "ALTER TABLE newstab ENABLE TRIGGER USER");
     if (KeepsCounts(pg, "newstab_counts")) {
       Exec(pg, "DELETE FROM newstab_counts");

@@ -23,7 +23,9 @@
 //
 // Statements over other tables, joins, and engines or files without the index stay
 // as they are.
+#include <optional>
 #include <string>
+#include <vector>
 
 struct sqlite3;
 
@@ -40,6 +42,23 @@ enum class WordPlan {
 // is made again before each run, never kept.
 std::string PlanQuery(sqlite3* db, const std::string& sql, WordPlan plan = WordPlan::ByFrequency,
                       bool* restsOnRows = nullptr);
+
+// A server's index of the items' terms (postgres/pg_word_index.h), as the plan of a
+// server's statements asks it. What it tells is kept for a minute per object.
+class ServerWords {
+ public:
+  virtual ~ServerWords();
+  // The first row of a query, its columns as texts; nullopt when it fails or has none.
+  virtual std::optional<std::vector<std::string>> FirstRow(const std::string& sql) = 0;
+  // Whether `table` (newstab, blogstab) has the index of terms.
+  virtual bool HasIndex(const std::string& table) = 0;
+};
+
+// The word conditions of a server's statement (strpos(lower(col),lower('word'))<>0,
+// alone or joined by "or") as PlanQuery writes them on a file: where the word is rare
+// enough, (id IN (SELECT id FROM <table> WHERE newsdesk_terms(<columns>) @@
+// (newsdesk_word_terms(<the word as the statement lowers it>))) AND <the condition>).
+std::string PlanServerWords(const std::string& sql, ServerWords& server, WordPlan plan = WordPlan::ByFrequency);
 
 // A whole-archive count as above ("select count(1) [as x] from newstab|clsnewstab"
 // naming only the keyword, the kind and the category), in either engine's text,

@@ -11,6 +11,7 @@
 #include "common/store/postgres/pg_day_counts.h"
 #include "common/store/postgres/pg_index_forms.h"
 #include "common/store/postgres/pg_kept_counts.h"
+#include "common/store/postgres/pg_word_index.h"
 #include "common/store/postgres/pg_seen_state.h"
 #include "common/store/shipped_layout.h"
 
@@ -367,13 +368,14 @@ class Upgrade {
     // The full-text index of the items and the kept counts (fulltext_schema.h),
     // built once for a file that lacks them. Without them (a SQLite without FTS5)
     // the statements read the items as they always did.
-    // A server searches as it always did (the index is the file's) and keeps the
-    // counts by a trigger of its own (postgres/pg_kept_counts.h), and counts per day
-    // for the counts of a date window (postgres/pg_day_counts.h).
+    // A server keeps the counts by a trigger of its own (postgres/pg_kept_counts.h),
+    // counts per day for the counts of a date window (postgres/pg_day_counts.h), and
+    // an index of the items' terms of its own (postgres/pg_word_index.h).
     try {
       if (db_.OnServer()) {
         UpgradeServerCounts(db_);
         UpgradeServerDayCounts(db_);
+        UpgradeServerWordIndex(db_);
       } else {
         UpgradeFulltext(db_, progress_);
       }

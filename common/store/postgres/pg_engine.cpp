@@ -10,6 +10,7 @@
 
 #include "common/core/gbk.h"
 #include "common/store/postgres/pg_claims.h"
+#include "common/store/postgres/pg_word_index.h"
 #include "common/platform/clock.h"
 #include "common/store/fulltext_plan.h"
 #include "common/store/quoted_name.h"
@@ -207,6 +208,7 @@ void PgEngine::SetUpSession() {
   PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
   PQsetClientEncoding(conn_, "UTF8");
   keptCounts_ = -1;
+  if (words_) words_->Forget();
   // Every run is planned for its own values: the programs' clock ($1) decides how
   // many items a date range holds, and a plan made once for any value (a generic
   // plan) may walk the whole archive where the range holds a few.
@@ -373,7 +375,11 @@ void PgEngine::PlanQuery(JetTranslation& tr) {
   std::string planned = fulltext::PlanKeptCount(tr.sql);
   const bool byDay = planned.empty();
   if (byDay) planned = fulltext::PlanKeptDayCount(tr.sql);
-  if (planned.empty()) return;
+  if (planned.empty()) {
+    if (!words_) words_ = std::make_unique<PgServerWords>(*this);
+    tr.sql = fulltext::PlanServerWords(tr.sql, *words_);
+    return;
+  }
   if (keptCounts_ < 0) {
     auto res = Run("SELECT relname FROM pg_class WHERE relname IN ('newstab_counts', 'newstab_daycounts') AND "
                    "relnamespace = current_schema()::regnamespace",
@@ -602,6 +608,7 @@ void PgEngine::ForgetStatements() {
   prepared_.clear();
   keys_.clear();
   keptCounts_ = -1;
+  if (words_) words_->Forget();
 }
 
 bool PgEngine::Notify(const std::string& channelUtf8) {

@@ -20,6 +20,7 @@
 
 #include "common/store/store_engine.h"
 
+class PgServerWords;
 struct pg_conn;
 struct pg_result;
 
@@ -33,7 +34,8 @@ class PgEngine : public StoreEngine {
 
   JetTarget Target() const override { return JetTarget::Postgres; }
   // Whole-archive counts read the kept counts (pg_kept_counts.h), and counts of a date
-  // window the counts per day (pg_day_counts.h), where the server has them.
+  // window the counts per day (pg_day_counts.h), where the server has them; searches
+  // of item text the index of terms (pg_word_index.h).
   void PlanQuery(JetTranslation& tr) override;
   int Execute(const JetTranslation& tr, std::string_view jet) override;
   void Query(const JetTranslation& tr, std::string_view jet, Recordset::Impl& out) override;
@@ -61,6 +63,7 @@ class PgEngine : public StoreEngine {
 
  private:
   friend class PgClaims;  // runs the server's own statements of the claims
+  friend class PgServerWords;  // asks how many items hold a word
   // The notifications libpq has read and not yet handed out; frees them.
   int TakeNotifications();
   // Runs `sql` with text parameters (nullptr is NULL); the result is tuples or a
@@ -113,4 +116,5 @@ class PgEngine : public StoreEngine {
   std::chrono::milliseconds reconnectWait_{0};
   std::uint64_t returnsAtFailure_ = 0;  // ServerReturns() when the last attempt failed
   bool heldOff_ = false;                // the last Reconnected() waited out the back-off
+  std::unique_ptr<PgServerWords> words_;  // the index of terms (pg_word_index.h)
 };

@@ -1,0 +1,278 @@
+// The index of the items' terms on a server: its functions cut text into the terms of
+// the file's tokenizer, and a search through the index gives exactly the rows of the
+// scan, for real Chinese text and words of every shape; the plan follows the word's
+// frequency; the schema upgrade builds the index once.
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/core/gbk.h"
+#include "common/store/cjk_tokenizer.h"
+#include "common/store/connection.h"
+#include "common/store/fulltext_plan.h"
+#include "common/store/jet_sql.h"
+#include "common/store/upgrade_schema.h"
+#include "tests/support/pg_cluster.h"
+#include "tests/support/real_fixtures.h"
+#include "tests/support/search_words.h"
+
+namespace {
+
+// The server's own text, run by a plain libpq connection beside the store.
+class Server : public fulltext::ServerWords {
+ public:
+  explicit Server(const std::string& conninfo) : conn_(PQconnectdb(conninfo.c_str()), PQfinish) {
+    PQsetClientEncoding(conn_.get(), "UTF8");
+  }
+  bool Ok() const { return PQstatus(conn_.get()) == CONNECTION_OK; }
+
+  // Every row's columns (NULL as "").
+  std::vector<std::vector<std::string>> Rows(const std::string& sql, const std::vector<std::string>& params = {}) {
+    std::vector<const char*> values;
+    for (const auto& p : params) values.push_back(p.c_str());
+    std::unique_ptr<PGresult, void (*)(PGresult*)> res(
+        PQexecParams(conn_.get(), sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(), nullptr,
+                     nullptr, 0),
+        PQclear);
+    const ExecStatusType status = PQresultStatus(res.get());
+    EXPECT_TRUE(status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK)
+        << PQresultErrorMessage(res.get()) << sql;
+    std::vector<std::vector<std::string>> rows(PQntuples(res.get()));
+    for (int r = 0; r < PQntuples(res.get()); ++r)
+      for (int c = 0; c < PQnfields(res.get()); ++c) rows[r].emplace_back(PQgetvalue(res.get(), r, c));
+    return rows;
+  }
+  std::vector<std::string> Column(const std::string& sql, const std::vector<std::string>& params = {}) {
+    std::vector<std::string> column;
+    for (const auto& row : Rows(sql, params)) column.push_back(row.empty() ? "" : row[0]);
+    return column;
+  }
+
+  std::optional<std::vector<std::string>> FirstRow(const std::string& sql) override {
+    const auto rows = Rows(sql);
+    if (rows.empty()) return std::nullopt;
+    return rows[0];
+  }
+  bool HasIndex(const std::string& table) override { return table == "newstab" || table == "blogstab"; }
+
+ private:
+  std::unique_ptr<PGconn, void (*)(PGconn*)> conn_;
+};
+
+// The terms as a sorted set: the file's, and the server's of a text or of a word.
+std::set<std::string> FileTerms(const std::string& text) {
+  const auto terms = cjk::TermsOfText(text);
+  return {terms.begin(), terms.end()};
+}
+std::set<std::string> Split(const std::string& text, const std::string& by) {
+  std::set<std::string> parts;
+  for (size_t at = 0; at <= text.size();) {
+    const size_t end = std::min(text.find(by, at), text.size());
+    if (end > at) parts.insert(text.substr(at, end - at));
+    at = end + by.size();
+  }
+  return parts;
+}
+// The file's index expression ("a" AND "b"*) in the server's words ('a' & 'b':*).
+std::set<std::string> FileWordTerms(const std::string& word) {
+  std::set<std::string> terms;
+  for (std::string t : Split(cjk::MatchExpression(word), " AND ")) {
+    for (char& c : t)
+      if (c == '"') c = '\'';
+    if (t.back() == '*') t.insert(t.size() - 1, ":");
+    terms.insert(t);
+  }
+  return terms;
+}
+
+std::string Sql(const std::string& text) {
+  std::string r = "'";
+  for (char c : text) r += c == '\'' ? std::string("''") : std::string(1, c);
+  return r + "'";
+}
+
+// The search panel's word conditions (title words in the three scopes, the source),
+// on their own and in the forum-style counts and pages.
+std::vector<std::string> SearchStatements(const std::string& word) {
+  const std::string q = Sql(word);
+  const std::string titles = " ( instr(1,LCase(bt),LCase(" + q + "),0)<>0 or instr(1,LCase(title),LCase(" + q +
+                             "),0)<>0)";
+  return {
+      "select id from newstab where " + titles + " order by id",
+      "select id from newstab where  ( instr(1,LCase(bt),LCase(" + q + "),0)<>0 or instr(1,LCase(nrzy),LCase(" + q +
+          "),0)<>0) order by id",
+      "select id from blogstab where 1=1  and   instr(1,LCase(title),LCase(" + q + "),0)<>0  order by id",
+      "select id from newstab where dtime>=#2026-01-01# and  instr(1,LCase(source),LCase(" + q + "),0)<>0  order by id",
+      "select count(1) as tot from clsnewstab where  newstype<>'微博'  and newstype in ('新闻','博客','论坛')  and "
+      "dtime>=#2026-03-01 12:00:00# and dtime<#2030-01-01# and " + titles,
+      "select top 200 id from clsnewstab where newstype='微博' and dtime>=#2000-01-01# and dtime<#2030-01-01# and " +
+          titles + " order by dtime desc, id",
+  };
+}
+
+// The lines as a server holds text: UTF-8 (the programs convert the GBK of pages at
+// the store's edge; a line that is neither is left out).
+std::vector<std::string> ServerLines() {
+  std::vector<std::string> lines;
+  for (const auto& line : TextLines()) {
+    if (IsValidUtf8(line)) {
+      lines.push_back(line);
+    } else {
+      const std::string converted = GbkToUtf8(line);
+      if (IsValidUtf8(converted) && converted.find('\0') == std::string::npos) lines.push_back(converted);
+    }
+  }
+  return lines;
+}
+
+const char* const kKinds[] = {"新闻", "微博", "新闻", "博客", "论坛", "新闻"};
+
+class StoreServerWords : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PgCluster* cluster = PgCluster::Get();
+    if (!cluster) GTEST_SKIP() << PgCluster::SkipReason();
+    conninfo = cluster->NewShippedDatabase();
+    store = std::make_unique<Connection>(StoreLocation{"", conninfo});
+    ASSERT_TRUE(UpgradeSchema(*store, {}));
+    server = std::make_unique<Server>(conninfo);
+    ASSERT_TRUE(server->Ok());
+  }
+
+  // A few thousand items of the lines, as the file's proof stores them.
+  void StoreItems() {
+    lines = ServerLines();
+    std::mt19937 rnd(31);
+    const char* sources[] = {"新浪网", "Reuters 路透", "BBC中文网", "东方财富", "it's news"};
+    server->Rows("BEGIN");
+    const size_t items = std::min<size_t>(3000, lines.size() + 500);
+    for (size_t i = 0; i < items; ++i) {
+      const std::string bt = CutChars(lines[rnd() % lines.size()], 90);
+      const std::string nrzy = lines[rnd() % lines.size()];
+      const std::string dtime = "2026-0" + std::to_string(1 + i % 9) + (i % 7 == 3 ? "-01 18:30:00" : "-01 00:00:00");
+      server->Rows("insert into newstab(keyword,title,bt,nrzy,source,dtime,newstype,zt) values('k',$1,$2,$3,$4,$5,$6,0)",
+                   {"<em>" + bt + "</em>", bt, nrzy, sources[rnd() % 5], dtime, kKinds[i % 6]});
+      if (i % 3 == 0)
+        server->Rows("insert into blogstab(keyid,title,source,dtime,zt) values(1,$1,$2,'2026-01-01 00:00:00',0)",
+                     {bt, sources[rnd() % 5]});
+    }
+    server->Rows("COMMIT");
+    // What the server's autovacuum does after so many new rows: the planner's
+    // statistics, without which it takes a table of thousands for a few rows.
+    server->Rows("analyze newstab");
+    server->Rows("analyze blogstab");
+  }
+
+  // The ids (or the count) a statement gives.
+  std::vector<std::string> Ids(const std::string& sql) { return server->Column(sql); }
+
+  std::string conninfo;
+  std::unique_ptr<Connection> store;
+  std::unique_ptr<Server> server;
+  std::vector<std::string> lines;
+};
+
+// The server's functions give the file tokenizer's terms of every line, and the
+// terms the file looks for of every word.
+TEST_F(StoreServerWords, TermsAreThoseOfTheFile) {
+  if (RealFixturesDir().empty()) std::cout << "real fixtures absent: own text only\n";
+  // Lines spread over all of them (every one takes a statement).
+  const auto lines = ServerLines();
+  for (size_t i = 0; i < lines.size(); i += 1 + lines.size() / 3000) {
+    const auto terms =
+        server->Column("select array_to_string(tsvector_to_array(newsdesk_terms($1)), chr(10))", {lines[i]});
+    ASSERT_EQ(terms.size(), 1u);
+    EXPECT_EQ(Split(terms[0], "\n"), FileTerms(lines[i])) << lines[i];
+  }
+  for (const auto& word : SearchWords(ServerLines())) {
+    // The word as a search lowers it: only ASCII letters differ from the file's word.
+    const auto query = server->Column("select coalesce(newsdesk_word_terms(lower($1 collate \"C\"))::text, '')", {word});
+    ASSERT_EQ(query.size(), 1u);
+    EXPECT_EQ(Split(query[0], " & "), FileWordTerms(word)) << word;
+  }
+}
+
+// The proof that the index serves the searches: for every word and scope, the rows
+// found with the index's candidates are the rows of the scan, before and after the
+// items change.
+TEST_F(StoreServerWords, IndexGivesTheRowsOfTheScan) {
+  StoreItems();
+  int served = 0, found = 0, many = 0;
+  const auto compare = [&](const std::vector<std::string>& words) {
+    for (const auto& word : words)
+      for (const auto& jet : SearchStatements(word)) {
+        const std::string scan = TranslateJet(jet, {}, JetTarget::Postgres).sql;
+        const std::string indexed = fulltext::PlanServerWords(scan, *server, fulltext::WordPlan::Index);
+        if (!cjk::MatchExpression(word).empty()) {
+          EXPECT_NE(indexed.find("@@"), std::string::npos) << indexed;
+          ++served;
+        }
+        const auto expected = Ids(scan);
+        EXPECT_EQ(Ids(indexed), expected) << word << "\n" << indexed;
+        found += !expected.empty() && expected[0] != "0";
+        many += expected.size() > 20 || (expected.size() == 1 && std::atoi(expected[0].c_str()) > 20);
+      }
+  };
+  compare(SearchWords(lines));
+  EXPECT_GT(served, 1000);
+  EXPECT_GT(found, 400);
+  EXPECT_GT(many, 50);
+  // Every change of an item reaches the index with it.
+  server->Rows("update newstab set bt='苹果公司 supermarket', title=title||' 新' where id % 7 = 0");
+  server->Rows("update newstab set nrzy=NULL, source='路透' where id % 11 = 0");
+  server->Rows("delete from newstab where id % 13 = 0");
+  server->Rows("update blogstab set title='市场 market' where id % 3 = 0");
+  server->Rows("analyze newstab");
+  compare({"苹果", "arke", "市场", "路透", "新", "MARKET"});
+  std::cout << served << " searches served by the index\n";
+}
+
+// A rare word is looked up in the index; a common one is left to the walk in time
+// order when the statement stops after a page. Through the store, either way, the
+// rows of the scan.
+TEST_F(StoreServerWords, RareWordsByTheIndexCommonWordsByTheWalk) {
+  server->Rows(
+      "insert into newstab(keyword,bt,title,dtime,newstype) select 'k', '常见标题' || case when i%4000=0 then "
+      "' 少见' else '' end, 't', timestamp '2026-11-01' + (i%30) * interval '1 day' + (i%86400) * interval '1 second', "
+      "'新闻' from generate_series(0, 9999) as i");
+  server->Rows("analyze newstab");
+  const struct {
+    const char* word;
+    bool page;  // a page of 200 newest rows, or a count
+    bool index;
+  } cases[] = {{"少见", true, true}, {"常见", true, false}, {"少见", false, true}};
+  for (const auto& c : cases) {
+    const std::string where = " where (instr(1,LCase(bt),LCase('" + std::string(c.word) +
+                              "'),0)<>0 or instr(1,LCase(title),LCase('" + c.word + "'),0)<>0)";
+    const std::string jet = c.page ? "select top 200 id from newstab" + where + " order by dtime desc, id"
+                                   : "select count(1) as tot from newstab" + where;
+    const std::string scan = TranslateJet(jet, {}, JetTarget::Postgres).sql;
+    const std::string planned = fulltext::PlanServerWords(scan, *server);
+    EXPECT_EQ(planned.find("@@") != std::string::npos, c.index) << planned;
+    std::vector<std::string> got;
+    for (Recordset rs = store->Open(Utf8ToGbk(jet)); !rs.Eof(); rs.Next()) got.push_back(rs.FieldAt(0).AsString());
+    EXPECT_EQ(got, Ids(scan)) << jet;
+  }
+}
+
+// The schema upgrade makes the index once: a second run issues nothing of it.
+TEST_F(StoreServerWords, UpgradeMakesTheIndexOnce) {
+  EXPECT_EQ(server->Column("select count(1) from pg_indexes where indexname in ('newstab_terms','blogstab_terms')"),
+            std::vector<std::string>{"2"});
+  std::vector<std::string> issued;
+  store->SetStatementObserver([&](std::string_view sql) {
+    if (sql.find("newsdesk_") != std::string_view::npos || sql.find("_terms") != std::string_view::npos)
+      issued.emplace_back(sql);
+  });
+  ASSERT_TRUE(UpgradeSchema(*store, {}));
+  EXPECT_TRUE(issued.empty()) << issued.front();
+}
+
+}  // namespace
