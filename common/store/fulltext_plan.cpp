@@ -665,7 +665,13 @@ std::optional<std::string> KindExpression(sqlite3* db, const std::string& kinds)
 // does not begin with a real date). A dtime text that begins with day D compares with
 // a bound that begins with another day as D compares with that day, so every item of a
 // day strictly between the bounds' days meets them all: those days are counted from
-// the index alone. The items of the bounds' own days (and "dx") are read and tested.
+// the index alone. The items of the bounds' own days are tested against the statement's
+// date conditions in the time index, without reading them: an item's day term is
+// "dD" exactly when its dtime is a text beginning with D, and such texts lie between
+// D and the next day's D+1 (a number sorts before every text, a blob after), so the
+// range [D, D+1) of the time index holding substr(dtime,1,10)=D are that day's items;
+// the index gives which of them hold the words and the kinds. The "dx" items (few or
+// none) are read and tested.
 
 // dtime compared with jet_now(), or with a text that begins with a real date.
 bool BeginsWithDay(const Statement& st, const Conjunct& c) {
@@ -687,25 +693,43 @@ std::string DayCount(const Statement& st, const std::vector<Conjunct>& bounds, c
                      const std::string& dates) {
   // The whole days lie after `after` and before `before` (texts "yyyy-mm-dd").
   std::string after = "date(" + ArchiveEnd(false) + ",'-1 day')", before = "date(" + ArchiveEnd(true) + ",'+1 day')";
-  std::string boundDays;  // the index terms of the bounds' days, as SQL
+  std::string boundTerms;  // the index terms of the bounds' days, as SQL
+  std::string boundDays;   // the bounds' days, one row each ("union" leaves each day once)
+  std::string from = "b.day", to = "date(b.day,'+1 day')";  // what of such a day the bounds leave
+  std::string inRange;
   bool lower = false, upper = false;
   for (const auto& b : bounds) {
-    const std::string day = "substr((" + TextOf(st, {b.b + 2, b.e}) + "),1,10)";
+    const std::string value = "(" + TextOf(st, {b.b + 2, b.e}) + ")";
+    const std::string day = "substr(" + value + ",1,10)";
     const bool isLower = st.Is(b.b + 1, ">") || st.Is(b.b + 1, ">=");
     (isLower ? after : before) += "," + day;
     (isLower ? lower : upper) = true;
-    boundDays += "||' OR \"d'||replace(" + day + ",'-','')||'\"'";
+    (isLower ? from : to) += "," + value;
+    // The statement's own condition, tested on each entry of the range ("+": not a
+    // bound of the range, which is the day's).
+    inRange += " and +newstab.dtime" + st.Sql().substr(st.End(b.b), st.End(b.e - 1) - st.End(b.b));
+    boundTerms += "||' OR \"d'||replace(" + day + ",'-','')||'\"'";
+    boundDays += (boundDays.empty() ? "select " : " union select ") + day + " as day";
   }
-  if (lower) after = "max(" + after + ")";
-  if (upper) before = "min(" + before + ")";
+  // (Of one value, max() and min() would be the aggregates.)
+  if (lower) after = "max(" + after + ")", from = "max(" + from + ")";
+  if (upper) before = "min(" + before + ")", to = "min(" + to + ")";
   const std::string wholeDays =
       "(with recursive d(x) as (select date(" + after + ",'+1 day') union all select date(x,'+1 day') from d where x<" +
       before + ") select coalesce(group_concat('\"d'||replace(x,'-','')||'\"',' OR '),'\"dnone\"') from d where x<" +
       before + ")";
   const std::string ofDays = Quoted("(" + match + ") AND {itemday} : (");
-  return "select count(1) from newstab_fts where newstab_fts MATCH (" + ofDays + "||" + wholeDays +
-         "||')'))+(select count(1) from newstab where id IN (select rowid from newstab_fts where newstab_fts MATCH (" +
-         ofDays + "||'\"dx\"'" + boundDays + "||')')) and " + dates;
+  // The bounds' days: of each, the range of the time index that the bounds leave (the
+  // days outside them leave none); the items holding the words and kinds from the index.
+  // (max() and min() of texts compare as dtime does; the range takes in its ends, the
+  // statement's own conditions decide, tested last: most entries fail the words.)
+  const std::string ofBoundDays =
+      "(select count(1) from (" + boundDays + ") b cross join newstab where newstab.dtime>=" + from +
+      " and newstab.dtime<=" + to + " and +newstab.id IN (select rowid from newstab_fts where newstab_fts MATCH (" + ofDays + "||'\"dnone\"'" +
+      boundTerms + "||')')) and substr(newstab.dtime,1,10)=b.day" + inRange + ")";
+  return "select count(1) from newstab_fts where newstab_fts MATCH (" + ofDays + "||" + wholeDays + "||')'))+" +
+         ofBoundDays + "+(select count(1) from newstab where id IN (select rowid from newstab_fts where newstab_fts MATCH (" +
+         ofDays + "||'\"dx\")')) and " + dates;
 }
 
 // "select count(1) as tot from newstab|clsnewstab where ..." whose conditions are word

@@ -319,6 +319,23 @@ TEST(StoreFulltextPlan, WordCountsFromTheIndexWhereItTellsEveryCondition) {
        "select count(1) as tot from newstab where dtime>now()-3 " + words, "days"},
       {"update newstab set dtime='2026-05-01 09:00:00' where id % 29 = 6",
        "select count(1) as tot from newstab where newstype='微博' and dtime<'2026-05-01 12:00:00' " + words, "days"},
+      // The overview's count line with the search panel's filter: the page's window
+      // from now and the panel's dates.
+      {"", news + " dtime>now()-2 and dtime>=#2000-01-01# and dtime<#2030-01-01# " + words, "days"},
+      {"", news + " dtime>now()-1 and dtime>=#2026-12-01# and dtime<#2030-01-01# " + words, "days"},
+      // A bound's day of items at every hour, and texts of no real day between that
+      // day and the next as texts ("2026-03-0z" lies between "2026-03-09" and
+      // "2026-03-10"), a day without time, the next day at midnight.
+      {"update newstab set dtime='2026-03-09 '||printf('%02d',id % 24)||':30:00' where id % 7 = 1",
+       news + " dtime>=#2026-03-09 12:00# and dtime<=#2026-03-10# " + words, "days"},
+      {"update newstab set dtime='2026-03-0z' where id % 31 = 8",
+       news + " dtime>=#2026-03-09 12:00# and dtime<=#2026-03-10# " + words, "days"},
+      {"update newstab set dtime='2026-03-10' where id % 37 = 9",
+       news + " dtime>#2026-03-09 12:30# and dtime<=#2026-03-10# " + words, "days"},
+      {"update newstab set dtime='2026-03-10 00:00:00' where id % 41 = 10",
+       news + " dtime>=#2026-03-09# and dtime<#2026-03-10# " + words, "days"},
+      {"", news + " dtime>=#2026-03-09 23:00# and dtime>#2026-03-09 06:00# and dtime<#2026-03-09 23:59# " + words,
+       "days"},  // one day for both ends
   };
   for (const auto& c : cases) {
     if (*c.change) Exec(h, c.change);
