@@ -16,6 +16,7 @@
 #include "common/core/datetime.h"
 #include "common/platform/clock.h"
 #include "common/store/cjk_tokenizer.h"
+#include "common/store/plan_checks.h"
 
 namespace fulltext {
 
@@ -512,26 +513,9 @@ std::string PlanCount(const Statement& st) {
 
 // ---- Counts of words, read from the index alone.
 
-// The rows of one query (all columns as text; NULL as nullopt).
-using Row = std::vector<std::optional<std::string>>;
-std::vector<Row> Rows(sqlite3* db, const std::string& sql) {
-  std::vector<Row> rows;
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
-    sqlite3_finalize(st);
-    return {Row{}};  // a row of no columns: the caller's checks fail
-  }
-  while (sqlite3_step(st) == SQLITE_ROW) {
-    Row row;
-    for (int c = 0; c < sqlite3_column_count(st); ++c) {
-      const unsigned char* v = sqlite3_column_text(st, c);
-      row.push_back(v ? std::optional<std::string>(reinterpret_cast<const char*>(v)) : std::nullopt);
-    }
-    rows.push_back(std::move(row));
-  }
-  sqlite3_finalize(st);
-  return rows;
-}
+// The rows of one query of the checks (all columns as text; NULL as nullopt).
+using Row = CheckRow;
+std::vector<Row> Rows(sqlite3* db, const std::string& sql) { return CheckedRows(db, sql); }
 
 std::int64_t Integer(sqlite3* db, const std::string& sql) {
   const auto rows = Rows(db, sql);
@@ -871,6 +855,7 @@ std::string PlanKeptDayCount(const std::string& sql) { return PlanDayCount(State
 
 std::string PlanQuery(sqlite3* db, const std::string& sql, WordPlan plan, bool* restsOnRows) {
   const Statement st(sql);
+  const CheckScope checks(db);
   if (restsOnRows) *restsOnRows = false;
   std::string planned = PlanCount(st);
   if (planned.empty()) {

@@ -351,7 +351,7 @@ TEST(StoreFulltextPlan, WordCountsFromTheIndexWhereItTellsEveryCondition) {
 
 // A count that the index answers because of what the archive holds now (its kinds,
 // categories, dates) is planned again at every run on the same connection: after the
-// archive changed it is the scan's number still.
+// archive changed (through this connection or another) it is the scan's number still.
 TEST(StoreFulltextPlan, ACountFromTheIndexFollowsTheArchiveOnOneConnection) {
   TempProgramFolder folder;
   Connection db(folder.DbPath());
@@ -369,14 +369,32 @@ TEST(StoreFulltextPlan, ACountFromTheIndexFollowsTheArchiveOnOneConnection) {
   auto scanned = [&] { return Ids(h, TranslateJet(count).sql).front(); };
   ASSERT_EQ(counted(), 40);
   ASSERT_NE(fulltext::PlanQuery(h, TranslateJet(count).sql).find("from newstab_fts"), std::string::npos);
-  const char* changes[] = {
-      "insert into newstab(keyword,newstype,bt,title,dtime) values('苹果','新闻','市场','市场','2025-12-31 08:00:00')",
-      "update newstab set newstype='新闻稿' where id % 4 = 0",  // a kind that holds another's term
-      "insert into newstab(keyword,newstype,bt,title,dtime) values('苹果',NULL,'市场','市场','2026-03-02 08:00:00')",
+  // The plan's checks are kept while the file is the same: changes committed by another
+  // connection, and changes of this one that a rollback took back, are seen too.
+  Connection other(folder.DbPath());
+  enum By { kThis, kOther, kRolledBack };
+  const struct {
+    By by;
+    const char* change;
+  } changes[] = {
+      {kOther, "insert into newstab(keyword,newstype,bt,title,dtime) values('苹果','新闻','市场','市场','2025-12-31 08:00:00')"},
+      {kThis, "delete from newstab where dtime<'2026-01-01'"},
+      {kOther, "update newstab set newstype='新闻稿' where id % 4 = 0"},  // a kind that holds another's term
+      {kRolledBack, "update newstab set newstype='论坛' where newstype='新闻稿'"},
+      {kThis, "update newstab set newstype='论坛' where newstype='新闻稿'"},
+      {kThis, "insert into newstab(keyword,newstype,bt,title,dtime) values('苹果',NULL,'市场','市场','2026-03-02 08:00:00')"},
   };
-  for (const char* change : changes) {
-    Exec(h, change);
-    EXPECT_EQ(counted(), scanned()) << change;
+  for (const auto& c : changes) {
+    EXPECT_EQ(counted(), scanned()) << "before: " << c.change;
+    if (c.by == kRolledBack) {
+      Exec(h, "begin");
+      Exec(h, c.change);
+      EXPECT_EQ(counted(), scanned()) << "in the transaction: " << c.change;
+      Exec(h, "rollback");
+    } else {
+      Exec(c.by == kOther ? other.Handle() : h, c.change);
+    }
+    EXPECT_EQ(counted(), scanned()) << c.change;
   }
 }
 
