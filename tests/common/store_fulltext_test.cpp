@@ -474,6 +474,55 @@ TEST(StoreFulltextPlan, RareWordsByTheIndexCommonWordsByTheWalk) {
   }
 }
 
+// The newest items of a category holding the words (an overview's block): where the
+// category and the words are common, the time index is walked once; rare words are
+// looked up in the index; a small category keeps the walks per keyword. The rows and
+// their order are those of the statement as written, with keywords written in another
+// case than the category lists them, a keyword listed twice, one in two categories.
+TEST(StoreFulltextPlan, TheNewestOfACategoryByTheTimeIndexWhereItReadsFewer) {
+  TempProgramFolder folder;
+  Connection db(folder.DbPath());
+  sqlite3* h = db.Handle();
+  Exec(h, "insert into clstab(clsid,cls,iord) values(1,'一',1),(2,'二',2),(3,'三',3)");
+  Exec(h, "insert into keystrings(keyword,clsid,isvalid) values('Apple',1,1),('橙子',1,1),('APPLE',1,1),('梨',2,1),"
+          "('橙子',3,1)");
+  Exec(h,
+       "with recursive n(i) as (select 0 union all select i+1 from n where i<2999) "
+       "insert into newstab(keyword,bt,title,dtime,newstype) select case when i%100=0 then '梨' when i%4=1 then "
+       "'apple' when i%2=1 then 'Apple' else '橙子' end, case when i%5<3 then '市场行情' else '今日' end || case when "
+       "i%1000=7 then '台风' else '' end, 't', datetime('2026-11-01', '+'||(i%30)||' days', '+'||(i*7%86400)||' "
+       "seconds'), case i%3 when 0 then '新闻' when 1 then '论坛' else '博客' end from n");
+  const std::string columns = "select top 10 keyword,title,bt,id,dtime,clsid,newstype from clsnewstab where ";
+  auto words = [](const char* w) {
+    return std::string(" and  ( instr(1,LCase(bt),LCase('") + w + "'),0)<>0 or instr(1,LCase(title),LCase('" + w +
+           "'),0)<>0)";
+  };
+  const std::string web = "newstype in ('论坛','博客','贴吧') and newstype<>'新闻' ";
+  const struct {
+    std::string where;
+    const char* plan;  // "walk" (the time index), "index" (the words looked up), "keywords"
+  } cases[] = {
+      {"newstype='新闻' and clsid=1" + words("市场"), "walk"},
+      {web + " and dtime>#2026-11-10 12:00# and dtime<#2026-11-25#" + words("市场") + "  and clsid=1", "walk"},
+      {web + words("市场") + " and clsid=3", "walk"},
+      {"newstype='新闻' and clsid=1" + words("台风"), "index"},
+      {"newstype='新闻' and clsid=2" + words("市场"), "keywords"},  // a small category
+      {"newstype='新闻' and clsid=1 and zt=0" + words("市场"), "keywords"},
+      {"newstype='新闻' and clsid=1", "keywords"},  // no words
+  };
+  for (const auto& c : cases) {
+    const std::string scan = TranslateJet(columns + c.where + " order by dtime  desc,id desc").sql;
+    const std::string planned = fulltext::PlanQuery(h, scan);
+    const std::string plan = planned.find("newstab_time") != std::string::npos ? "walk"
+                             : planned.find("MATCH") != std::string::npos      ? "index"
+                                                                               : "keywords";
+    EXPECT_EQ(plan, c.plan) << planned;
+    const auto expected = Ids(h, "select id from (" + scan + ")");
+    EXPECT_FALSE(expected.empty()) << scan;
+    EXPECT_EQ(Ids(h, "select id from (" + planned + ")"), expected) << planned;
+  }
+}
+
 // The counts of the overview pages, read from the kept numbers, are those of counting
 // the items: by kind, keyword (any case) and category, with items of keywords that
 // are gone, keywords listed twice, and items without kind or keyword.
