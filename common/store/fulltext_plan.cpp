@@ -248,6 +248,8 @@ std::string UnitExpression(const Unit& unit, const Family& family) {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kFresh = std::chrono::seconds(60);
+// An entry of the time index costs about this share of reading an item.
+constexpr double kItemReadsPerEntry = 30;
 
 struct Archive {
   double rows = 0;                 // items (by their ids)
@@ -674,7 +676,7 @@ std::string ArchiveEnd(bool newest) {
 }
 
 std::string DayCount(const Statement& st, const std::vector<Conjunct>& bounds, const std::string& match,
-                     const std::string& dates) {
+                     const std::string& dates, bool rare) {
   // The whole days lie after `after` and before `before` (texts "yyyy-mm-dd").
   std::string after = "date(" + ArchiveEnd(false) + ",'-1 day')", before = "date(" + ArchiveEnd(true) + ",'+1 day')";
   std::string boundTerms;  // the index terms of the bounds' days, as SQL
@@ -711,9 +713,16 @@ std::string DayCount(const Statement& st, const std::vector<Conjunct>& bounds, c
       "(select count(1) from (" + boundDays + ") b cross join newstab where newstab.dtime>=" + from +
       " and newstab.dtime<=" + to + " and +newstab.id IN (select rowid from newstab_fts where newstab_fts MATCH (" + ofDays + "||'\"dnone\"'" +
       boundTerms + "||')')) and substr(newstab.dtime,1,10)=b.day" + inRange + ")";
-  return "select count(1) from newstab_fts where newstab_fts MATCH (" + ofDays + "||" + wholeDays + "||')'))+" +
-         ofBoundDays + "+(select count(1) from newstab where id IN (select rowid from newstab_fts where newstab_fts MATCH (" +
-         ofDays + "||'\"dx\")')) and " + dates;
+  const std::string ofWholeDays =
+      "select count(1) from newstab_fts where newstab_fts MATCH (" + ofDays + "||" + wholeDays + "||')'))";
+  // Words held by few items: their items of the bounds' days are fewer than the day's
+  // entries, and are read instead.
+  if (rare)
+    return ofWholeDays + "+(select count(1) from newstab where id IN (select rowid from newstab_fts where newstab_fts "
+                         "MATCH (" + ofDays + "||'\"dx\"'" + boundTerms + "||')')) and " + dates;
+  return ofWholeDays + "+" + ofBoundDays +
+         "+(select count(1) from newstab where id IN (select rowid from newstab_fts where newstab_fts MATCH (" + ofDays +
+         "||'\"dx\")')) and " + dates;
 }
 
 // "select count(1) as tot from newstab|clsnewstab where ..." whose conditions are word
@@ -766,7 +775,13 @@ std::string PlanWordCount(sqlite3* db, const Statement& st) {
     return "";
   for (const auto& b : bounds)
     if (!BeginsWithDay(st, b)) return "";
-  return "select (" + DayCount(st, bounds, match, dates) + ")" +
+  // Rare: held by fewer than one item in kItemReadsPerEntry (an item read costs about
+  // as much as that many entries of the time index).
+  const double items = ArchiveOf(db, kItems).rows;
+  const auto few = static_cast<std::int64_t>(items / kItemReadsPerEntry);
+  const std::int64_t holding = CountUpTo(db, kItems, match, few);
+  const bool rare = holding >= 0 && holding < few;
+  return "select (" + DayCount(st, bounds, match, dates, rare) + ")" +
          st.Sql().substr(st.Begin(countEnd + 1), st.Begin(from) - st.Begin(countEnd + 1));
 }
 
@@ -863,9 +878,6 @@ const char* const kCategoryWalk =
     "newstab.nrzy, newstab.url, newstab.source, newstab.cjdate, newstab.nr, newstab.zt, clstab.clsid, newstab.newstype, "
     "newstab.keyword AS itemkeyword FROM newstab INDEXED BY newstab_time CROSS JOIN keystrings CROSS JOIN clstab WHERE "
     "keystrings.keyword = newstab.keyword AND keystrings.clsid = clstab.clsid) AS clsnewstab";
-
-// An entry of the time index costs about this share of reading an item.
-constexpr double kItemReadsPerEntry = 30;
 
 std::string PlanNewestOfCategory(sqlite3* db, const Statement& st) {
   // The shape: one select of named columns, its conditions, the order and the limit.

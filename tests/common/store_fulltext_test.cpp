@@ -279,7 +279,8 @@ TEST(StoreFulltextPlan, WordCountsFromTheIndexWhereItTellsEveryCondition) {
   const struct {
     const char* change;  // made before the count ("" none)
     std::string count;
-    const char* plan;  // "index" alone, "days" (whole days by the index, the bounds' days read), "items"
+    const char* plan;  // "index" alone, "days" (whole days by the index, the bounds' days in the time index;
+                       // "days, read": their items read), "items"
   } cases[] = {
       {"", news + all + words, "index"},
       {"", "select count(1) as tot from newstab where newstype='微博' and " + all + words, "index"},
@@ -336,14 +337,21 @@ TEST(StoreFulltextPlan, WordCountsFromTheIndexWhereItTellsEveryCondition) {
        news + " dtime>=#2026-03-09# and dtime<#2026-03-10# " + words, "days"},
       {"", news + " dtime>=#2026-03-09 23:00# and dtime>#2026-03-09 06:00# and dtime<#2026-03-09 23:59# " + words,
        "days"},  // one day for both ends
+      // A word few items hold: its items of the bounds' days are read instead.
+      {"update newstab set bt='台风来了', dtime='2026-03-09 1'||(id % 3)||':00:00' where id % 50 = 3",
+       news + " dtime>=#2026-03-09 12:00# and dtime<=#2026-03-10# and  ( instr(1,LCase(bt),LCase('台风'),0)<>0 or "
+              "instr(1,LCase(title),LCase('台风'),0)<>0)",
+       "days, read"},
   };
   for (const auto& c : cases) {
     if (*c.change) Exec(h, c.change);
     const std::string scan = TranslateJet(c.count).sql;
     const std::string planned = fulltext::PlanQuery(h, scan);
-    const std::string plan = planned.find("{itemday}") != std::string::npos          ? "days"
-                             : planned.find("from newstab_fts") != std::string::npos ? "index"
-                                                                                      : "items";
+    const bool days = planned.find("{itemday}") != std::string::npos;
+    const std::string plan = days && planned.find("cross join newstab") != std::string::npos ? "days"
+                             : days                                                          ? "days, read"
+                             : planned.find("from newstab_fts") != std::string::npos         ? "index"
+                                                                                             : "items";
     EXPECT_EQ(plan, c.plan) << c.change << "\n" << planned;
     EXPECT_EQ(Ids(h, planned), Ids(h, scan)) << c.change << "\n" << planned;
   }
