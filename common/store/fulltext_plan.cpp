@@ -16,6 +16,7 @@
 #include "common/core/datetime.h"
 #include "common/platform/clock.h"
 #include "common/store/cjk_tokenizer.h"
+#include "common/store/plan_checks.h"
 
 namespace fulltext {
 
@@ -252,6 +253,8 @@ std::string UnitExpression(const Unit& unit, const Family& family) {
 
 using Clock = std::chrono::steady_clock;
 constexpr auto kFresh = std::chrono::seconds(60);
+// An entry of the time index costs about this share of reading an item.
+constexpr double kItemReadsPerEntry = 30;
 
 struct Archive {
   double rows = 0;                 // items (by their ids)
@@ -667,26 +670,9 @@ std::string PlanCount(const Statement& st) {
 
 // ---- Counts of words, read from the index alone.
 
-// The rows of one query (all columns as text; NULL as nullopt).
-using Row = std::vector<std::optional<std::string>>;
-std::vector<Row> Rows(sqlite3* db, const std::string& sql) {
-  std::vector<Row> rows;
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
-    sqlite3_finalize(st);
-    return {Row{}};  // a row of no columns: the caller's checks fail
-  }
-  while (sqlite3_step(st) == SQLITE_ROW) {
-    Row row;
-    for (int c = 0; c < sqlite3_column_count(st); ++c) {
-      const unsigned char* v = sqlite3_column_text(st, c);
-      row.push_back(v ? std::optional<std::string>(reinterpret_cast<const char*>(v)) : std::nullopt);
-    }
-    rows.push_back(std::move(row));
-  }
-  sqlite3_finalize(st);
-  return rows;
-}
+// The rows of one query of the checks (all columns as text; NULL as nullopt).
+using Row = CheckRow;
+std::vector<Row> Rows(sqlite3* db, const std::string& sql) { return CheckedRows(db, sql); }
 
 std::int64_t Integer(sqlite3* db, const std::string& sql) {
   const auto rows = Rows(db, sql);
@@ -820,7 +806,13 @@ std::optional<std::string> KindExpression(sqlite3* db, const std::string& kinds)
 // does not begin with a real date). A dtime text that begins with day D compares with
 // a bound that begins with another day as D compares with that day, so every item of a
 // day strictly between the bounds' days meets them all: those days are counted from
-// the index alone. The items of the bounds' own days (and "dx") are read and tested.
+// the index alone. The items of the bounds' own days are tested against the statement's
+// date conditions in the time index, without reading them: an item's day term is
+// "dD" exactly when its dtime is a text beginning with D, and such texts lie between
+// D and the next day's D+1 (a number sorts before every text, a blob after), so the
+// range [D, D+1) of the time index holding substr(dtime,1,10)=D are that day's items;
+// the index gives which of them hold the words and the kinds. The "dx" items (few or
+// none) are read and tested.
 
 // dtime compared with jet_now(), or with a text that begins with a real date.
 bool BeginsWithDay(const Statement& st, const Conjunct& c) {
@@ -839,28 +831,53 @@ std::string ArchiveEnd(bool newest) {
 }
 
 std::string DayCount(const Statement& st, const std::vector<Conjunct>& bounds, const std::string& match,
-                     const std::string& dates) {
+                     const std::string& dates, bool rare) {
   // The whole days lie after `after` and before `before` (texts "yyyy-mm-dd").
   std::string after = "date(" + ArchiveEnd(false) + ",'-1 day')", before = "date(" + ArchiveEnd(true) + ",'+1 day')";
-  std::string boundDays;  // the index terms of the bounds' days, as SQL
+  std::string boundTerms;  // the index terms of the bounds' days, as SQL
+  std::string boundDays;   // the bounds' days, one row each ("union" leaves each day once)
+  std::string from = "b.day", to = "date(b.day,'+1 day')";  // what of such a day the bounds leave
+  std::string inRange;
   bool lower = false, upper = false;
   for (const auto& b : bounds) {
-    const std::string day = "substr((" + TextOf(st, {b.b + 2, b.e}) + "),1,10)";
+    const std::string value = "(" + TextOf(st, {b.b + 2, b.e}) + ")";
+    const std::string day = "substr(" + value + ",1,10)";
     const bool isLower = st.Is(b.b + 1, ">") || st.Is(b.b + 1, ">=");
     (isLower ? after : before) += "," + day;
     (isLower ? lower : upper) = true;
-    boundDays += "||' OR \"d'||replace(" + day + ",'-','')||'\"'";
+    (isLower ? from : to) += "," + value;
+    // The statement's own condition, tested on each entry of the range ("+": not a
+    // bound of the range, which is the day's).
+    inRange += " and +newstab.dtime" + st.Sql().substr(st.End(b.b), st.End(b.e - 1) - st.End(b.b));
+    boundTerms += "||' OR \"d'||replace(" + day + ",'-','')||'\"'";
+    boundDays += (boundDays.empty() ? "select " : " union select ") + day + " as day";
   }
-  if (lower) after = "max(" + after + ")";
-  if (upper) before = "min(" + before + ")";
+  // (Of one value, max() and min() would be the aggregates.)
+  if (lower) after = "max(" + after + ")", from = "max(" + from + ")";
+  if (upper) before = "min(" + before + ")", to = "min(" + to + ")";
   const std::string wholeDays =
       "(with recursive d(x) as (select date(" + after + ",'+1 day') union all select date(x,'+1 day') from d where x<" +
       before + ") select coalesce(group_concat('\"d'||replace(x,'-','')||'\"',' OR '),'\"dnone\"') from d where x<" +
       before + ")";
   const std::string ofDays = Quoted("(" + match + ") AND {itemday} : (");
-  return "select count(1) from newstab_fts where newstab_fts MATCH (" + ofDays + "||" + wholeDays +
-         "||')'))+(select count(1) from newstab where id IN (select rowid from newstab_fts where newstab_fts MATCH (" +
-         ofDays + "||'\"dx\"'" + boundDays + "||')')) and " + dates;
+  // The bounds' days: of each, the range of the time index that the bounds leave (the
+  // days outside them leave none); the items holding the words and kinds from the index.
+  // (max() and min() of texts compare as dtime does; the range takes in its ends, the
+  // statement's own conditions decide, tested last: most entries fail the words.)
+  const std::string ofBoundDays =
+      "(select count(1) from (" + boundDays + ") b cross join newstab where newstab.dtime>=" + from +
+      " and newstab.dtime<=" + to + " and +newstab.id IN (select rowid from newstab_fts where newstab_fts MATCH (" + ofDays + "||'\"dnone\"'" +
+      boundTerms + "||')')) and substr(newstab.dtime,1,10)=b.day" + inRange + ")";
+  const std::string ofWholeDays =
+      "select count(1) from newstab_fts where newstab_fts MATCH (" + ofDays + "||" + wholeDays + "||')'))";
+  // Words held by few items: their items of the bounds' days are fewer than the day's
+  // entries, and are read instead.
+  if (rare)
+    return ofWholeDays + "+(select count(1) from newstab where id IN (select rowid from newstab_fts where newstab_fts "
+                         "MATCH (" + ofDays + "||'\"dx\"'" + boundTerms + "||')')) and " + dates;
+  return ofWholeDays + "+" + ofBoundDays +
+         "+(select count(1) from newstab where id IN (select rowid from newstab_fts where newstab_fts MATCH (" + ofDays +
+         "||'\"dx\")')) and " + dates;
 }
 
 // "select count(1) as tot from newstab|clsnewstab where ..." whose conditions are word
@@ -913,7 +930,13 @@ std::string PlanWordCount(sqlite3* db, const Statement& st) {
     return "";
   for (const auto& b : bounds)
     if (!BeginsWithDay(st, b)) return "";
-  return "select (" + DayCount(st, bounds, match, dates) + ")" +
+  // Rare: held by fewer than one item in kItemReadsPerEntry (an item read costs about
+  // as much as that many entries of the time index).
+  const double items = ArchiveOf(db, kItems).rows;
+  const auto few = static_cast<std::int64_t>(items / kItemReadsPerEntry);
+  const std::int64_t holding = CountUpTo(db, kItems, match, few);
+  const bool rare = holding >= 0 && holding < few;
+  return "select (" + DayCount(st, bounds, match, dates, rare) + ")" +
          st.Sql().substr(st.Begin(countEnd + 1), st.Begin(from) - st.Begin(countEnd + 1));
 }
 
@@ -987,6 +1010,91 @@ std::string PlanDayCount(const Statement& st) {
          s.substr(st.End(countEnd), st.Begin(from) - st.End(countEnd));
 }
 
+// ---- The newest items of a category holding common words.
+//
+// "select <columns> from clsnewstab where clsid=C and <kinds> and <dates> and <words>
+// order by dtime desc[,id desc] limit N" (an overview's block): SQLite reads it per
+// keyword of the category and kind, newest first, reading each item to test the
+// words until it has N newer than the rest: each of those walks reads items. Where the
+// category's items and the words are common, walking the time index once, newest
+// first, reads fewer: the index tells the kind and the keyword of each entry (the
+// keyword, tested against the category's keywords, is what the join to the category
+// requires anyway), and only the entries of the category's keywords and kinds are read
+// to test the words. The same join, in a fixed order; the same rows.
+
+// The view as the shipped layout declares it: the walk is written for that join.
+const char* const kCategoryView =
+    "CREATE VIEW clsnewstab as SELECT clstab.cls, keystrings.keyword,newstab.userdefine, newstab.title,newstab.bt, "
+    "newstab.ID, newstab.dtime, newstab.nrzy, newstab.url, newstab.source, newstab.cjdate, newstab.nr, newstab.zt, "
+    "clstab.clsid, newstab.newstype FROM (keystrings INNER JOIN clstab ON keystrings.clsid = clstab.clsid) INNER JOIN "
+    "newstab ON keystrings.keyword = newstab.keyword";
+const char* const kCategoryWalk =
+    "(SELECT clstab.cls, keystrings.keyword, newstab.userdefine, newstab.title, newstab.bt, newstab.ID, newstab.dtime, "
+    "newstab.nrzy, newstab.url, newstab.source, newstab.cjdate, newstab.nr, newstab.zt, clstab.clsid, newstab.newstype, "
+    "newstab.keyword AS itemkeyword FROM newstab INDEXED BY newstab_time CROSS JOIN keystrings CROSS JOIN clstab WHERE "
+    "keystrings.keyword = newstab.keyword AND keystrings.clsid = clstab.clsid) AS clsnewstab";
+
+std::string PlanNewestOfCategory(sqlite3* db, const Statement& st) {
+  // The shape: one select of named columns, its conditions, the order and the limit.
+  size_t from = 0, order = 0;
+  for (size_t k = 0; k < st.size(); ++k) {
+    if ((k > 0 && st.Is(k, "select")) || (st.Is(k, "*") && !from)) return "";
+    if (st.Is(k, "from")) {
+      if (from) return "";
+      from = k;
+    }
+    if (st.Is(k, "order")) order = k;
+  }
+  if (!from || !st.Is(from + 1, "clsnewstab") || !st.Is(from + 2, "where") || !order) return "";
+  size_t k = order + 1;
+  if (!st.Is(k++, "by") || !st.Is(k++, "dtime") || !st.Is(k++, "desc")) return "";
+  if (st.Is(k, ",") && st.Is(k + 1, "id") && st.Is(k + 2, "desc")) k += 3;
+  if (!st.Is(k, "limit") || k + 2 != st.size() || st.KindAt(k + 1) != Kind::Num) return "";
+  const double limit = std::atof(std::string(st.Text(k + 1)).c_str());
+  const std::string conditions = st.Sql().substr(st.Begin(from + 3), st.Begin(order) - st.Begin(from + 3));
+  const Statement where(conditions);
+  const auto split = SplitConjuncts(where, 0, true);
+  if (!split || limit <= 0) return "";
+  const std::vector<Unit> units = FindUnits(where);
+  std::string category, kinds = "1", words;
+  for (const auto& c : *split) {
+    auto unit = std::find_if(units.begin(), units.end(), [&](const Unit& u) { return u.b == c.b && u.e == c.e; });
+    if (unit != units.end()) {
+      const std::string expression = UnitExpression(*unit, kItems);
+      if (expression.empty()) return "";
+      words += (words.empty() ? "(" : " AND (") + expression + ")";
+    } else if (where.Is(c.b, "clsid") && where.Is(c.b + 1, "=") && c.e == c.b + 3 && where.KindAt(c.b + 2) == Kind::Num &&
+               category.empty()) {
+      category = std::string(where.Text(c.b + 2));
+    } else if (IsKindCondition(where, c)) {
+      kinds += " AND (" + TextOf(where, c) + ")";
+    } else if (!IsDateBound(where, c)) {
+      return "";
+    }
+  }
+  if (category.empty() || words.empty()) return "";
+  if (Integer(db, "SELECT count(1) FROM sqlite_master WHERE type='view' AND name='clsnewstab' AND sql=" +
+                      Quoted(kCategoryView)) != 1)
+    return "";
+  // How many entries the walk reads (the items of the category's kinds and the items
+  // holding the words spread alike over the archive), against the walks per keyword
+  // and kind, each reading items until it finds the words.
+  const double items = ArchiveOf(db, kItems).rows;
+  const auto counts = Rows(db, "SELECT coalesce(sum(n),0), count(1) FROM clsnewstab_counts WHERE clsid=" + category +
+                                   " AND n>0 AND (" + kinds + ")");
+  if (counts.size() != 1 || counts[0].size() != 2 || !counts[0][0] || !counts[0][1]) return "";
+  const double ofCategory = std::atof(counts[0][0]->c_str()), walks = std::atof(counts[0][1]->c_str());
+  const double holding = static_cast<double>(CountUpTo(db, kItems, words, static_cast<std::int64_t>(items)));
+  if (items <= 0 || ofCategory <= 0 || holding <= 0) return "";
+  const double entries = limit * items / ofCategory * items / holding;
+  const double readsPerFind = items / holding;
+  if (entries + limit * readsPerFind * kItemReadsPerEntry >= (walks + limit) * readsPerFind * kItemReadsPerEntry)
+    return "";
+  const std::string& s = st.Sql();
+  return s.substr(0, st.End(from)) + " " + kCategoryWalk + " where itemkeyword IN (SELECT keyword FROM keystrings WHERE clsid=" +
+         category + ") and " + s.substr(st.Begin(from + 3));
+}
+
 bool Prepares(sqlite3* db, const std::string& sql) {
   sqlite3_stmt* st = nullptr;
   const bool ok = sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK;
@@ -1011,6 +1119,7 @@ std::string PlanKeptDayCount(const std::string& sql) { return PlanDayCount(State
 
 std::string PlanQuery(sqlite3* db, const std::string& sql, WordPlan plan, bool* restsOnRows) {
   const Statement st(sql);
+  const CheckScope checks(db);
   if (restsOnRows) *restsOnRows = false;
   std::string planned = PlanCount(st);
   if (planned.empty()) {
@@ -1018,6 +1127,10 @@ std::string PlanQuery(sqlite3* db, const std::string& sql, WordPlan plan, bool* 
     if (restsOnRows && !planned.empty()) *restsOnRows = true;
   }
   if (planned.empty()) planned = PlanWords(db, st, plan);
+  if (planned == sql && plan == WordPlan::ByFrequency) {
+    const std::string walk = PlanNewestOfCategory(db, st);
+    if (!walk.empty()) planned = walk;
+  }
   // A file without the index or the counts (or another engine's text) keeps the statement.
   return planned != sql && Prepares(db, planned) ? planned : sql;
 }

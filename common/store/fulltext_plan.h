@@ -20,6 +20,11 @@
 //   index alone: it counts the entries holding the words and the kinds left, where
 //   the kept counts show that the index tells those kinds from the others, that every
 //   item meets the dates and (clsnewstab) that the categories join each item once.
+//   With dates that leave items out, the days between the bounds' days are counted
+//   from the index and the bounds' own days in the time index.
+// - "select <columns> from clsnewstab where clsid=n and <kinds, dates, words> order by
+//   dtime desc limit n" with common words walks the time index once where the kept
+//   counts show that this reads fewer items than the walks per keyword and kind.
 //
 // Statements over other tables, joins, and engines or files without the index stay
 // as they are.

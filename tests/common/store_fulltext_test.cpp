@@ -203,7 +203,8 @@ TEST(StoreFulltextPlan, WordCountsFromTheIndexWhereItTellsEveryCondition) {
   const struct {
     const char* change;  // made before the count ("" none)
     std::string count;
-    const char* plan;  // "index" alone, "days" (whole days by the index, the bounds' days read), "items"
+    const char* plan;  // "index" alone, "days" (whole days by the index, the bounds' days in the time index;
+                       // "days, read": their items read), "items"
   } cases[] = {
       {"", news + all + words, "index"},
       {"", "select count(1) as tot from newstab where newstype='微博' and " + all + words, "index"},
@@ -243,14 +244,38 @@ TEST(StoreFulltextPlan, WordCountsFromTheIndexWhereItTellsEveryCondition) {
        "select count(1) as tot from newstab where dtime>now()-3 " + words, "days"},
       {"update newstab set dtime='2026-05-01 09:00:00' where id % 29 = 6",
        "select count(1) as tot from newstab where newstype='微博' and dtime<'2026-05-01 12:00:00' " + words, "days"},
+      // The overview's count line with the search panel's filter: the page's window
+      // from now and the panel's dates.
+      {"", news + " dtime>now()-2 and dtime>=#2000-01-01# and dtime<#2030-01-01# " + words, "days"},
+      {"", news + " dtime>now()-1 and dtime>=#2026-12-01# and dtime<#2030-01-01# " + words, "days"},
+      // A bound's day of items at every hour, and texts of no real day between that
+      // day and the next as texts ("2026-03-0z" lies between "2026-03-09" and
+      // "2026-03-10"), a day without time, the next day at midnight.
+      {"update newstab set dtime='2026-03-09 '||printf('%02d',id % 24)||':30:00' where id % 7 = 1",
+       news + " dtime>=#2026-03-09 12:00# and dtime<=#2026-03-10# " + words, "days"},
+      {"update newstab set dtime='2026-03-0z' where id % 31 = 8",
+       news + " dtime>=#2026-03-09 12:00# and dtime<=#2026-03-10# " + words, "days"},
+      {"update newstab set dtime='2026-03-10' where id % 37 = 9",
+       news + " dtime>#2026-03-09 12:30# and dtime<=#2026-03-10# " + words, "days"},
+      {"update newstab set dtime='2026-03-10 00:00:00' where id % 41 = 10",
+       news + " dtime>=#2026-03-09# and dtime<#2026-03-10# " + words, "days"},
+      {"", news + " dtime>=#2026-03-09 23:00# and dtime>#2026-03-09 06:00# and dtime<#2026-03-09 23:59# " + words,
+       "days"},  // one day for both ends
+      // A word few items hold: its items of the bounds' days are read instead.
+      {"update newstab set bt='台风来了', dtime='2026-03-09 1'||(id % 3)||':00:00' where id % 50 = 3",
+       news + " dtime>=#2026-03-09 12:00# and dtime<=#2026-03-10# and  ( instr(1,LCase(bt),LCase('台风'),0)<>0 or "
+              "instr(1,LCase(title),LCase('台风'),0)<>0)",
+       "days, read"},
   };
   for (const auto& c : cases) {
     if (*c.change) Exec(h, c.change);
     const std::string scan = TranslateJet(c.count).sql;
     const std::string planned = fulltext::PlanQuery(h, scan);
-    const std::string plan = planned.find("{itemday}") != std::string::npos          ? "days"
-                             : planned.find("from newstab_fts") != std::string::npos ? "index"
-                                                                                      : "items";
+    const bool days = planned.find("{itemday}") != std::string::npos;
+    const std::string plan = days && planned.find("cross join newstab") != std::string::npos ? "days"
+                             : days                                                          ? "days, read"
+                             : planned.find("from newstab_fts") != std::string::npos         ? "index"
+                                                                                             : "items";
     EXPECT_EQ(plan, c.plan) << c.change << "\n" << planned;
     EXPECT_EQ(Ids(h, planned), Ids(h, scan)) << c.change << "\n" << planned;
   }
@@ -258,7 +283,7 @@ TEST(StoreFulltextPlan, WordCountsFromTheIndexWhereItTellsEveryCondition) {
 
 // A count that the index answers because of what the archive holds now (its kinds,
 // categories, dates) is planned again at every run on the same connection: after the
-// archive changed it is the scan's number still.
+// archive changed (through this connection or another) it is the scan's number still.
 TEST(StoreFulltextPlan, ACountFromTheIndexFollowsTheArchiveOnOneConnection) {
   TempProgramFolder folder;
   Connection db(folder.DbPath());
@@ -276,14 +301,32 @@ TEST(StoreFulltextPlan, ACountFromTheIndexFollowsTheArchiveOnOneConnection) {
   auto scanned = [&] { return Ids(h, TranslateJet(count).sql).front(); };
   ASSERT_EQ(counted(), 40);
   ASSERT_NE(fulltext::PlanQuery(h, TranslateJet(count).sql).find("from newstab_fts"), std::string::npos);
-  const char* changes[] = {
-      "insert into newstab(keyword,newstype,bt,title,dtime) values('苹果','新闻','市场','市场','2025-12-31 08:00:00')",
-      "update newstab set newstype='新闻稿' where id % 4 = 0",  // a kind that holds another's term
-      "insert into newstab(keyword,newstype,bt,title,dtime) values('苹果',NULL,'市场','市场','2026-03-02 08:00:00')",
+  // The plan's checks are kept while the file is the same: changes committed by another
+  // connection, and changes of this one that a rollback took back, are seen too.
+  Connection other(folder.DbPath());
+  enum By { kThis, kOther, kRolledBack };
+  const struct {
+    By by;
+    const char* change;
+  } changes[] = {
+      {kOther, "insert into newstab(keyword,newstype,bt,title,dtime) values('苹果','新闻','市场','市场','2025-12-31 08:00:00')"},
+      {kThis, "delete from newstab where dtime<'2026-01-01'"},
+      {kOther, "update newstab set newstype='新闻稿' where id % 4 = 0"},  // a kind that holds another's term
+      {kRolledBack, "update newstab set newstype='论坛' where newstype='新闻稿'"},
+      {kThis, "update newstab set newstype='论坛' where newstype='新闻稿'"},
+      {kThis, "insert into newstab(keyword,newstype,bt,title,dtime) values('苹果',NULL,'市场','市场','2026-03-02 08:00:00')"},
   };
-  for (const char* change : changes) {
-    Exec(h, change);
-    EXPECT_EQ(counted(), scanned()) << change;
+  for (const auto& c : changes) {
+    EXPECT_EQ(counted(), scanned()) << "before: " << c.change;
+    if (c.by == kRolledBack) {
+      Exec(h, "begin");
+      Exec(h, c.change);
+      EXPECT_EQ(counted(), scanned()) << "in the transaction: " << c.change;
+      Exec(h, "rollback");
+    } else {
+      Exec(c.by == kOther ? other.Handle() : h, c.change);
+    }
+    EXPECT_EQ(counted(), scanned()) << c.change;
   }
 }
 
@@ -360,6 +403,55 @@ TEST(StoreFulltextPlan, RareWordsByTheIndexCommonWordsByTheWalk) {
     const std::string planned = fulltext::PlanQuery(h, sql);
     EXPECT_EQ(planned.find("MATCH") != std::string::npos, c.index) << planned;
     EXPECT_EQ(Ids(h, planned), Ids(h, sql)) << planned;
+  }
+}
+
+// The newest items of a category holding the words (an overview's block): where the
+// category and the words are common, the time index is walked once; rare words are
+// looked up in the index; a small category keeps the walks per keyword. The rows and
+// their order are those of the statement as written, with keywords written in another
+// case than the category lists them, a keyword listed twice, one in two categories.
+TEST(StoreFulltextPlan, TheNewestOfACategoryByTheTimeIndexWhereItReadsFewer) {
+  TempProgramFolder folder;
+  Connection db(folder.DbPath());
+  sqlite3* h = db.Handle();
+  Exec(h, "insert into clstab(clsid,cls,iord) values(1,'一',1),(2,'二',2),(3,'三',3)");
+  Exec(h, "insert into keystrings(keyword,clsid,isvalid) values('Apple',1,1),('橙子',1,1),('APPLE',1,1),('梨',2,1),"
+          "('橙子',3,1)");
+  Exec(h,
+       "with recursive n(i) as (select 0 union all select i+1 from n where i<2999) "
+       "insert into newstab(keyword,bt,title,dtime,newstype) select case when i%100=0 then '梨' when i%4=1 then "
+       "'apple' when i%2=1 then 'Apple' else '橙子' end, case when i%5<3 then '市场行情' else '今日' end || case when "
+       "i%1000=7 then '台风' else '' end, 't', datetime('2026-11-01', '+'||(i%30)||' days', '+'||(i*7%86400)||' "
+       "seconds'), case i%3 when 0 then '新闻' when 1 then '论坛' else '博客' end from n");
+  const std::string columns = "select top 10 keyword,title,bt,id,dtime,clsid,newstype from clsnewstab where ";
+  auto words = [](const char* w) {
+    return std::string(" and  ( instr(1,LCase(bt),LCase('") + w + "'),0)<>0 or instr(1,LCase(title),LCase('" + w +
+           "'),0)<>0)";
+  };
+  const std::string web = "newstype in ('论坛','博客','贴吧') and newstype<>'新闻' ";
+  const struct {
+    std::string where;
+    const char* plan;  // "walk" (the time index), "index" (the words looked up), "keywords"
+  } cases[] = {
+      {"newstype='新闻' and clsid=1" + words("市场"), "walk"},
+      {web + " and dtime>#2026-11-10 12:00# and dtime<#2026-11-25#" + words("市场") + "  and clsid=1", "walk"},
+      {web + words("市场") + " and clsid=3", "walk"},
+      {"newstype='新闻' and clsid=1" + words("台风"), "index"},
+      {"newstype='新闻' and clsid=2" + words("市场"), "keywords"},  // a small category
+      {"newstype='新闻' and clsid=1 and zt=0" + words("市场"), "keywords"},
+      {"newstype='新闻' and clsid=1", "keywords"},  // no words
+  };
+  for (const auto& c : cases) {
+    const std::string scan = TranslateJet(columns + c.where + " order by dtime  desc,id desc").sql;
+    const std::string planned = fulltext::PlanQuery(h, scan);
+    const std::string plan = planned.find("newstab_time") != std::string::npos ? "walk"
+                             : planned.find("MATCH") != std::string::npos      ? "index"
+                                                                               : "keywords";
+    EXPECT_EQ(plan, c.plan) << planned;
+    const auto expected = Ids(h, "select id from (" + scan + ")");
+    EXPECT_FALSE(expected.empty()) << scan;
+    EXPECT_EQ(Ids(h, "select id from (" + planned + ")"), expected) << planned;
   }
 }
 
