@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "collector/admission/keyword_walk.h"
+#include "collector/lines/collect_interval.h"
 #include "collector/lines/engine_fetch.h"
 #include "collector/lines/engine_page.h"
 #include "collector/lines/page_walk.h"
@@ -79,10 +80,17 @@ void TBBSThread::RunPassSet() {
   const int passes = std::min(100, PassCount());
   for (int pass = 0; pass < passes && !StopRequested(); ++pass) {
     Wait(5000);
-    const std::vector<KeywordRow> keywords = ReadKeywords(*db, rotation);
-    if (keywords.empty()) {
+    const std::vector<KeywordRow> rows = ReadKeywords(*db, rotation);
+    if (rows.empty()) {
       ReportDiagnostic("BBSThread没有适用的关键词：  "_gbk);
       Wait(2000);
+    }
+    double firstDue = -1;
+    const std::vector<KeywordRow> keywords = DueKeywords(rows, Settings().intervalMinutes, firstDue);
+    if (keywords.empty() && firstDue > 0) {
+      Progress("所有关键词"_gbk + WaitingLine(firstDue));
+      WaitForDue(firstDue, *db);
+      continue;
     }
     for (const KeywordRow& k : keywords) {
       if (Halted()) break;

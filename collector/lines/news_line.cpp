@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "collector/admission/keyword_walk.h"
+#include "collector/lines/collect_interval.h"
 #include "collector/lines/engine_fetch.h"
 #include "collector/lines/engine_page.h"
 #include "collector/lines/page_walk.h"
@@ -98,7 +99,14 @@ void TDownLoadThread::Execute() {
     Wait(5000);
   }
   for (int pass = 0; pass < PassCount() && !StopRequested(); ++pass) {
-    const std::vector<KeywordRow> keywords = ReadKeywords(*db, rotation);
+    double firstDue = -1;
+    const std::vector<KeywordRow> keywords =
+        DueKeywords(ReadKeywords(*db, rotation), Settings().intervalMinutes, firstDue);
+    if (keywords.empty() && firstDue > 0) {
+      Progress("所有关键词"_gbk + WaitingLine(firstDue));
+      WaitForDue(firstDue, *db);
+      continue;
+    }
     Wait(5000);
     for (const KeywordRow& k : keywords) {
       if (Halted()) break;

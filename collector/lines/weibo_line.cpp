@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "collector/admission/keyword_walk.h"
+#include "collector/lines/collect_interval.h"
 #include "collector/lines/engine_fetch.h"
 #include "collector/lines/engine_page.h"
 #include "collector/lines/page_walk.h"
@@ -227,8 +228,15 @@ void TWeiboThread::Execute() {
   }
   const RotationStatements rotation = KeywordRotation(SearchLine::Weibo);
   for (int pass = 0; pass < PassCount() && !StopRequested(); ++pass) {
-    const std::vector<KeywordRow> keywords = ReadKeywords(*db, rotation);
-    if (keywords.empty()) Wait(5000);
+    const std::vector<KeywordRow> rows = ReadKeywords(*db, rotation);
+    if (rows.empty()) Wait(5000);
+    double firstDue = -1;
+    const std::vector<KeywordRow> keywords = DueKeywords(rows, Settings().intervalMinutes, firstDue);
+    if (keywords.empty() && firstDue > 0) {
+      Progress("所有关键词"_gbk + WaitingLine(firstDue));
+      WaitForDue(firstDue, *db);
+      continue;
+    }
     if (Collector().monitoring) Progress("开始新一轮微博采集："_gbk + lastTitle_ + ";" + " " + TimeNow());
     for (const KeywordRow& k : keywords) {
       if (Halted()) break;
