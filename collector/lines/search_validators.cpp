@@ -1,23 +1,12 @@
 #include "collector/lines/search_validators.h"
 
-#include <cstdint>
-#include <cstdio>
 #include <exception>
 
+#include "collector/lines/answer_basis.h"
 #include "common/platform/clock.h"
 #include "common/store/connection.h"
 
 namespace {
-
-// FNV-1a over the parts, each ended by a byte no text holds.
-std::uint64_t Digest(std::initializer_list<std::string> parts) {
-  std::uint64_t h = 1469598103934665603ull;
-  for (const std::string& part : parts) {
-    for (unsigned char c : part) h = (h ^ c) * 1099511628211ull;
-    h = (h ^ 0xffu) * 1099511628211ull;
-  }
-  return h;
-}
 
 std::string Where(int sourceId, const std::string& url) {
   return " where sourceid=" + std::to_string(sourceId) + " and url=" + Q(url);
@@ -26,13 +15,7 @@ std::string Where(int sourceId, const std::string& url) {
 }  // namespace
 
 std::string SearchAnswerBasis(const CollectorSettings& settings, const SearchSource& source, const KeywordRow& keyword) {
-  char hex[17];
-  std::snprintf(hex, sizeof hex, "%016llx",
-                static_cast<unsigned long long>(
-                    Digest({std::to_string(settings.days), std::to_string(settings.simnum), settings.multiKey,
-                            settings.matchMode, settings.matchScope, settings.filterList, source.webname,
-                            source.newstype, keyword.keyword})));
-  return hex;
+  return AnswerBasis(settings, {source.webname, source.newstype, keyword.keyword});
 }
 
 Validators SearchValidatorsToSend(Connection& db, int sourceId, const std::string& url, const std::string& basis) {

@@ -362,6 +362,8 @@ class Upgrade {
       const auto columns = db_.ColumnNames(table);
       if (!Has(columns, "etag")) Must(std::string("alter table ") + table + " add COLUMN etag nvarchar(255)");
       if (!Has(columns, "lastmod")) Must(std::string("alter table ") + table + " add COLUMN lastmod nvarchar(100)");
+      // The basis those validators were read on (collector/lines/answer_basis.h).
+      if (!Has(columns, "etagbasis")) Must(std::string("alter table ") + table + " add COLUMN etagbasis nvarchar(20)");
     }
     // The validators of the last answer of each search address of a search source, with
     // the basis its results were read on (collector/lines/search_validators.h).
