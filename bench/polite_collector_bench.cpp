@@ -208,6 +208,13 @@ int main(int argc, char** argv) {
     const Value cls = db.Scalar("select clsid from clstab");
     db.Execute("insert into keystrings(keyword,clsid,isvalid,source) values(" + Q("苹果"_gbk) + "," +
                std::to_string(std::get<std::int64_t>(cls.raw())) + ",true," + Q("系统内置,默认"_gbk) + ")");
+    // With the engines, one search source too, on the host that answers 304 to its ETag.
+    if (engines)
+      for (const auto& s : sites)
+        if (s->kind == "etag")
+          db.Execute("insert into searchsource(webname,searchurl,kwcode,newstype,isvalid) values('search-etag'," +
+                     Q("http://" + s->host + ":" + std::to_string(s->port) + "/search?q={keyword}") + ",'UTF-8'," +
+                     Q("新闻"_gbk) + ",true)");
     for (const auto& s : sites)
       if (s->kind != "engine")
         db.Execute("insert into websource(webname,website,newstype,idepth,groupname,isvalid) values(" +
@@ -348,6 +355,15 @@ int main(int argc, char** argv) {
                   acrossRestart ? ", across a restart" : "", shortestAddress.substr(0, 60).c_str());
     std::printf("  no keyword search more often than the interval: %s\n",
                 shortest < 0 || shortest >= interval * 60 ? "yes" : "NO");
+    int searches = 0, searches304 = 0, conditional = 0;
+    for (const Hit& h : g_hits)
+      if (h.path == "/search") {
+        ++searches;
+        conditional += h.conditional ? 1 : 0;
+        searches304 += h.status == 304 ? 1 : 0;
+      }
+    std::printf("search source (127.0.0.2/search): %d requests, %d conditional, %d answered 304\n", searches,
+                conditional, searches304);
   }
 
   std::map<std::string, int> agents;
