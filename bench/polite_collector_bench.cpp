@@ -357,7 +357,7 @@ int main(int argc, char** argv) {
                 shortest < 0 || shortest >= interval * 60 ? "yes" : "NO");
     int searches = 0, searches304 = 0, conditional = 0;
     for (const Hit& h : g_hits)
-      if (h.path == "/search") {
+      if (h.path == "/search" && h.host == "127.0.0.2") {
         ++searches;
         conditional += h.conditional ? 1 : 0;
         searches304 += h.status == 304 ? 1 : 0;
