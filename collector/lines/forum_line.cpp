@@ -7,6 +7,7 @@
 #include "collector/lines/collect_interval.h"
 #include "collector/lines/engine_fetch.h"
 #include "collector/lines/engine_page.h"
+#include "collector/lines/engine_stamps.h"
 #include "collector/lines/page_walk.h"
 #include "collector/search/age_text.h"
 #include "common/text/page_text.h"
@@ -108,19 +109,22 @@ void TBBSThread::RunPassSet() {
 
 void TBBSThread::CollectKeyword(Connection& db, const KeywordRow& keyword) {
   const CollectorSettings& s = Settings();
-  auto guarded = [](auto&& engine) {
-    try {
-      engine();
-    } catch (const std::exception&) {
-    }
+  // Each engine once per interval, also when a run was cut in the middle of the keyword.
+  auto guarded = [&](const char* tag, auto&& engine) {
+    SearchOncePerInterval(db, tag, keyword.id, s.intervalMinutes, [&] {
+      try {
+        engine();
+      } catch (const std::exception&) {
+      }
+    });
   };
   if (s.bbs && s.EngineOn("TYBBS")) {
-    guarded([&] { EngineTianya(db, keyword, true); });
-    guarded([&] { EngineTianya(db, keyword, false); });
+    guarded("TYBBS", [&] { EngineTianya(db, keyword, true); });
+    guarded("TYBBS2", [&] { EngineTianya(db, keyword, false); });
   }
-  if (s.tieba && s.EngineOn("BDTB")) guarded([&] { EngineTieba(db, keyword); });
-  if (s.bbs && s.EngineOn("ZOSO")) guarded([&] { EngineZhongsou(db, keyword); });
-  if (s.news && s.EngineOn("BINNS")) guarded([&] { EngineBing(db, keyword); });
+  if (s.tieba && s.EngineOn("BDTB")) guarded("BDTB", [&] { EngineTieba(db, keyword); });
+  if (s.bbs && s.EngineOn("ZOSO")) guarded("ZOSO", [&] { EngineZhongsou(db, keyword); });
+  if (s.news && s.EngineOn("BINNS")) guarded("BINNS", [&] { EngineBing(db, keyword); });
 }
 
 // A result of the generic reading of a page an engine's markers could not cut: the

@@ -7,6 +7,7 @@
 #include "collector/lines/collect_interval.h"
 #include "collector/lines/engine_fetch.h"
 #include "collector/lines/engine_page.h"
+#include "collector/lines/engine_stamps.h"
 #include "collector/lines/page_walk.h"
 #include "common/text/page_text.h"
 #include "common/core/gbk.h"
@@ -128,10 +129,12 @@ void TDownLoadThread::CollectKeyword(Connection& db, const KeywordRow& keyword) 
   // Each engine is one work unit: an error abandons it and the next one runs.
   auto run = [&](void (TDownLoadThread::*engine)(Connection&, const KeywordRow&), const char* tag) {
     if (!s.EngineOn(tag)) return;   // switched off alone by the user
-    try {
-      (this->*engine)(db, keyword);
-    } catch (const std::exception&) {
-    }
+    SearchOncePerInterval(db, tag, keyword.id, s.intervalMinutes, [&] {
+      try {
+        (this->*engine)(db, keyword);
+      } catch (const std::exception&) {
+      }
+    });
   };
   if (s.news) {
     run(&TDownLoadThread::Engine360, "36NS");

@@ -8,6 +8,7 @@
 #include "collector/lines/collect_interval.h"
 #include "collector/lines/engine_fetch.h"
 #include "collector/lines/engine_page.h"
+#include "collector/lines/engine_stamps.h"
 #include "collector/lines/page_walk.h"
 #include "collector/search/age_text.h"
 #include "common/text/page_text.h"
@@ -257,10 +258,13 @@ void TWeiboThread::Execute() {
 void TWeiboThread::CollectKeyword(Connection& db, const KeywordRow& keyword) {
   for (const Engine* engine : {&Baidu(), &ChinaSo(), &Zhongsou()}) {
     if (!Settings().EngineOn(engine->hostTag)) continue;   // switched off alone by the user
-    try {
-      RunEngine(db, *engine, keyword);
-    } catch (const std::exception&) {
-    }
+    // Once per interval, also when a run was cut in the middle of the keyword.
+    SearchOncePerInterval(db, engine->hostTag, keyword.id, Settings().intervalMinutes, [&] {
+      try {
+        RunEngine(db, *engine, keyword);
+      } catch (const std::exception&) {
+      }
+    });
   }
 }
 

@@ -370,6 +370,9 @@ class Upgrade {
     if (!Has(db_.TableNames(), "searchanswers"))
       Must("create table searchanswers(id int identity(1,1) primary key ,sourceid int,url memo,etag nvarchar(255),"
            "lastmod nvarchar(100),basis nvarchar(20),dt datetime )");
+    // When each engine of a search line last finished a keyword (collector/lines/engine_stamps.h).
+    if (!Has(db_.TableNames(), "enginestamps"))
+      Must("create table enginestamps(id int identity(1,1) primary key ,keyid int,engine nvarchar(20),dt datetime )");
     // What the collector knows of a host it leaves alone, kept for its next run: the
     // failures in a row, the wait in seconds and when that wait began.
     {

@@ -198,4 +198,26 @@ TEST_F(RestartedGleanery, KeepsTheKeywordIntervalAndLeavesAWaitingHostAlone) {
   EXPECT_EQ(server.RequestsFor("/feed.xml").size(), feedAsked);  // the host asked for an hour
 }
 
+TEST_F(RestartedGleanery, ARunCutInTheMiddleOfAKeywordAsksOnlyTheEnginesThatHadNotAnswered) {
+  // The earlier run had the keyword searched by 360 just now and was ended before the
+  // other engines and the keyword's stamp: the next run asks Baidu, not 360 again.
+  const KeywordRow k = AddKeyword("苹果"_gbk);
+  db->Execute("insert into enginestamps(keyid,engine,dt) values(" + std::to_string(k.id) + ",'36NS'," + JetDate(Now()) +
+              ")");
+  db.reset();
+  Start();
+  const auto baidu = [&] {
+    for (const FakeServer::Request& r : server.RequestsFor("/ns"))
+      if (r.Param("word") == "苹果") return true;
+    return false;
+  };
+  const auto stamped = [&] {
+    Connection check(folder.DbPath());
+    return !check.Open("select cjdt1 from keystrings where cjdt1 is not null").Eof();
+  };
+  EXPECT_TRUE(WaitFor([&] { return baidu() && stamped(); }));  // the keyword done
+  Stop();
+  EXPECT_EQ(Searches("苹果"), 0u);  // 360's own address
+}
+
 }  // namespace
