@@ -7,8 +7,15 @@
 // waits after each 429, the most requests one host had at once, the User-Agent, and
 // the CPU time the collector used, overall and in the minutes it only waited.
 //
+// With `restart minutes` above 0 the collector is ended and started again that often,
+// as the client does after every change the user makes; the waits and intervals must
+// hold across the restarts. With `engines` 1 the news, forum and microblog searches run
+// too, every engine on one more loopback host (127.0.0.10) that answers an empty page:
+// each keyword search is then counted, and the same address must not come again
+// inside the interval.
+//
 // Run from the build folder (it starts collector/gleanery beside it):
-//   bench/bench_polite_collector_bench [seconds=900] [interval minutes=1]
+//   bench/bench_polite_collector_bench [seconds=900] [interval minutes=1] [restart minutes=0] [engines=0]
 // Hold /tmp/newsdesk-tests.lock while it runs: the client tests end collectors.
 #include <httplib.h>
 #include <signal.h>
@@ -43,7 +50,7 @@ const Clock::time_point kStart = Clock::now();
 double Seconds() { return std::chrono::duration<double>(Clock::now() - kStart).count(); }
 
 struct Hit {
-  std::string host, path;
+  std::string host, path, target;
   double at = 0;
   int status = 0;
   bool conditional = false;
@@ -130,6 +137,8 @@ void Serve(Site& site) {
       res.set_content(Feed(site.host), feedType);
     } else if (site.kind == "feed") {
       res.set_content(Feed(site.host), feedType);
+    } else if (site.kind == "engine") {
+      res.set_content("<html><body>没有找到相关结果</body></html>", "text/html; charset=UTF-8");
     } else if (req.path == "/") {
       res.set_content(SiteStart(site.host), "text/html; charset=UTF-8");
     } else if (req.path.rfind("/news/a", 0) == 0) {
@@ -140,7 +149,7 @@ void Serve(Site& site) {
     res.status = status;
     std::lock_guard<std::mutex> lock(g_mutex);
     --g_inFlight[site.host];
-    g_hits.push_back({site.host, req.path, at, status, conditional, req.get_header_value("User-Agent")});
+    g_hits.push_back({site.host, req.path, req.target, at, status, conditional, req.get_header_value("User-Agent")});
   });
   site.port = site.server.bind_to_any_port(site.host);
   site.thread = std::thread([&site] { site.server.listen_after_bind(); });
@@ -165,6 +174,8 @@ double CpuSeconds(pid_t pid) {
 int main(int argc, char** argv) {
   const int seconds = argc > 1 ? std::atoi(argv[1]) : 900;
   const int interval = argc > 2 ? std::atoi(argv[2]) : 1;
+  const int restartMinutes = argc > 3 ? std::atoi(argv[3]) : 0;
+  const bool engines = argc > 4 && std::atoi(argv[4]) != 0;
   const std::string exe = ExecutablePath();
   const std::string gleanery = exe.substr(0, exe.find_last_of('/')) + "/../collector/gleanery";
   const std::string folder = bench::FreshProgramFolder("newsdesk-polite-bench") + "/";
@@ -173,7 +184,9 @@ int main(int argc, char** argv) {
   const std::vector<std::pair<std::string, std::string>> plan = {
       {"127.0.0.2", "etag"}, {"127.0.0.3", "lastmod"}, {"127.0.0.4", "429"}, {"127.0.0.5", "slow"},
       {"127.0.0.6", "feed"}, {"127.0.0.7", "site"},    {"127.0.0.8", "site"}};
-  for (const auto& [host, kind] : plan) {
+  std::vector<std::pair<std::string, std::string>> hosts = plan;
+  if (engines) hosts.push_back({"127.0.0.10", "engine"});
+  for (const auto& [host, kind] : hosts) {
     sites.push_back(std::make_unique<Site>());
     sites.back()->host = host;
     sites.back()->kind = kind;
@@ -185,8 +198,9 @@ int main(int argc, char** argv) {
   }
   {
     Connection db(folder + "news.mdb");
-    db.Execute("update sysset set news=false, blog=false, bbs=false, tieba=false, weibo=false, days=30, cjjg=" +
-               std::to_string(interval));
+    const std::string lines = engines ? "news=true, blog=true, bbs=true, tieba=true, weibo=true"
+                                      : "news=false, blog=false, bbs=false, tieba=false, weibo=false";
+    db.Execute("update sysset set " + lines + ", wbuser='', wbpwd='', days=30, cjjg=" + std::to_string(interval));
     db.Execute("update searchsource set isvalid=false");
     db.Execute("delete from websource");
     db.Execute("delete from orderpage");
@@ -194,34 +208,61 @@ int main(int argc, char** argv) {
     const Value cls = db.Scalar("select clsid from clstab");
     db.Execute("insert into keystrings(keyword,clsid,isvalid,source) values(" + Q("苹果"_gbk) + "," +
                std::to_string(std::get<std::int64_t>(cls.raw())) + ",true," + Q("系统内置,默认"_gbk) + ")");
+    // With the engines, one search source too, on the host that answers 304 to its ETag.
+    if (engines)
+      for (const auto& s : sites)
+        if (s->kind == "etag")
+          db.Execute("insert into searchsource(webname,searchurl,kwcode,newstype,isvalid) values('search-etag'," +
+                     Q("http://" + s->host + ":" + std::to_string(s->port) + "/search?q={keyword}") + ",'UTF-8'," +
+                     Q("新闻"_gbk) + ",true)");
     for (const auto& s : sites)
-      db.Execute("insert into websource(webname,website,newstype,idepth,groupname,isvalid) values(" +
+      if (s->kind != "engine")
+        db.Execute("insert into websource(webname,website,newstype,idepth,groupname,isvalid) values(" +
                  Q(s->host + "-" + s->kind) + "," + Q("http://" + s->host + ":" + std::to_string(s->port) + "/") +
                  "," + Q("新闻"_gbk) + ",1," + Q("默认"_gbk) + ",true)");
   }
   // Every outside service on a closed loopback port: nothing leaves the machine.
+  std::string engineSite;
+  for (const auto& s : sites)
+    if (s->kind == "engine") engineSite = "http://" + s->host + ":" + std::to_string(s->port);
   for (const char* tag : {"36NS", "BDNS", "PGNS", "SOBA", "SINABLOG", "SOGOUBLOG", "TYBBS", "BDTB", "ZOSO", "BINNS",
                           "BDWB", "PGWB", "ZOSOWB", "TICKER", "STOCKTICKER", "HQ"})
-    WriteIniSetting(folder, "hosts", tag, "http://127.0.0.9:9");
+    WriteIniSetting(folder, "hosts", tag, engineSite.empty() ? "http://127.0.0.9:9" : engineSite);
 
-  const pid_t child = fork();
-  if (child == 0) {
-    setenv("NEWSDESK_HOME", folder.c_str(), 1);
-    unsetenv("NEWSDESK_PACE");
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    execl(gleanery.c_str(), gleanery.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  std::printf("collector %d, interval %d min, default pace, %d s\n", child, interval, seconds);
+  auto startCollector = [&] {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      setenv("NEWSDESK_HOME", folder.c_str(), 1);
+      unsetenv("NEWSDESK_PACE");
+      setenv("QT_QPA_PLATFORM", "offscreen", 1);
+      execl(gleanery.c_str(), gleanery.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    return pid;
+  };
+  pid_t child = startCollector();
+  std::printf("collector %d, interval %d min, default pace, %d s", child, interval, seconds);
+  if (restartMinutes > 0) std::printf(", restarted every %d min", restartMinutes);
+  if (engines) std::printf(", engine searches on");
+  std::printf("\n");
   std::fflush(stdout);
 
-  // CPU per ten seconds, to tell the slices in which the collector only waited.
+  // CPU per ten seconds, to tell the slices in which the collector only waited; the
+  // CPU of the collectors ended by a restart is added to the running one's.
   constexpr int kSlice = 10;
   std::vector<double> cpuPerSlice;
-  double lastCpu = 0;
+  std::vector<double> restarts;
+  double lastCpu = 0, endedCpu = 0;
   for (int slice = 0; slice * kSlice < seconds; ++slice) {
     std::this_thread::sleep_for(std::chrono::seconds(std::min(kSlice, seconds - slice * kSlice)));
-    const double cpu = CpuSeconds(child);
+    if (restartMinutes > 0 && (slice + 1) % (restartMinutes * 6) == 0 && (slice + 1) * kSlice < seconds) {
+      endedCpu += CpuSeconds(child);
+      kill(child, SIGKILL);
+      waitpid(child, nullptr, 0);
+      restarts.push_back(Seconds());
+      child = startCollector();
+    }
+    const double cpu = endedCpu + CpuSeconds(child);
     cpuPerSlice.push_back(cpu - lastCpu);
     lastCpu = cpu;
     if ((slice + 1) % 6 == 0) {
@@ -230,9 +271,13 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
     }
   }
-  const double totalCpu = CpuSeconds(child);
+  const double totalCpu = endedCpu + CpuSeconds(child);
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);
+  std::printf("restarts: %zu\n", restarts.size());
+  auto restartBetween = [&](double from, double to) {
+    return std::any_of(restarts.begin(), restarts.end(), [&](double r) { return r > from && r < to; });
+  };
   for (auto& s : sites) {
     s->server.stop();
     s->thread.join();
@@ -275,11 +320,51 @@ int main(int argc, char** argv) {
     if (next < 0) {
       std::printf("  429 at %.0f s: no later request\n", g_hits[i].at);
     } else {
-      std::printf("  429 at %.0f s: next request %.0f s later\n", g_hits[i].at, next - g_hits[i].at);
+      std::printf("  429 at %.0f s: next request %.0f s later%s\n", g_hits[i].at, next - g_hits[i].at,
+                  restartBetween(g_hits[i].at, next) ? " (the collector restarted in between)" : "");
       honoured = honoured && next - g_hits[i].at >= 119.5;
     }
   }
   std::printf("  every Retry-After honoured: %s\n", honoured ? "yes" : "NO");
+
+  if (engines) {
+    // Each keyword search is one address (engine, keyword, page); none may come again
+    // inside the interval, restarts or not.
+    std::map<std::string, std::vector<double>> byAddress;
+    for (const Hit& h : g_hits)
+      if (h.host == "127.0.0.10") byAddress[h.target].push_back(h.at);
+    double shortest = -1;
+    std::string shortestAddress;
+    bool acrossRestart = false;
+    for (const auto& [address, times] : byAddress)
+      for (std::size_t i = 1; i < times.size(); ++i)
+        if (shortest < 0 || times[i] - times[i - 1] < shortest) {
+          shortest = times[i] - times[i - 1];
+          shortestAddress = address;
+          acrossRestart = restartBetween(times[i - 1], times[i]);
+        }
+    std::printf("\nengine searches (127.0.0.10): %d requests, %zu addresses\n", perHost["127.0.0.10"], byAddress.size());
+    std::map<std::string, int> perPath;
+    for (const Hit& h : g_hits)
+      if (h.host == "127.0.0.10") ++perPath[h.path];
+    for (const auto& [path, n] : perPath) std::printf("  %-24s %4d\n", path.c_str(), n);
+    if (shortest < 0)
+      std::printf("  no address asked twice\n");
+    else
+      std::printf("  shortest time between two requests of one address: %.1f s%s (%s)\n", shortest,
+                  acrossRestart ? ", across a restart" : "", shortestAddress.substr(0, 60).c_str());
+    std::printf("  no keyword search more often than the interval: %s\n",
+                shortest < 0 || shortest >= interval * 60 ? "yes" : "NO");
+    int searches = 0, searches304 = 0, conditional = 0;
+    for (const Hit& h : g_hits)
+      if (h.path == "/search" && h.host == "127.0.0.2") {
+        ++searches;
+        conditional += h.conditional ? 1 : 0;
+        searches304 += h.status == 304 ? 1 : 0;
+      }
+    std::printf("search source (127.0.0.2/search): %d requests, %d conditional, %d answered 304\n", searches,
+                conditional, searches304);
+  }
 
   std::map<std::string, int> agents;
   for (const Hit& h : g_hits) ++agents[h.agent];

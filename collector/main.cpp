@@ -7,6 +7,7 @@
 #include "collector/app/collector_startup.h"
 #include "collector/app/collector_state.h"
 #include "collector/app/dataserver.h"
+#include "collector/app/host_states.h"
 #include "collector/lines/line_thread.h"
 #include "collector/app/server_log.h"
 #include "common/core/gbk.h"
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
 
   ApplySettings(start.settings);
   EnableHostCourtesy(true);
+  if (start.connection) RestoreHostStates(*start.connection);
   RegisterBuiltInLines();
   if (start.settingsRead) StartPurgeThread(start.settings.days);
 

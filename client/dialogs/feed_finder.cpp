@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -26,19 +27,20 @@ constexpr char kBusy[] = "findingFeed";               // button property: a look
 // Runs the look-up on a thread of its own and waits for it in a local event loop,
 // so the window keeps painting and the button keeps taking clicks. The button
 // reads "正在查找… 取消" with moving dots meanwhile; clicking it, or closing the
-// window, stops the wait (the request ends by itself, its answer unused).
-// Nothing when cancelled.
+// window, stops the wait and abandons the request in flight (the site is not kept
+// waiting on a connection nobody reads). Nothing when cancelled.
 std::optional<FeedLookup> LookUpInBackground(QWidget* dialog, QPushButton* button, const std::string& url) {
   // Touched on this thread only: the answer is posted here by the look-up thread.
   struct Wait {
     QEventLoop* loop = nullptr;
     std::optional<FeedLookup> lookup;
+    std::atomic<bool> cancel{false};  // read by the look-up thread
   };
   auto wait = std::make_shared<Wait>();
   QEventLoop loop;
   wait->loop = &loop;
   std::thread([wait, url] {
-    FeedLookup found = LookUpFeeds(url);
+    FeedLookup found = LookUpFeeds(url, kFeedLookupTimeoutMs, &wait->cancel);
     QMetaObject::invokeMethod(qApp, [wait, found = std::move(found)] {
       if (!wait->loop) return;  // cancelled: nobody waits for this answer
       wait->lookup = found;
@@ -60,6 +62,7 @@ std::optional<FeedLookup> LookUpInBackground(QWidget* dialog, QPushButton* butto
   if (auto* box = qobject_cast<QDialog*>(dialog)) QObject::connect(box, &QDialog::finished, &loop, &QEventLoop::quit);
   loop.exec();
   wait->loop = nullptr;
+  if (!wait->lookup) wait->cancel = true;
   button->setProperty(kBusy, false);
   button->setText(caption);
   return wait->lookup;

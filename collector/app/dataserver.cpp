@@ -174,13 +174,18 @@ TfrmDataServer_news::TfrmDataServer_news(const CollectorSettings& settings, std:
   heartbeatTimer_->start(std::max(1, Paced(30000)));
 
   trimTimer_ = new QTimer(this);
-  connect(trimTimer_, &QTimer::timeout, this, [this] {
-    TrimWorkingSet();
-    // While the store cannot be written the reports wait; they go when it is back.
+  connect(trimTimer_, &QTimer::timeout, this, [] { TrimWorkingSet(); });
+  trimTimer_->start(10000);
+
+  // A host's new state is written within a second: the client may end this run at
+  // any moment, and the next one goes on from the rows (host_states.h). While the
+  // store cannot be written the reports wait; they go when it is back.
+  hostTimer_ = new QTimer(this);
+  connect(hostTimer_, &QTimer::timeout, this, [this] {
     if (connection_ && !(storeWatch_ && (storeWatch_->ServerLost() || storeWatch_->Full())))
       PublishHostStates(*connection_);
   });
-  trimTimer_->start(10000);
+  hostTimer_->start(1000);
 
   feedTimer_ = new QTimer(this);
   connect(feedTimer_, &QTimer::timeout, this, &TfrmDataServer_news::DrainFeed);

@@ -71,6 +71,7 @@ class TfrmDataServer_news : public QWidget {
   QTimer* startTimer_ = nullptr;
   QTimer* heartbeatTimer_ = nullptr;
   QTimer* trimTimer_ = nullptr;
+  QTimer* hostTimer_ = nullptr;
   QTimer* feedTimer_ = nullptr;
   QTimer* iconTimer_ = nullptr;
   QTimer* storeTimer_ = nullptr;             // the store watch (store_watch.h)

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/net/host_courtesy.h"
+#include "common/store/connection.h"
 #include "common/util/collect_state.h"
 
 namespace {
@@ -37,6 +38,11 @@ void PublishHostStates(Connection& db) {
     row.lastFail = host.lastFail;
     try {
       WriteCollectState(db, row);
+      // What the next run needs to go on leaving the host alone.
+      db.Execute("update collectstate set failures=" + std::to_string(host.failures) +
+                 ",waitsecs=" + std::to_string(host.waitSeconds) +
+                 ",waitfrom=" + (host.waitBegan.days == 0 ? std::string("null") : JetDate(host.waitBegan)) +
+                 " where kind='host' and name=" + Q(host.host));
     } catch (const std::exception&) {
       return;  // the store takes nothing now: this and the rest wait for the next call
     }
@@ -52,4 +58,24 @@ std::size_t WaitingHostStates() {
 void ForgetWaitingHostStates() {
   std::lock_guard<std::mutex> lock(Unwritten().mutex);
   Unwritten().byHost.clear();
+}
+
+void RestoreHostStates(Connection& db) {
+  try {
+    for (Recordset rs = db.Open("select name,state,detail,failures,waitsecs,waitfrom,lastok,lastfail from collectstate "
+                                "where kind='host' and state<>'ok'");
+         !rs.Eof(); rs.Next()) {
+      HostReport kept;
+      kept.host = rs["name"].AsString();
+      kept.state = rs["state"].AsString();
+      kept.detail = rs["detail"].AsString();
+      kept.failures = rs["failures"].IsNull() ? 0 : rs["failures"].AsInt();
+      kept.waitSeconds = rs["waitsecs"].IsNull() ? 0 : rs["waitsecs"].AsInt();
+      if (!rs["lastok"].IsNull()) kept.lastOk = rs["lastok"].AsDateTime();
+      if (!rs["lastfail"].IsNull()) kept.lastFail = rs["lastfail"].AsDateTime();
+      if (!rs["waitfrom"].IsNull()) kept.waitBegan = rs["waitfrom"].AsDateTime();
+      RestoreHost(kept);
+    }
+  } catch (const std::exception&) {
+  }
 }

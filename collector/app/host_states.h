@@ -1,6 +1,9 @@
 #pragma once
 // The hosts whose state changed (failing, backed off, asked to wait, answering again)
-// written as kind "host" rows of collectstate, for the client's status bar.
+// written as kind "host" rows of collectstate, for the client's status bar and for the
+// next run of the collector: the client restarts it after every change the user makes,
+// and a host that asked to be left alone, or keeps failing, must not be asked again at
+// once because of that.
 #include <cstddef>
 
 class Connection;
@@ -14,3 +17,6 @@ void PublishHostStates(Connection& db);
 std::size_t WaitingHostStates();
 // Forgets the waiting reports (tests).
 void ForgetWaitingHostStates();
+// Takes back the troubled hosts of the rows an earlier run wrote (host_courtesy.h
+// RestoreHost), before any line asks a host. Errors are ignored: the hosts start afresh.
+void RestoreHostStates(Connection& db);

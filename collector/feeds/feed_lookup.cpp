@@ -6,12 +6,16 @@
 #include "collector/feeds/feed_reader.h"
 #include "common/net/fetch.h"
 
-FeedLookup LookUpFeeds(const std::string& url, int timeoutMs) {
+FeedLookup LookUpFeeds(const std::string& url, int timeoutMs, const std::atomic<bool>* cancel) {
   FeedLookup lookup;
   HttpGetResult answer;
   const auto start = std::chrono::steady_clock::now();
   try {
-    answer = XmlHttpGetAnswer(url, timeoutMs);
+    answer = XmlHttpGetAnswer(url, timeoutMs, cancel);
+  } catch (const RequestCancelled& e) {
+    lookup.error = e.what();
+    lookup.cancelled = true;
+    return lookup;
   } catch (const std::exception& e) {
     lookup.error = e.what();
     // A failure after (nearly) the whole wait is the time-out, whatever the

@@ -30,6 +30,19 @@ double SecondsUntilDue(DateTime last, int intervalMinutes, const std::string& ur
   return std::max(SecondsUntilDue(last, intervalMinutes), HostWaitSeconds(url));
 }
 
+std::vector<KeywordRow> DueKeywords(const std::vector<KeywordRow>& rotation, int intervalMinutes, double& firstDue) {
+  std::vector<KeywordRow> due;
+  firstDue = -1;
+  for (const KeywordRow& k : rotation) {
+    const double left = SecondsUntilDue(k.stamp, intervalMinutes);
+    if (left <= 0)
+      due.push_back(k);
+    else if (firstDue < 0 || left < firstDue)
+      firstDue = left;
+  }
+  return due;
+}
+
 std::string WaitingLine(double seconds) {
   const long s = std::lround(std::ceil(seconds));
   return "都在采集间隔内，"_gbk + std::to_string(s) + "秒后采集下一个  "_gbk + FormatTime(Now());

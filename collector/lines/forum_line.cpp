@@ -4,8 +4,10 @@
 #include <memory>
 
 #include "collector/admission/keyword_walk.h"
+#include "collector/lines/collect_interval.h"
 #include "collector/lines/engine_fetch.h"
 #include "collector/lines/engine_page.h"
+#include "collector/lines/engine_stamps.h"
 #include "collector/lines/page_walk.h"
 #include "collector/search/age_text.h"
 #include "common/text/page_text.h"
@@ -79,10 +81,17 @@ void TBBSThread::RunPassSet() {
   const int passes = std::min(100, PassCount());
   for (int pass = 0; pass < passes && !StopRequested(); ++pass) {
     Wait(5000);
-    const std::vector<KeywordRow> keywords = ReadKeywords(*db, rotation);
-    if (keywords.empty()) {
+    const std::vector<KeywordRow> rows = ReadKeywords(*db, rotation);
+    if (rows.empty()) {
       ReportDiagnostic("BBSThread没有适用的关键词：  "_gbk);
       Wait(2000);
+    }
+    double firstDue = -1;
+    const std::vector<KeywordRow> keywords = DueKeywords(rows, Settings().intervalMinutes, firstDue);
+    if (keywords.empty() && firstDue > 0) {
+      Progress("所有关键词"_gbk + WaitingLine(firstDue));
+      WaitForDue(firstDue, *db);
+      continue;
     }
     for (const KeywordRow& k : keywords) {
       if (Halted()) break;
@@ -100,19 +109,22 @@ void TBBSThread::RunPassSet() {
 
 void TBBSThread::CollectKeyword(Connection& db, const KeywordRow& keyword) {
   const CollectorSettings& s = Settings();
-  auto guarded = [](auto&& engine) {
-    try {
-      engine();
-    } catch (const std::exception&) {
-    }
+  // Each engine once per interval, also when a run was cut in the middle of the keyword.
+  auto guarded = [&](const char* tag, auto&& engine) {
+    SearchOncePerInterval(db, tag, keyword.id, s.intervalMinutes, [&] {
+      try {
+        engine();
+      } catch (const std::exception&) {
+      }
+    });
   };
   if (s.bbs && s.EngineOn("TYBBS")) {
-    guarded([&] { EngineTianya(db, keyword, true); });
-    guarded([&] { EngineTianya(db, keyword, false); });
+    guarded("TYBBS", [&] { EngineTianya(db, keyword, true); });
+    guarded("TYBBS2", [&] { EngineTianya(db, keyword, false); });
   }
-  if (s.tieba && s.EngineOn("BDTB")) guarded([&] { EngineTieba(db, keyword); });
-  if (s.bbs && s.EngineOn("ZOSO")) guarded([&] { EngineZhongsou(db, keyword); });
-  if (s.news && s.EngineOn("BINNS")) guarded([&] { EngineBing(db, keyword); });
+  if (s.tieba && s.EngineOn("BDTB")) guarded("BDTB", [&] { EngineTieba(db, keyword); });
+  if (s.bbs && s.EngineOn("ZOSO")) guarded("ZOSO", [&] { EngineZhongsou(db, keyword); });
+  if (s.news && s.EngineOn("BINNS")) guarded("BINNS", [&] { EngineBing(db, keyword); });
 }
 
 // A result of the generic reading of a page an engine's markers could not cut: the

@@ -4,8 +4,10 @@
 #include <memory>
 
 #include "collector/admission/keyword_walk.h"
+#include "collector/lines/collect_interval.h"
 #include "collector/lines/engine_fetch.h"
 #include "collector/lines/engine_page.h"
+#include "collector/lines/engine_stamps.h"
 #include "collector/lines/page_walk.h"
 #include "common/text/page_text.h"
 #include "common/core/gbk.h"
@@ -98,7 +100,14 @@ void TDownLoadThread::Execute() {
     Wait(5000);
   }
   for (int pass = 0; pass < PassCount() && !StopRequested(); ++pass) {
-    const std::vector<KeywordRow> keywords = ReadKeywords(*db, rotation);
+    double firstDue = -1;
+    const std::vector<KeywordRow> keywords =
+        DueKeywords(ReadKeywords(*db, rotation), Settings().intervalMinutes, firstDue);
+    if (keywords.empty() && firstDue > 0) {
+      Progress("所有关键词"_gbk + WaitingLine(firstDue));
+      WaitForDue(firstDue, *db);
+      continue;
+    }
     Wait(5000);
     for (const KeywordRow& k : keywords) {
       if (Halted()) break;
@@ -120,10 +129,12 @@ void TDownLoadThread::CollectKeyword(Connection& db, const KeywordRow& keyword) 
   // Each engine is one work unit: an error abandons it and the next one runs.
   auto run = [&](void (TDownLoadThread::*engine)(Connection&, const KeywordRow&), const char* tag) {
     if (!s.EngineOn(tag)) return;   // switched off alone by the user
-    try {
-      (this->*engine)(db, keyword);
-    } catch (const std::exception&) {
-    }
+    SearchOncePerInterval(db, tag, keyword.id, s.intervalMinutes, [&] {
+      try {
+        (this->*engine)(db, keyword);
+      } catch (const std::exception&) {
+      }
+    });
   };
   if (s.news) {
     run(&TDownLoadThread::Engine360, "36NS");

@@ -12,6 +12,7 @@
 #include "collector/crawl/crawl_links.h"
 #include "collector/app/server_log.h"
 #include "collector/feeds/feed_reader.h"
+#include "collector/lines/answer_basis.h"
 #include "collector/lines/collect_interval.h"
 #include "collector/lines/source_validators.h"
 #include "common/text/display_width.h"
@@ -55,9 +56,15 @@ void SubscriptionCrawl::Crawl(const SubscribedPage& page) {
   mode_ = page.cjfs;
   try {
     if (page.website.empty()) return;
-    const Validators sent = ValidatorsToSend(db_, "orderpage", page.id);
+    std::string basis;
+    try {
+      basis = AnswerBasis(settings_, {page.webname, page.website, page.cjfs, EnabledKeywordsText(db_)});
+    } catch (const std::exception&) {
+      // unknown: the request goes without validators
+    }
+    const Validators sent = ValidatorsToSend(db_, "orderpage", page.id, basis);
     const StartAnswer first = FetchStartAnswer(page.website, sent);
-    if (first.reached) KeepValidators(db_, "orderpage", page.id, sent, first.validators, first.notModified);
+    if (first.reached) KeepValidators(db_, "orderpage", page.id, sent, first.validators, first.notModified, basis);
     if (first.notModified) {
       if (progress_) progress_("订阅网页"_gbk + page.webname + "没有更新（HTTP 304），不必读取 "_gbk + TimeNow());
       return;

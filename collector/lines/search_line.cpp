@@ -7,6 +7,7 @@
 #include "collector/admission/keyword_walk.h"
 #include "collector/lines/collect_interval.h"
 #include "collector/lines/engine_fetch.h"
+#include "collector/lines/search_validators.h"
 #include "common/core/gbk.h"
 #include "common/store/claims.h"
 #include "common/store/connection.h"
@@ -101,6 +102,7 @@ void TSearchThread::SearchSourceFor(Connection& db, const SearchSource& source, 
   const std::string q = QueryKeyword(keyword.keyword, s.matchMode);
   if (q.empty()) return;
   const int pages = HasPagePlaceholder(source.searchurl) ? std::max(1, s.pageCount) : 1;
+  const std::string basis = SearchAnswerBasis(s, source, keyword);
   std::string firstLink;
   for (int p = 1; p <= pages; ++p) {
     if (Halted()) return;
@@ -108,10 +110,18 @@ void TSearchThread::SearchSourceFor(Connection& db, const SearchSource& source, 
     const std::string url = SearchAddress(source, q, p);
     Progress(Tag(source) + "采集关键词："_gbk + keyword.keyword + "，第"_gbk + std::to_string(p) + "页，"_gbk + url + "," +
              TimeNow());
-    const SearchAnswer answer = FetchSearchAnswer(url);
+    const Validators sent = SearchValidatorsToSend(db, source.id, url, basis);
+    const SearchAnswer answer = FetchSearchAnswer(url, sent);
     if (!answer.answered || !answer.failure.empty()) {
       Progress(Tag(source) + "没有正常应答:"_gbk + answer.failure + " " + TimeNow());
       ReportDiagnostic("searchThread线程搜索源"_gbk + source.webname + "没有正常应答:"_gbk + answer.failure + "  ");
+      return;
+    }
+    KeepSearchValidators(db, source.id, url, basis, answer.validators, answer.notModified);
+    // The results of last time: nothing new on this page, nor on the pages after it.
+    if (answer.notModified) {
+      Progress(Tag(source) + keyword.keyword + "，第"_gbk + std::to_string(p) + "页没有更新（HTTP 304），不必读取 "_gbk +
+               TimeNow());
       return;
     }
     Progress(Tag(source) + (answer.feed ? "订阅源结果数:"_gbk : "网页结果数:"_gbk) +

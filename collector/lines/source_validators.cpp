@@ -26,11 +26,13 @@ bool AskedBefore(const std::string& table, int id) {
 
 }  // namespace
 
-Validators ValidatorsToSend(Connection& db, const std::string& table, int id) {
-  if (!AskedBefore(table, id)) return {};
+Validators ValidatorsToSend(Connection& db, const std::string& table, int id, const std::string& basis) {
+  const bool asked = AskedBefore(table, id);
+  if (!asked && basis.empty()) return {};
   try {
-    Recordset rs = db.Open("select etag,lastmod from " + table + " where id=" + std::to_string(id));
+    Recordset rs = db.Open("select * from " + table + " where id=" + std::to_string(id));
     if (rs.Eof()) return {};
+    if (!asked && (!rs.HasField("etagbasis") || rs["etagbasis"].AsString() != basis)) return {};
     return {rs["etag"].AsString(), rs["lastmod"].AsString()};
   } catch (const std::exception&) {
     return {};  // a store without the columns: unconditional requests
@@ -38,7 +40,7 @@ Validators ValidatorsToSend(Connection& db, const std::string& table, int id) {
 }
 
 void KeepValidators(Connection& db, const std::string& table, int id, const Validators& sent,
-                    const Validators& answered, bool notModified) {
+                    const Validators& answered, bool notModified, const std::string& basis) {
   {
     std::lock_guard<std::mutex> lock(AskedRows().mutex);
     AskedRows().rows.insert({table, id});
@@ -46,8 +48,9 @@ void KeepValidators(Connection& db, const std::string& table, int id, const Vali
   if (notModified) return;
   if (answered.etag == sent.etag && answered.lastModified == sent.lastModified && !sent.Empty()) return;
   try {
-    db.Execute("update " + table + " set etag=" + Q(answered.etag) + ",lastmod=" +
-               Q(answered.lastModified) + " where id=" + std::to_string(id));
+    db.Execute("update " + table + " set etag=" + Q(answered.etag) + ",lastmod=" + Q(answered.lastModified) +
+               " where id=" + std::to_string(id));
+    db.Execute("update " + table + " set etagbasis=" + Q(basis) + " where id=" + std::to_string(id));
   } catch (const std::exception&) {
   }
 }

@@ -13,6 +13,7 @@
 #include "collector/app/server_log.h"
 #include "collector/feeds/entry_admission.h"
 #include "collector/feeds/feed_reader.h"
+#include "collector/lines/answer_basis.h"
 #include "collector/lines/collect_interval.h"
 #include "collector/lines/source_validators.h"
 #include "common/text/display_width.h"
@@ -94,9 +95,10 @@ void SourceCrawl::CrawlStart() {
       CrawlPage(start, false, 0);  // refused before any request, as every page is
       return;
     }
-    const Validators sent = ValidatorsToSend(db_, "websource", source_.id);
+    const std::string basis = SourceBasis();
+    const Validators sent = ValidatorsToSend(db_, "websource", source_.id, basis);
     const StartAnswer first = FetchStartAnswer(start, sent);
-    if (first.reached) KeepValidators(db_, "websource", source_.id, sent, first.validators, first.notModified);
+    if (first.reached) KeepValidators(db_, "websource", source_.id, sent, first.validators, first.notModified, basis);
     if (first.notModified) {
       Log(Prefix() + ":没有更新（HTTP 304），不必读取"_gbk + " " + TimeNow());
       return;
@@ -110,6 +112,15 @@ void SourceCrawl::CrawlStart() {
     CrawlPage(start, false, 0, false, &text);
   } catch (const std::exception&) {
     // the source's crawl ends; the pass goes on
+  }
+}
+
+std::string SourceCrawl::SourceBasis() const {
+  try {
+    return AnswerBasis(settings_, {source_.webname, source_.website, source_.newstype, source_.groupname,
+                                   std::to_string(source_.idepth), EnabledKeywordsText(db_)});
+  } catch (const std::exception&) {
+    return {};  // unknown: the request goes without validators
   }
 }
 

@@ -65,6 +65,8 @@ class SourceCrawl {
   void ReadSourceFeed(const StartAnswer& answer);
   // Records in websource whether the start address is a feed, when that changed.
   void NoteFeed(bool feed);
+  // The basis the source's answer is read on (answer_basis.h); "" when unknown.
+  std::string SourceBasis() const;
   void Log(const std::string& line) const;
   std::string Prefix() const { return source_.webname + label_; }
 

@@ -5,8 +5,10 @@
 #include <stdexcept>
 
 #include "collector/admission/keyword_walk.h"
+#include "collector/lines/collect_interval.h"
 #include "collector/lines/engine_fetch.h"
 #include "collector/lines/engine_page.h"
+#include "collector/lines/engine_stamps.h"
 #include "collector/lines/page_walk.h"
 #include "collector/search/age_text.h"
 #include "common/text/page_text.h"
@@ -227,8 +229,15 @@ void TWeiboThread::Execute() {
   }
   const RotationStatements rotation = KeywordRotation(SearchLine::Weibo);
   for (int pass = 0; pass < PassCount() && !StopRequested(); ++pass) {
-    const std::vector<KeywordRow> keywords = ReadKeywords(*db, rotation);
-    if (keywords.empty()) Wait(5000);
+    const std::vector<KeywordRow> rows = ReadKeywords(*db, rotation);
+    if (rows.empty()) Wait(5000);
+    double firstDue = -1;
+    const std::vector<KeywordRow> keywords = DueKeywords(rows, Settings().intervalMinutes, firstDue);
+    if (keywords.empty() && firstDue > 0) {
+      Progress("所有关键词"_gbk + WaitingLine(firstDue));
+      WaitForDue(firstDue, *db);
+      continue;
+    }
     if (Collector().monitoring) Progress("开始新一轮微博采集："_gbk + lastTitle_ + ";" + " " + TimeNow());
     for (const KeywordRow& k : keywords) {
       if (Halted()) break;
@@ -249,10 +258,13 @@ void TWeiboThread::Execute() {
 void TWeiboThread::CollectKeyword(Connection& db, const KeywordRow& keyword) {
   for (const Engine* engine : {&Baidu(), &ChinaSo(), &Zhongsou()}) {
     if (!Settings().EngineOn(engine->hostTag)) continue;   // switched off alone by the user
-    try {
-      RunEngine(db, *engine, keyword);
-    } catch (const std::exception&) {
-    }
+    // Once per interval, also when a run was cut in the middle of the keyword.
+    SearchOncePerInterval(db, engine->hostTag, keyword.id, Settings().intervalMinutes, [&] {
+      try {
+        RunEngine(db, *engine, keyword);
+      } catch (const std::exception&) {
+      }
+    });
   }
 }
 

@@ -23,14 +23,22 @@ SearchAnswer ReadSearchAnswer(std::string_view body, std::string_view contentTyp
   return answer;
 }
 
-SearchAnswer FetchSearchAnswer(const std::string& url) {
+SearchAnswer FetchSearchAnswer(const std::string& url, const Validators& validators) {
   HttpGetResult got;
   try {
-    got = XmlHttpGetAnswer(url);
+    got = XmlHttpGetAnswer(url, validators);
   } catch (const std::exception& e) {
     SearchAnswer failed;
     failed.failure = e.what();
     return failed;
   }
-  return ReadSearchAnswer(got.body, got.contentType, got.finalUrl.empty() ? url : got.finalUrl);
+  SearchAnswer answer;
+  if (got.NotModified()) {
+    answer.answered = true;
+    answer.notModified = true;
+  } else {
+    answer = ReadSearchAnswer(got.body, got.contentType, got.finalUrl.empty() ? url : got.finalUrl);
+  }
+  answer.validators = {got.etag, got.lastModified};
+  return answer;
 }

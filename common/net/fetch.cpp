@@ -21,8 +21,10 @@ std::string ProxyAddress() {
   return proxy.host + ":" + std::to_string(proxy.port);
 }
 
-HttpGetResult XmlHttpGet(const std::string& url, const Validators& validators = {}, int timeoutMs = 5000) {
+HttpGetResult XmlHttpGet(const std::string& url, const Validators& validators = {}, int timeoutMs = 5000,
+                         const std::atomic<bool>* cancel = nullptr) {
   HttpGetOptions options;
+  options.cancel = cancel;
   options.ifNoneMatch = validators.etag;
   options.ifModifiedSince = validators.lastModified;
   options.connectTimeoutMs = timeoutMs;
@@ -55,7 +57,9 @@ HttpGetResult XmlHttpGetAnswer(const std::string& url, const Validators& validat
 }
 
 std::string ProductUserAgent() { return AgentOf(false); }
-HttpGetResult XmlHttpGetAnswer(const std::string& url, int timeoutMs) { return XmlHttpGet(url, {}, timeoutMs); }
+HttpGetResult XmlHttpGetAnswer(const std::string& url, int timeoutMs, const std::atomic<bool>* cancel) {
+  return XmlHttpGet(url, {}, timeoutMs, cancel);
+}
 
 std::string SocketHttpGet(const std::string& url, int readTimeoutMs, bool useProxy, bool followRedirects) {
   HttpGetOptions options;

@@ -39,8 +39,8 @@ HttpGetResult XmlHttpGetAnswer(const std::string& url, const Validators& validat
 // The User-Agent every request carries: the product's name and version.
 std::string ProductUserAgent();
 // The same without validators, waiting up to `timeoutMs` for the connection and
-// between two bytes.
-HttpGetResult XmlHttpGetAnswer(const std::string& url, int timeoutMs);
+// between two bytes; abandoned (RequestCancelled) once `cancel`, when given, turns true.
+HttpGetResult XmlHttpGetAnswer(const std::string& url, int timeoutMs, const std::atomic<bool>* cancel = nullptr);
 // Without `followRedirects` a redirect answer also throws, as the socket client did;
 // callers fall back to their other fetch then.
 std::string SocketHttpGet(const std::string& url, int readTimeoutMs, bool useProxy, bool followRedirects);

@@ -30,6 +30,7 @@ struct Host {
   std::string detail;
   long waitSeconds = 0;
   Steady::time_point waitFrom{};
+  DateTime waitBegan{};  // waitFrom on the clock of the day, kept for the next run
   DateTime lastOk{}, lastFail{};
   bool changed = false;
 };
@@ -75,6 +76,7 @@ void Change(Host& h, const std::string& state, const std::string& detail) {
 void LeaveAlone(Host& h, long seconds) {
   h.waitSeconds = std::min(seconds, kLongestWaitSeconds);
   h.waitFrom = Steady::now();
+  h.waitBegan = Now();
 }
 
 std::string Until(long seconds) { return FormatTime(Now().AddSeconds(static_cast<double>(seconds))); }
@@ -193,10 +195,28 @@ double HostWaitSeconds(const std::string& url) {
   return it == All().byName.end() ? 0 : ScaledLeft(it->second);
 }
 
+void RestoreHost(const HostReport& kept) {
+  if (kept.host.empty()) return;
+  std::lock_guard<std::mutex> lock(All().mutex);
+  const auto [it, added] = All().byName.try_emplace(kept.host);
+  if (!added) return;
+  Host& h = it->second;
+  h.failures = std::max(0, kept.failures);
+  h.state = kept.state.empty() ? "ok" : kept.state;
+  h.detail = kept.detail;
+  h.lastOk = kept.lastOk;
+  h.lastFail = kept.lastFail;
+  h.waitSeconds = std::clamp(kept.waitSeconds, 0L, kLongestWaitSeconds);
+  h.waitBegan = kept.waitBegan;
+  // The wait began that long ago; a start in the future (a clock set back) counts as now.
+  const double ago = std::clamp((Now().days - kept.waitBegan.days) * 86400.0, 0.0, 30 * 86400.0);
+  h.waitFrom = Steady::now() - std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(ago));
+}
+
 namespace {
 
 HostReport ReportFrom(const std::string& name, const Host& h) {
-  return {name, h.state, h.detail, h.failures, h.waitSeconds, h.lastOk, h.lastFail};
+  return {name, h.state, h.detail, h.failures, h.waitSeconds, h.lastOk, h.lastFail, h.waitBegan};
 }
 
 }  // namespace
@@ -204,7 +224,7 @@ HostReport ReportFrom(const std::string& name, const Host& h) {
 HostReport ReportOfHost(const std::string& host) {
   std::lock_guard<std::mutex> lock(All().mutex);
   const auto it = All().byName.find(host);
-  if (it == All().byName.end()) return HostReport{host, "ok", "", 0, 0, {}, {}};
+  if (it == All().byName.end()) return HostReport{host, "ok", "", 0, 0, {}, {}, {}};
   return ReportFrom(host, it->second);
 }
 

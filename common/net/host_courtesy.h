@@ -63,6 +63,7 @@ struct HostReport {
   long waitSeconds = 0;  // the wait set by the last Retry-After or back-off, unscaled
   DateTime lastOk{};
   DateTime lastFail{};
+  DateTime waitBegan{};  // when that wait began
 };
 
 // Seconds (scaled by the pace) before the host of `url` may be asked again; 0 when now.
@@ -74,5 +75,9 @@ std::vector<HostReport> TakeChangedHosts();
 // The notes for the monitor pane that the requests of the calling thread caused since
 // its last call (a host failing, backed off, asking to wait, answering again).
 std::vector<std::string> TakeHostNotes();
+// Takes back what an earlier run of the program knew of a host (a report it kept):
+// its failures in a row, its state and line, and its wait, counted on from when it
+// began. A host this run has already asked keeps what this run knows.
+void RestoreHost(const HostReport& kept);
 // Forgets every host (tests).
 void ResetHostCourtesy();

@@ -47,6 +47,12 @@ size_t ReadHeader(char* data, size_t size, size_t count, void* target) {
   return size * count;
 }
 
+// libcurl asks this during the transfer (about once a second while nothing arrives);
+// a non-zero answer abandons the request.
+int CheckCancel(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0;
+}
+
 struct SlistDeleter {
   void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
@@ -95,9 +101,16 @@ HttpGetResult HttpGet(const std::string& url, const HttpGetOptions& options) {
   add("If-None-Match", options.ifNoneMatch);
   add("If-Modified-Since", options.ifModifiedSince);
   if (sent) curl_easy_setopt(h, CURLOPT_HTTPHEADER, sent.get());
+  if (options.cancel) {
+    if (options.cancel->load()) throw RequestCancelled(url + ": cancelled");
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, CheckCancel);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(options.cancel));
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  }
 
   HostTurn turn(url);
   CURLcode rc = curl_easy_perform(h);
+  if (rc == CURLE_ABORTED_BY_CALLBACK && options.cancel) throw RequestCancelled(url + ": cancelled");
   if (rc != CURLE_OK) {
     const std::string why = error[0] ? std::string(error) : std::string(curl_easy_strerror(rc));
     turn.Failed(RepairGbk(why));

@@ -1,5 +1,7 @@
 #pragma once
 // One GET with libcurl, shared by the two request kinds of fetch.h.
+#include <atomic>
+#include <stdexcept>
 #include <string>
 
 struct HttpGetOptions {
@@ -11,6 +13,14 @@ struct HttpGetOptions {
   // Validators of an earlier answer: sent as If-None-Match and If-Modified-Since.
   std::string ifNoneMatch;
   std::string ifModifiedSince;
+  // When set, the request is abandoned soon after the flag turns true (within about a
+  // second, whether bytes arrive or not) and HttpGet throws RequestCancelled.
+  const std::atomic<bool>* cancel = nullptr;
+};
+
+// Thrown by HttpGet when its request was cancelled through HttpGetOptions::cancel.
+struct RequestCancelled : std::runtime_error {
+  using std::runtime_error::runtime_error;
 };
 
 struct HttpGetResult {

@@ -364,6 +364,24 @@ class Upgrade {
       const auto columns = db_.ColumnNames(table);
       if (!Has(columns, "etag")) Must(std::string("alter table ") + table + " add COLUMN etag nvarchar(255)");
       if (!Has(columns, "lastmod")) Must(std::string("alter table ") + table + " add COLUMN lastmod nvarchar(100)");
+      // The basis those validators were read on (collector/lines/answer_basis.h).
+      if (!Has(columns, "etagbasis")) Must(std::string("alter table ") + table + " add COLUMN etagbasis nvarchar(20)");
+    }
+    // The validators of the last answer of each search address of a search source, with
+    // the basis its results were read on (collector/lines/search_validators.h).
+    if (!Has(db_.TableNames(), "searchanswers"))
+      Must("create table searchanswers(id int identity(1,1) primary key ,sourceid int,url memo,etag nvarchar(255),"
+           "lastmod nvarchar(100),basis nvarchar(20),dt datetime )");
+    // When each engine of a search line last finished a keyword (collector/lines/engine_stamps.h).
+    if (!Has(db_.TableNames(), "enginestamps"))
+      Must("create table enginestamps(id int identity(1,1) primary key ,keyid int,engine nvarchar(20),dt datetime )");
+    // What the collector knows of a host it leaves alone, kept for its next run: the
+    // failures in a row, the wait in seconds and when that wait began.
+    {
+      const auto columns = db_.ColumnNames("collectstate");
+      if (!Has(columns, "failures")) Must("alter table collectstate add COLUMN failures int");
+      if (!Has(columns, "waitsecs")) Must("alter table collectstate add COLUMN waitsecs int");
+      if (!Has(columns, "waitfrom")) Must("alter table collectstate add COLUMN waitfrom datetime");
     }
     // The full-text index of the items and the kept counts (fulltext_schema.h),
     // built once for a file that lacks them. Without them (a SQLite without FTS5)

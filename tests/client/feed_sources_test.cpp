@@ -7,11 +7,14 @@
 #include <QPushButton>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "client/app/prompts.h"
 #include "client/dialogs/site_dialog.h"
@@ -315,6 +318,26 @@ TEST_F(FeedFinder, ANameTypedStaysAndACancelledSearchChangesNothing) {
   EXPECT_TRUE(prompts.messages.empty());
   EXPECT_TRUE(name->text().isEmpty());
   EXPECT_EQ(ToGbk(find->text()), "发现RSS订阅源…"_gbk);
+}
+
+TEST_F(FeedFinder, ACancelAbandonsTheRequestInFlight) {
+  // The site answers after 6 s; the look-up is cancelled once the request has reached
+  // it, and comes back cancelled instead of with that answer.
+  std::atomic<bool> cancel{false};
+  FeedLookup lookup;
+  std::thread finder([&] { lookup = LookUpFeeds(server.Url("/slow.xml"), kFeedLookupTimeoutMs, &cancel); });
+  while (server.RequestsFor("/slow.xml").empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  cancel = true;
+  finder.join();
+  EXPECT_TRUE(lookup.cancelled);
+  EXPECT_FALSE(lookup.reached);
+  EXPECT_FALSE(lookup.timedOut);
+  EXPECT_TRUE(lookup.title.empty());
+
+  // Cancelled before it starts: no request at all.
+  const FeedLookup never = LookUpFeeds(server.Url("/titled.xml"), kFeedLookupTimeoutMs, &cancel);
+  EXPECT_TRUE(never.cancelled);
+  EXPECT_TRUE(server.RequestsFor("/titled.xml").empty());
 }
 
 TEST_F(FeedFinder, NoAnswerInTimeSaysItTimedOut) {

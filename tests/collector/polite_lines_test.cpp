@@ -116,3 +116,40 @@ TEST_F(PoliteLines, AnUnchangedFeedAnswers304AfterItsFirstAnswerAndCostsNothing)
 }
 
 }  // namespace
+
+namespace {
+
+// The client restarts the collector after every change: a restart after a change that
+// does not touch what is read (here none) asks conditionally at once; a keyword added
+// may look for what stands on the unchanged feed, so the next run asks afresh.
+TEST_F(PoliteLines, ARestartAsksConditionallyUnlessTheKeywordsChanged) {
+  AddKeyword("暴雨"_gbk, "系统内置,默认"_gbk);
+  FakeServer::Reply fresh = FakeServer::Page(kFeed, "UTF-8");
+  fresh.headers.emplace("ETag", "\"v1\"");
+  server.Route("/feed.xml", fresh);
+  AddSource("滨江晚报"_gbk, server.Url("/feed.xml"), "默认"_gbk);
+  RunOnePass();
+  EXPECT_EQ(Items(), 2);
+
+  struct Step {
+    const char* what;
+    bool addKeyword;
+    bool conditional;
+  } steps[] = {
+      {"a restart with nothing changed", false, true},
+      {"a restart after a keyword was added", true, false},
+      {"the next restart, nothing changed since", false, true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (step.addKeyword) AddKeyword("积水"_gbk, "系统内置,默认"_gbk);
+    ForgetAskedRows();  // a new collector process
+    server.ClearRequests();
+    RunOnePass();
+    const std::vector<FakeServer::Request> seen = server.RequestsFor("/feed.xml");
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].headers.count("If-None-Match"), step.conditional ? 1u : 0u);
+  }
+}
+
+}  // namespace

@@ -234,3 +234,49 @@ TEST(SearchResultReading, DatesNextToResults) {
 }
 
 }  // namespace
+
+namespace {
+
+// A later run of the collector (the client restarts it after every change) asks an
+// address whose results it has read conditionally, and reads a 304 as nothing new;
+// after a change of what decides admission it asks afresh.
+TEST_F(SearchSourceLine, AnUnchangedAnswerIs304AcrossRestartsUntilAdmissionChanges) {
+  FakeServer::Reply fresh = FakeServer::Page(Page("search_feed.xml"), "UTF-8");
+  fresh.headers.emplace("ETag", "\"r1\"");
+  server.RouteSequence("/rss", {fresh, FakeServer::Status(304)});
+  const SearchSource source = AddSource("/rss?q={keyword}", "UTF-8", "新闻"_gbk);
+  Run(source);
+  EXPECT_EQ(Count(), 2);
+  db->Execute("delete from newstab");  // a second reading would store them again
+
+  Collector().monitoring = true;
+  Collector().feed.Clear();
+  TSearchThread restarted;  // what a run after a restart holds: nothing but the store
+  restarted.SearchSourceFor(*db, source, keyword);
+  Collector().monitoring = false;
+  std::vector<FakeServer::Request> seen = server.RequestsFor("/rss");
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0].headers.count("If-None-Match"), 0u);
+  ASSERT_EQ(seen[1].headers.count("If-None-Match"), 1u);
+  EXPECT_EQ(seen[1].headers.find("If-None-Match")->second, "\"r1\"");
+  EXPECT_EQ(Count(), 0);
+  bool said = false;
+  for (const std::string& line : Collector().feed.Drain(Pane::Search))
+    said = said || line.find("没有更新（HTTP 304），不必读取"_gbk) != std::string::npos;
+  EXPECT_TRUE(said);
+
+  // A filter word removed (or any setting that decides what is stored): the answer of
+  // last time is read again, so the request goes without validators.
+  settings.filterList = BuiltInFilterEntry();
+  settings.days = 20;
+  Apply();
+  server.Route("/rss", fresh);
+  TSearchThread afterChange;
+  afterChange.SearchSourceFor(*db, source, keyword);
+  seen = server.RequestsFor("/rss");
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[2].headers.count("If-None-Match"), 0u);
+  EXPECT_EQ(Count(), 2);
+}
+
+}  // namespace

@@ -60,6 +60,9 @@ class StoreMigration : public ::testing::Test {
              "insert into filterstring(filter,isvalid) values(" + h + ",true)",
              "insert into collectstate(kind,name,state,detail,lastok,dt) values('host','a.example','fail'," + h +
                  ",#2024-01-01 00:00:00#,#2024-01-02 03:04:05#)",
+             "insert into enginestamps(keyid,engine,dt) values(1,'36NS',#2026-12-12 08:00:02#)",
+             "insert into searchanswers(sourceid,url,etag,lastmod,basis,dt) values(1," + h +
+                 ",'\"e1\"','Sat, 12 Dec 2026 08:00:00 GMT','0123456789abcdef',#2026-12-12 08:00:01#)",
          })
       file.Execute(sql);
     // What the programs never write but a file may hold: a NUL inside a text, a date
