@@ -147,6 +147,8 @@ int main(int argc, char** argv) {
                 100 * (MegaBytes(indexCopy) / sizeBefore - 1));
   } else {
     std::printf("%s exists: the index build is not timed again (remove it to time it)\n", indexCopy.c_str());
+    Connection db(indexCopy);  // brought to this build's layout, as the client does at start
+    UpgradeSchema(db, {}, {});
   }
   if (scans && !fs::exists(scanCopy)) bench::CopyDatabase(filled, scanCopy);
 

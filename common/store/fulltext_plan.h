@@ -20,6 +20,12 @@
 //   index alone: it counts the entries holding the words and the kinds left, where
 //   the kept counts show that the index tells those kinds from the others, that every
 //   item meets the dates and (clsnewstab) that the categories join each item once.
+// - "select count(1) as tot from newstab|clsnewstab" whose conditions name the keyword,
+//   the kind, the category and bound dtime (a window) reads the kept counts per day for
+//   the days the window holds whole and the items of the days it cuts, where the window
+//   holds many items.
+// - The nested "top" of a later page (the last r of the first n rows in time order)
+//   walks the time order from its place: "limit r offset min(n,count)-r".
 //
 // Statements over other tables, joins, and engines or files without the index stay
 // as they are.
@@ -36,8 +42,9 @@ enum class WordPlan {
 
 // `sql` is SQLite text of one query; the result is the text to run. `restsOnRows`, when
 // given, is set when the result is exact only for the rows as they are now (a count
-// from the index that the archive's kinds, categories and dates allowed): such a plan
-// is made again before each run, never kept.
+// from the index that the archive's kinds, categories and dates allowed), or when the
+// choice rests on how many items there are (a window count): such a plan is made again
+// before each run, never kept.
 std::string PlanQuery(sqlite3* db, const std::string& sql, WordPlan plan = WordPlan::ByFrequency,
                       bool* restsOnRows = nullptr);
 

@@ -598,6 +598,56 @@ TEST(StoreKeptCounts, WindowCountsAreThoseOfTheItems) {
   EXPECT_EQ(fulltext::PlanQuery(h, few), few);
 }
 
+// A later page of a list (the last r of the first n rows, newest first) reads the rows
+// of its place in time order instead of all n: the same rows in the same order, for
+// pages before, at and after the last one, full last pages, items of one time, without
+// a time, of a number for a time, and with words and categories in the conditions.
+TEST(StoreFulltextPlan, LaterPagesGiveTheRowsOfTheNestedSelect) {
+  TempProgramFolder folder;
+  Connection db(folder.DbPath());
+  sqlite3* h = db.Handle();
+  Exec(h, "insert into clstab(clsid,cls,iord) values(1,'一',1)");
+  Exec(h, "insert into keystrings(keyword,clsid,isvalid) values('苹果',1,1)");
+  const char* times[] = {"'2026-01-05 08:00:00'", "'2026-01-05 08:00:00'", "'2026-01-06 09:30:00'", "NULL",
+                         "'2026-01-04 23:59:59'", "20260105", "'2026-01-07 00:00:00'"};
+  std::mt19937 rnd(3);
+  Exec(h, "begin");
+  for (int i = 0; i < 70; ++i)
+    Exec(h, std::string("insert into newstab(keyword,newstype,bt,title,dtime) values(") +
+                (rnd() % 5 ? "'苹果'" : "'橙子'") + "," + (rnd() % 3 ? "'新闻'" : "'论坛'") + "," +
+                (rnd() % 2 ? "'市场行情'" : "'天气'") + ",'t'," + times[rnd() % 7] + ")");
+  Exec(h, "commit");
+  const std::string C = "id,dtime,keyword,bt";
+  const std::string froms[] = {
+      "from newstab where keyword='苹果'",
+      "from clsnewstab where newstype='新闻' and dtime>#2026-01-05# and keyword='苹果'",
+      "from clsnewstab where newstype in ('新闻','论坛') and  instr(1,LCase(bt),LCase('市场'),0)<>0 ",
+      "from newstab",
+  };
+  int planned = 0;
+  for (const auto& from : froms)
+    for (int size : {1, 4, 10})
+      for (int page = 2; page <= 75 / size + 2; ++page)
+        for (int r : {1, size / 2 + 1, size}) {
+          const std::string jet = "select " + C + " from (select top " + std::to_string(r) + " " + C +
+                                  " from ( select top " + std::to_string(size * page) + " " + C + " " + from +
+                                  "   order by dtime  desc,id desc ) order by dtime,id )  order by dtime  desc,id desc ";
+          const std::string nested = TranslateJet(jet).sql;
+          const std::string plan = fulltext::PlanQuery(h, nested);
+          planned += plan.find("offset") != std::string::npos;
+          ASSERT_EQ(Ids(h, plan), Ids(h, nested)) << jet << "\n" << plan;
+        }
+  EXPECT_GT(planned, 400);
+  // Another order, or other columns outside, keeps the nested select.
+  for (const char* jet : {"select id from (select top 3 id from ( select top 9 id from newstab order by dtime desc ) "
+                          "order by dtime )  order by dtime desc ",
+                          "select id from (select top 3 id,dtime from ( select top 9 id,dtime from newstab order by "
+                          "dtime desc,id desc ) order by dtime,id )  order by dtime  desc,id desc "}) {
+    const std::string nested = TranslateJet(jet).sql;
+    EXPECT_EQ(fulltext::PlanQuery(h, nested), nested) << jet;
+  }
+}
+
 // An existing file without the index gets it from the upgrade, filled from its items,
 // with the progress told; the index then agrees with the items.
 TEST(StoreFulltextUpgrade, AFileWithoutTheIndexGetsItFilled) {
