@@ -150,7 +150,10 @@ int main(int argc, char** argv) {
     Connection db(indexCopy);  // brought to this build's layout, as the client does at start
     UpgradeSchema(db, {}, {});
   }
-  if (scans && !fs::exists(scanCopy)) bench::CopyDatabase(filled, scanCopy);
+  if (scans && !fs::exists(scanCopy)) {
+    bench::CopyDatabase(filled, scanCopy);
+    bench::WithoutFulltext(scanCopy);
+  }
 
   PageSettings settings;
   settings.productName = "Vesko新闻定制"_gbk;
@@ -193,6 +196,7 @@ int main(int argc, char** argv) {
   // searched, and the upgraded one has written and deleted items by then).
   const std::string plainCopy = stem + "-plain.mdb";
   bench::CopyDatabase(filled, plainCopy);
+  bench::WithoutFulltext(plainCopy);
   {
     Connection plain(plainCopy);
     std::printf("10,000 inserts through append/post (CPU) on a fresh copy without the index and counts: %.0f ms\n",

@@ -75,6 +75,7 @@ void DropFulltext(sqlite3* db) {
   Exec(db, "DROP TABLE IF EXISTS newstab_daycounts");
   Exec(db, "DROP TABLE IF EXISTS newstab_fts");
   Exec(db, "DROP TABLE IF EXISTS blogstab_fts");
+  Exec(db, "DROP VIEW IF EXISTS newstab_fts_items");
 }
 
 }  // namespace
@@ -205,6 +206,13 @@ void CopyDatabase(const std::string& from, const std::string& copy) {
   sqlite3_close(db);
   for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(copy + suffix);
   std::filesystem::copy_file(from, copy);
+}
+
+void WithoutFulltext(const std::string& path) {
+  sqlite3* db = OpenRaw(path);
+  DropFulltext(db);
+  Exec(db, "PRAGMA wal_checkpoint(TRUNCATE)");
+  sqlite3_close(db);
 }
 
 const std::vector<Statistics>& AllStatistics() {
