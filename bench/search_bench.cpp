@@ -243,8 +243,13 @@ int main(int argc, char** argv) {
                 100 * (MegaBytes(indexCopy) / sizeBefore - 1));
   } else {
     std::printf("%s exists: the index build is not timed again (remove it to time it)\n", indexCopy.c_str());
+    Connection db(indexCopy);  // brought to this build's layout, as the client does at start
+    UpgradeSchema(db, {}, {});
   }
-  if (scans && !fs::exists(scanCopy)) bench::CopyDatabase(filled, scanCopy);
+  if (scans && !fs::exists(scanCopy)) {
+    bench::CopyDatabase(filled, scanCopy);
+    bench::WithoutFulltext(scanCopy);
+  }
 
   PageSettings settings;
   settings.productName = "Vesko新闻定制"_gbk;
@@ -280,5 +285,18 @@ int main(int argc, char** argv) {
   std::printf("10,000 inserts through append/post (CPU), after the searches: with the index and counts %.0f ms", bench::InsertItems(indexed, 10000).cpuMs);
   if (scan) std::printf(", without %.0f ms", bench::InsertItems(*scan, 10000).cpuMs);
   std::printf("\n");
+  // The cost of keeping the index and the counts, each side as the first writes of a
+  // fresh connection: a fresh copy of the filled file (no index, no counts) against
+  // the figure of the upgraded copy before the searches (the scan copy above has been
+  // searched, and the upgraded one has written and deleted items by then).
+  const std::string plainCopy = stem + "-plain.mdb";
+  bench::CopyDatabase(filled, plainCopy);
+  bench::WithoutFulltext(plainCopy);
+  {
+    Connection plain(plainCopy);
+    std::printf("10,000 inserts through append/post (CPU) on a fresh copy without the index and counts: %.0f ms\n",
+                bench::InsertItems(plain, 10000).cpuMs);
+  }
+  for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(plainCopy + suffix);
   return 0;
 }

@@ -66,12 +66,16 @@ int g_items = kItems;
 void DropFulltext(sqlite3* db) {
   for (const char* trigger : {"newstab_fts_insert", "newstab_fts_delete", "newstab_fts_update", "blogstab_fts_insert",
                               "blogstab_fts_delete", "blogstab_fts_update", "newstab_counts_insert",
-                              "newstab_counts_delete", "newstab_counts_update"})
+                              "newstab_counts_delete", "newstab_counts_update", "newstab_daycounts_insert",
+                              "newstab_daycounts_delete", "newstab_daycounts_update_old", "newstab_daycounts_update_new"})
     Exec(db, std::string("DROP TRIGGER IF EXISTS ") + trigger);
   Exec(db, "DROP VIEW IF EXISTS clsnewstab_counts");
   Exec(db, "DROP TABLE IF EXISTS newstab_counts");
+  Exec(db, "DROP VIEW IF EXISTS clsnewstab_daycounts");
+  Exec(db, "DROP TABLE IF EXISTS newstab_daycounts");
   Exec(db, "DROP TABLE IF EXISTS newstab_fts");
   Exec(db, "DROP TABLE IF EXISTS blogstab_fts");
+  Exec(db, "DROP VIEW IF EXISTS newstab_fts_items");
 }
 
 }  // namespace
@@ -202,6 +206,13 @@ void CopyDatabase(const std::string& from, const std::string& copy) {
   sqlite3_close(db);
   for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(copy + suffix);
   std::filesystem::copy_file(from, copy);
+}
+
+void WithoutFulltext(const std::string& path) {
+  sqlite3* db = OpenRaw(path);
+  DropFulltext(db);
+  Exec(db, "PRAGMA wal_checkpoint(TRUNCATE)");
+  sqlite3_close(db);
 }
 
 const std::vector<Statistics>& AllStatistics() {

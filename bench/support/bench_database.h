@@ -43,6 +43,12 @@ std::string FreshProgramFolder(const std::string& name);
 // Copies the filled file (with its journal folded in) to `copy`, replacing it.
 void CopyDatabase(const std::string& from, const std::string& copy);
 
+// Takes the full-text index and the kept counts (with their triggers and views) out
+// of `path`, as a file of an older build is: the filled file may have been upgraded
+// in place by a program run on it, and a copy measured "without the index" must not
+// keep them.
+void WithoutFulltext(const std::string& path);
+
 // What the query planner knows about the items when a page is built.
 enum class Statistics {
   None,      // nothing for newstab (a file whose statistics were lost)

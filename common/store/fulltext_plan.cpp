@@ -940,6 +940,171 @@ std::string PlanWordCount(sqlite3* db, const Statement& st) {
          st.Sql().substr(st.Begin(countEnd + 1), st.Begin(from) - st.Begin(countEnd + 1));
 }
 
+// ---- The last pages of a list.
+//
+// A later page of a list is the last r rows of the first n in time order, newest first:
+//   select C from (select C from (select C from T where W order by dtime desc,id desc
+//   limit n) order by dtime,id limit r) order by dtime desc,id desc
+// which reads and sorts all n rows. (dtime, id) orders the rows wholly, so those are the
+// rows at places min(n, count)-r+1 ... min(n, count) of that order: the walk in time
+// order skips the rows before them on the index alone and reads r rows.
+
+// The token after the bracket that opens at `open`; 0 when it does not close.
+size_t AfterBracket(const Statement& st, size_t open) {
+  int depth = 0;
+  for (size_t k = open; k < st.size(); ++k) {
+    if (st.Is(k, "(")) ++depth;
+    if (st.Is(k, ")") && --depth == 0) return k + 1;
+  }
+  return 0;
+}
+
+// Whether the tokens from `k` on are `words` (signs and words), moving `k` past them.
+bool Follows(const Statement& st, size_t& k, std::initializer_list<const char*> words) {
+  for (const char* w : words)
+    if (!st.Is(k++, w)) return false;
+  return true;
+}
+
+// The first "from" at the level of the select that begins at `select`.
+size_t FromOf(const Statement& st, size_t select, size_t end) {
+  int depth = 0;
+  for (size_t k = select + 1; k < end; ++k) {
+    if (st.Is(k, "(")) ++depth;
+    if (st.Is(k, ")")) --depth;
+    if (depth == 0 && st.Is(k, "from")) return k;
+  }
+  return 0;
+}
+
+std::string PlanLastPage(const Statement& st) {
+  const size_t end = st.size();
+  auto text = [&](size_t b, size_t e) { return b < e ? st.Sql().substr(st.Begin(b), st.End(e - 1) - st.Begin(b)) : ""; };
+  // The outer select and the rows it orders.
+  if (!st.Is(0, "select")) return "";
+  const size_t from1 = FromOf(st, 0, end);
+  if (!from1 || !st.Is(from1 + 1, "(") || !st.Is(from1 + 2, "select")) return "";
+  size_t k = AfterBracket(st, from1 + 1);
+  if (!k || !Follows(st, k, {"order", "by", "dtime", "desc", ",", "id", "desc"}) || k != end) return "";
+  // The r oldest of them.
+  const size_t close1 = AfterBracket(st, from1 + 1) - 1, select2 = from1 + 2;
+  const size_t from2 = FromOf(st, select2, close1);
+  if (!from2 || !st.Is(from2 + 1, "(") || !st.Is(from2 + 2, "select")) return "";
+  k = AfterBracket(st, from2 + 1);
+  if (!k || !Follows(st, k, {"order", "by", "dtime", ",", "id", "limit"}) || st.KindAt(k) != Kind::Num ||
+      k + 1 != close1)
+    return "";
+  const std::string r(st.Text(k));
+  // The first n, newest first.
+  const size_t close2 = AfterBracket(st, from2 + 1) - 1, select3 = from2 + 2;
+  const size_t from3 = FromOf(st, select3, close2);
+  if (!from3 || st.KindAt(from3 + 1) != Kind::Ident) return "";
+  size_t order = 0;
+  for (size_t i = from3 + 2, depth = 0; i < close2; ++i) {
+    if (st.Is(i, "(")) ++depth;
+    if (st.Is(i, ")")) --depth;
+    if (depth == 0 && st.Is(i, "order")) order = i;
+  }
+  if (!order || (order != from3 + 2 && !st.Is(from3 + 2, "where"))) return "";
+  k = order;
+  if (!Follows(st, k, {"order", "by", "dtime", "desc", ",", "id", "desc", "limit"}) || st.KindAt(k) != Kind::Num ||
+      k + 1 != close2)
+    return "";
+  const std::string n(st.Text(k));
+  // The same columns at every level, and r of n.
+  const std::string columns = text(select3 + 1, from3);
+  if (text(1, from1) != columns || text(select2 + 1, from2) != columns) return "";
+  if (std::atof(r.c_str()) < 1 || std::atof(r.c_str()) > std::atof(n.c_str())) return "";
+  const std::string rows = text(from3 + 1, order);  // "T where W"
+  return "select " + columns + " from " + rows + " order by dtime desc,id desc limit " + r + " offset (select min(" + n +
+         ",count(1))-" + r + " from " + rows + ")";
+}
+
+// ---- Counts of a date window, on the file.
+//
+// newstab_daycounts keeps the items per keyword, kind and day (fulltext_schema.h). A
+// dtime that begins with day D compares with a bound that begins with another day as
+// D compares with that day, so every item of a day strictly between the bounds' days
+// meets them all: those days are summed from the kept counts. The items of the bounds'
+// own days are read through the time index, and those whose dtime is no real day
+// ("dx" in the full-text index) one by one; both are tested against the statement's
+// own conditions. Below a few thousand items in the window, counting them is cheaper.
+constexpr double kDayCountsFrom = 20000;
+
+std::string PlanFileDayCount(sqlite3* db, const Statement& st, WordPlan plan, bool* restsOnRows) {
+  const auto head = ReadCountHead(st);
+  if (!head || !st.Is(head->next, "where")) return "";
+  const size_t countEnd = head->countEnd, from = head->from;
+  const bool categorised = head->categorised;
+  const size_t where = head->next + 1;
+  const auto split = SplitConjuncts(st, where, true);
+  if (!split) return "";
+  std::vector<std::string> lower, upper;  // the days of the bounds, as SQL
+  std::string others;
+  for (const auto& c : *split) {
+    if (IsDateBound(st, c)) {
+      if (!BeginsWithDay(st, c)) return "";
+      const bool isLower = st.Is(c.b + 1, ">") || st.Is(c.b + 1, ">=");
+      (isLower ? lower : upper).push_back("substr((" + TextOf(st, {c.b + 2, c.e}) + "),1,10)");
+      continue;
+    }
+    for (size_t i = c.b; i < c.e; ++i) {
+      const Kind kind = st.KindAt(i);
+      if (kind == Kind::Str || kind == Kind::Num) continue;
+      static const char* const words[] = {"=",  "<>",  "!=", "(",  ")",    ",",  "keyword", "newstype",
+                                          "or", "not", "in", "is", "null", "and"};
+      bool known = std::any_of(std::begin(words), std::end(words), [&](const char* w) { return st.Is(i, w); });
+      known = known || (categorised && (st.Is(i, "cls") || st.Is(i, "clsid")));
+      if (!known) return "";
+    }
+    others += TextOf(st, c) + " and ";
+  }
+  if (lower.empty() && upper.empty()) return "";
+  if (Integer(db, "SELECT count(1) FROM sqlite_master WHERE name='newstab_daycounts'") != 1 ||
+      Integer(db, "SELECT count(1) FROM sqlite_master WHERE name='newstab_fts' AND sql LIKE '%itemday%'") != 1)
+    return "";
+  if (plan == WordPlan::ByFrequency) {
+    double first = 0, last = 0;
+    DateRange(st, first, last);
+    const Archive archive = ArchiveOf(db, kItems);
+    if (archive.rows * RangeShare(archive, first, last) < kDayCountsFrom) {
+      if (restsOnRows) *restsOnRows = true;  // chosen again as the archive grows
+      return "";
+    }
+  }
+  // max()/min() of one argument would be the aggregate.
+  auto of = [](const char* f, const std::vector<std::string>& days) {
+    if (days.size() == 1) return days[0];
+    std::string all;
+    for (const auto& d : days) all += (all.empty() ? "" : ",") + d;
+    return std::string(f) + "(" + all + ")";
+  };
+  const std::string after = lower.empty() ? "" : of("max", lower), before = upper.empty() ? "" : of("min", upper);
+  // The cut days, as ranges of dtime text: all that begins with a bound's day (and
+  // texts that are no real day between). The upper one begins after the lower one.
+  std::vector<std::string> cut;
+  if (!after.empty()) cut.push_back("dtime>=" + after + " and dtime<date(" + after + ",'+1 day')");
+  if (!before.empty())
+    cut.push_back("dtime>=" + (after.empty() ? before : "max(" + before + ",date(" + after + ",'+1 day'))") +
+                  " and dtime<date(" + before + ",'+1 day')");
+  const std::string table(st.Text(head->table));
+  const std::string conditions = st.Sql().substr(st.Begin(where));
+  std::string whole = "(select coalesce(sum(n),0) from " +
+                      std::string(categorised ? "clsnewstab_daycounts" : "newstab_daycounts") + " where " + others;
+  whole += after.empty() ? "" : "itemday>" + after;
+  whole += before.empty() ? "" : std::string(after.empty() ? "" : " and ") + "itemday<" + before;
+  whole += ")";
+  std::string sum = whole, inCut;
+  for (const auto& range : cut) {
+    sum += "+(select count(1) from " + table + " where (" + conditions + ") and " + range + ")";
+    inCut += (inCut.empty() ? "coalesce(" : " or coalesce(") + ("(" + range + "),0)");
+  }
+  sum += "+(select count(1) from " + table +
+         " where id IN (select rowid from newstab_fts where newstab_fts MATCH '{itemday} : \"dx\"') and (" +
+         conditions + ") and not (" + inCut + "))";
+  return "select (" + sum + ")" + st.Sql().substr(st.Begin(countEnd + 1), st.Begin(from) - st.Begin(countEnd + 1));
+}
+
 // ---- Counts of a date window, on a server.
 
 // A value that names no column: texts, numbers, the statement's parameters and casts
@@ -1126,7 +1291,12 @@ std::string PlanQuery(sqlite3* db, const std::string& sql, WordPlan plan, bool* 
     planned = PlanWordCount(db, st);
     if (restsOnRows && !planned.empty()) *restsOnRows = true;
   }
-  if (planned.empty()) planned = PlanWords(db, st, plan);
+  if (planned.empty()) planned = PlanFileDayCount(db, st, plan, restsOnRows);
+  if (planned.empty()) {
+    // A last page keeps its word conditions, and their candidates from the index.
+    const std::string lastPage = PlanLastPage(st);
+    planned = lastPage.empty() ? PlanWords(db, st, plan) : PlanWords(db, Statement(lastPage), plan);
+  }
   if (planned == sql && plan == WordPlan::ByFrequency) {
     const std::string walk = PlanNewestOfCategory(db, st);
     if (!walk.empty()) planned = walk;

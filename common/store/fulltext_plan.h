@@ -25,6 +25,12 @@
 // - "select <columns> from clsnewstab where clsid=n and <kinds, dates, words> order by
 //   dtime desc limit n" with common words walks the time index once where the kept
 //   counts show that this reads fewer items than the walks per keyword and kind.
+// - "select count(1) as tot from newstab|clsnewstab" whose conditions name the keyword,
+//   the kind, the category and bound dtime (a window) reads the kept counts per day for
+//   the days the window holds whole and the items of the days it cuts, where the window
+//   holds many items.
+// - The nested "top" of a later page (the last r of the first n rows in time order)
+//   walks the time order from its place: "limit r offset min(n,count)-r".
 //
 // Statements over other tables, joins, and engines or files without the index stay
 // as they are.
@@ -43,8 +49,9 @@ enum class WordPlan {
 
 // `sql` is SQLite text of one query; the result is the text to run. `restsOnRows`, when
 // given, is set when the result is exact only for the rows as they are now (a count
-// from the index that the archive's kinds, categories and dates allowed): such a plan
-// is made again before each run, never kept.
+// from the index that the archive's kinds, categories and dates allowed), or when the
+// choice rests on how many items there are (a window count): such a plan is made again
+// before each run, never kept.
 std::string PlanQuery(sqlite3* db, const std::string& sql, WordPlan plan = WordPlan::ByFrequency,
                       bool* restsOnRows = nullptr);
 

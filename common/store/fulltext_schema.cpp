@@ -158,6 +158,54 @@ void BuildCounts(Connection& db) {
   tx.Commit();
 }
 
+// The items per keyword, kind and day ("yyyy-mm-dd", the day dtime begins with), for
+// the counts of a date window: the days a window holds whole are summed here. An item
+// whose dtime does not begin with a real date has no row (such an item is read by the
+// count itself). Keyed and compared as newstab_counts; a day left without items loses
+// its row, so that a purge of old items leaves no rows behind.
+void BuildDayCounts(Connection& db) {
+  WriteTransaction tx(db);
+  const std::string day = "substr(X.dtime,1,10)";
+  auto of = [&](const char* row) {
+    std::string s = "keyword is X.keyword and newstype is X.newstype and itemday=" + day;
+    for (size_t p; (p = s.find("X.")) != std::string::npos;) s.replace(p, 1, row);
+    return s;
+  };
+  auto dated = [&](const char* row) {
+    std::string s = "typeof(X.dtime)='text' and date(" + day + ",'+0 days')=" + day;
+    for (size_t p; (p = s.find("X.")) != std::string::npos;) s.replace(p, 1, row);
+    return s;
+  };
+  Run(db, "create table newstab_daycounts(keyword nvarchar(255), newstype nvarchar(100), itemday nvarchar(10), n int)");
+  Run(db, "create index newstab_daycounts_key on newstab_daycounts(keyword,newstype,itemday)");
+  Run(db, "create index newstab_daycounts_day on newstab_daycounts(itemday)");
+  std::string newDay = day, oldDay = day;
+  newDay.replace(newDay.find("X."), 1, "new");
+  oldDay.replace(oldDay.find("X."), 1, "old");
+  const std::string add = "insert into newstab_daycounts(keyword,newstype,itemday,n) select new.keyword,new.newstype," +
+                          newDay + ",0 where not exists (select 1 from newstab_daycounts where " + of("new") +
+                          "); update newstab_daycounts set n=n+1 where " + of("new") + ";";
+  const std::string remove = "update newstab_daycounts set n=n-1 where " + of("old") +
+                             "; delete from newstab_daycounts where " + of("old") + " and n<=0;";
+  Run(db, "create trigger newstab_daycounts_insert after insert on newstab when " + dated("new") + " begin " + add +
+              " end");
+  Run(db, "create trigger newstab_daycounts_delete after delete on newstab when " + dated("old") + " begin " +
+              remove + " end");
+  // A change of keyword, kind or date: the old day's row loses the item, the new one
+  // gains it (each where its dtime is a real day).
+  Run(db, "create trigger newstab_daycounts_update_old after update of keyword,newstype,dtime on newstab when " +
+              dated("old") + " begin " + remove + " end");
+  Run(db, "create trigger newstab_daycounts_update_new after update of keyword,newstype,dtime on newstab when " +
+              dated("new") + " begin " + add + " end");
+  Run(db, "insert into newstab_daycounts(keyword,newstype,itemday,n) select keyword,newstype,substr(dtime,1,10),"
+          "count(1) from newstab where " + dated("newstab") + " group by keyword,newstype,substr(dtime,1,10)");
+  Run(db, "create view clsnewstab_daycounts as select clstab.cls, keystrings.keyword, clstab.clsid, "
+          "newstab_daycounts.newstype, newstab_daycounts.itemday, newstab_daycounts.n from (keystrings inner join "
+          "clstab on keystrings.clsid = clstab.clsid) inner join newstab_daycounts on keystrings.keyword = "
+          "newstab_daycounts.keyword");
+  tx.Commit();
+}
+
 // An index built before it held every column it holds now (the items' kind, their
 // day) is taken out, with its triggers, and built again.
 bool OlderIndex(Connection& db, const IndexedTable& t) {
@@ -196,10 +244,12 @@ void UpgradeFulltext(Connection& db, const FulltextProgress& progress) {
   for (const auto& t : kIndexed)
     if (!Has(tables, t.index)) BuildIndex(db, t, progress);
   if (!Has(tables, "newstab_counts")) BuildCounts(db);
+  if (!Has(tables, "newstab_daycounts")) BuildDayCounts(db);
 }
 
 bool IsFulltextObject(std::string_view name) {
-  for (const char* prefix : {"newstab_fts", "blogstab_fts", "newstab_counts", "clsnewstab_counts"})
+  for (const char* prefix : {"newstab_fts", "blogstab_fts", "newstab_counts", "clsnewstab_counts", "newstab_daycounts",
+                             "clsnewstab_daycounts"})
     if (name.size() >= std::string_view(prefix).size() &&
         strncasecmp(name.data(), prefix, std::string_view(prefix).size()) == 0)
       return true;

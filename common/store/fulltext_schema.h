@@ -8,7 +8,10 @@
 //   items through the view newstab_fts_items that adds it) and of the subscription
 //   items' title and source; they hold terms and row ids only;
 // - newstab_counts: the number of items per keyword and kind, and the view
-//   clsnewstab_counts that joins it to the categories as clsnewstab joins the items.
+//   clsnewstab_counts that joins it to the categories as clsnewstab joins the items;
+// - newstab_daycounts: the number of items per keyword, kind and day (the "yyyy-mm-dd"
+//   a dtime begins with; none for a dtime that is no real date), and the view
+//   clsnewstab_daycounts, for the counts of a date window.
 // fulltext_plan.h decides when a statement reads them.
 #include <cstdint>
 #include <functional>

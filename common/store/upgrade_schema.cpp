@@ -167,6 +167,9 @@ const char* const kPlannerStatistics[][3] = {
     {"keystrings", "keystrings_clsid", "200 10"},
     // The kept counts (fulltext_schema.h): a row per keyword and kind.
     {"newstab_counts", "newstab_counts_key", "2000 10 1"},
+    // The kept counts per day: a row per keyword, kind and day of a year's items.
+    {"newstab_daycounts", "newstab_daycounts_key", "100000 500 50 1"},
+    {"newstab_daycounts", "newstab_daycounts_day", "100000 300"},
 };
 
 // The search sources a new table is given, as examples of the form (UTF-8): services

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/core/gbk.h"
+#include "common/platform/clock.h"
 #include "common/store/cjk_tokenizer.h"
 #include "common/store/connection.h"
 #include "common/store/fulltext_plan.h"
@@ -513,6 +514,154 @@ TEST(StoreKeptCounts, CountsAreThoseOfTheItems) {
   // A count with other conditions (a date, a word) counts the items.
   const std::string dated = TranslateJet("select count(1) as tot from newstab where newstype<>'微博' and dtime>now-15").sql;
   EXPECT_EQ(fulltext::PlanQuery(h, dated), dated);
+}
+
+// Counts of a date window read the kept counts per day for the days the window holds
+// whole, and the items of the days it cuts and those whose dtime is no real day: with
+// the clock at noon and at midnight, bounds on one side or both, of the clock or of
+// dates, each count equals counting the items, after inserts, changes of date, keyword
+// and kind, and deletes. Items lie on both sides of each midnight and on it; some have
+// no date, or a date that is none ("2026-02-30", "2026-1-5", a number, a text that
+// sorts among a cut day's items, "2026-01-0:").
+TEST(StoreKeptCounts, WindowCountsAreThoseOfTheItems) {
+  TempProgramFolder folder;
+  Connection db(folder.DbPath());
+  sqlite3* h = db.Handle();
+  Exec(h, "insert into clstab(clsid,cls,iord) values(1,'一',1),(2,'二',2)");
+  Exec(h, "insert into keystrings(keyword,clsid,isvalid) values('苹果',1,1),('Apple',1,1),('橙子',2,1),('橙子',1,1)");
+  const char* kinds[] = {"'新闻'", "'微博'", "'论坛'", "NULL"};
+  const char* keywords[] = {"'苹果'", "'APPLE'", "'橙子'", "'已删除'", "NULL"};
+  const char* times[] = {"00:00:00", "00:00:01", "11:59:59", "12:00:00", "12:00:01", "23:59:59"};
+  const char* odd[] = {"NULL", "'2026-02-30 08:00:00'", "'2026-1-5 08:00:00'", "20260105", "'2026-01-0:'",
+                       "' 2026-01-05'", "'2026-01-07'", "'2026-01-09x'"};
+  std::mt19937 rnd(7);
+  auto insert = [&](int items) {
+    Exec(h, "begin");
+    for (int i = 0; i < items; ++i) {
+      const std::string dtime = rnd() % 10 == 0 ? odd[rnd() % 8]
+                                                : "'2026-01-" + std::string(rnd() % 2 ? "0" : "1") +
+                                                      std::to_string(rnd() % 3) + " " + times[rnd() % 6] + "'";
+      Exec(h, std::string("insert into newstab(keyword,newstype,bt,dtime) values(") + keywords[rnd() % 5] + "," +
+                  kinds[rnd() % 4] + ",'t'," + dtime + ")");
+    }
+    Exec(h, "commit");
+  };
+  insert(800);
+  const std::string T = "'新闻','论坛','贴吧','博客','微信'";
+  const std::vector<std::string> counts = {
+      "select count(1) as tot from clsnewstab where newstype in (" + T + ") and dtime>now()-5",
+      "select count(1) as tot from clsnewstab where newstype='新闻' and dtime>now()-3 and clsid=1   ",
+      "select count(1) as tot from clsnewstab where newstype in (" + T +
+          ") and newstype<>'新闻'  and dtime>now()-2.5  and cls='一'",
+      "select count(1) as tot from clsnewstab where dtime>now()-2 and dtime<now()-1",
+      "select count(1) as tot from newstab where newstype='新闻' and dtime>now()-4 and keyword='APPLE'",
+      "select count(1) as tot from newstab where dtime>=now()-6 and newstype<>'微博'",
+      "select count(1) as tot from newstab where dtime<=now()-1 and (keyword is null or newstype is null)",
+      "select count(1) as tot from newstab where dtime>=#2026-01-03# and dtime<#2026-01-08 12:00:00#",
+      "select count(1) as tot from newstab where dtime>'2026-01-03 12:00:00' and dtime<='2026-01-03 23:59:59'",
+      "select count(1) as tot from newstab where dtime>'2026-01-09 06:00:00' and dtime>now()-30",
+      "select count(1) as tot from newstab where dtime>'2026-01-08' and dtime<'2026-01-04'",
+      "select count(1) from newstab where dtime<now()",
+  };
+  auto check = [&](const char* when) {
+    for (const char* now : {"2026-01-10 12:00:00", "2026-01-10 00:00:00"}) {
+      DateTime t;
+      ASSERT_TRUE(ParseDateTime(now, t));
+      SetFixedNow(t);
+      for (const auto& jet : counts) {
+        const std::string scan = TranslateJet(jet).sql;
+        const std::string planned = fulltext::PlanQuery(h, scan, fulltext::WordPlan::Index);
+        EXPECT_NE(planned.find("daycounts"), std::string::npos) << planned;
+        EXPECT_EQ(Ids(h, planned), Ids(h, scan)) << when << ", now " << now << ": " << jet;
+      }
+    }
+    ClearFixedNow();
+  };
+  check("after inserts");
+  Exec(h, "update newstab set dtime='2026-01-06 00:00:00' where id % 5 = 0");
+  Exec(h, "update newstab set dtime='2026-01-0:' where id % 7 = 0");
+  Exec(h, "update newstab set dtime=NULL where id % 11 = 0");
+  Exec(h, "update newstab set keyword='Apple' where id % 9 = 0");
+  Exec(h, "update newstab set newstype='新闻' where id % 4 = 0");
+  Exec(h, "update newstab set zt=1");
+  check("after updates");
+  Exec(h, "delete from newstab where id % 3 = 0");
+  check("after deletes");
+  // What the count reads for the whole days is the kept numbers: at noon, now()-5
+  // cuts 5 January and holds 7 January whole.
+  DateTime noon;
+  ASSERT_TRUE(ParseDateTime("2026-01-10 12:00:00", noon));
+  SetFixedNow(noon);
+  const std::string window = TranslateJet("select count(1) as tot from newstab where dtime>now()-5").sql;
+  const std::int64_t items = Ids(h, window).at(0);
+  for (const char* day : {"2026-01-07", "2026-01-05"})
+    Exec(h, std::string("update newstab_daycounts set n=n+1000 where rowid=(select min(rowid) from "
+                        "newstab_daycounts where itemday='") + day + "')");
+  EXPECT_EQ(Ids(h, fulltext::PlanQuery(h, window, fulltext::WordPlan::Index)).at(0), items + 1000);
+  Exec(h, "update newstab_daycounts set n=n-1000 where n>1000");
+  ClearFixedNow();
+  Exec(h, "delete from newstab");
+  check("after deleting all");
+  EXPECT_EQ(Ids(h, "select count(1) from newstab_daycounts").at(0), 0) << "a day without items keeps no row";
+  // A count of other conditions, or a window of a few items, counts the items.
+  for (const char* jet : {"select count(1) as tot from newstab where dtime>now()-5 and zt=0",
+                          "select count(1) as tot from newstab where dtime>now()-5 or newstype='新闻'",
+                          "select count(1) as tot from newstab where dtime>cjdate"}) {
+    const std::string scan = TranslateJet(jet).sql;
+    EXPECT_EQ(fulltext::PlanQuery(h, scan, fulltext::WordPlan::Index), scan) << jet;
+  }
+  const std::string few = TranslateJet("select count(1) as tot from newstab where dtime>now()-5").sql;
+  EXPECT_EQ(fulltext::PlanQuery(h, few), few);
+}
+
+// A later page of a list (the last r of the first n rows, newest first) reads the rows
+// of its place in time order instead of all n: the same rows in the same order, for
+// pages before, at and after the last one, full last pages, items of one time, without
+// a time, of a number for a time, and with words and categories in the conditions.
+TEST(StoreFulltextPlan, LaterPagesGiveTheRowsOfTheNestedSelect) {
+  TempProgramFolder folder;
+  Connection db(folder.DbPath());
+  sqlite3* h = db.Handle();
+  Exec(h, "insert into clstab(clsid,cls,iord) values(1,'一',1)");
+  Exec(h, "insert into keystrings(keyword,clsid,isvalid) values('苹果',1,1)");
+  const char* times[] = {"'2026-01-05 08:00:00'", "'2026-01-05 08:00:00'", "'2026-01-06 09:30:00'", "NULL",
+                         "'2026-01-04 23:59:59'", "20260105", "'2026-01-07 00:00:00'"};
+  std::mt19937 rnd(3);
+  Exec(h, "begin");
+  for (int i = 0; i < 70; ++i)
+    Exec(h, std::string("insert into newstab(keyword,newstype,bt,title,dtime) values(") +
+                (rnd() % 5 ? "'苹果'" : "'橙子'") + "," + (rnd() % 3 ? "'新闻'" : "'论坛'") + "," +
+                (rnd() % 2 ? "'市场行情'" : "'天气'") + ",'t'," + times[rnd() % 7] + ")");
+  Exec(h, "commit");
+  const std::string C = "id,dtime,keyword,bt";
+  const std::string froms[] = {
+      "from newstab where keyword='苹果'",
+      "from clsnewstab where newstype='新闻' and dtime>#2026-01-05# and keyword='苹果'",
+      "from clsnewstab where newstype in ('新闻','论坛') and  instr(1,LCase(bt),LCase('市场'),0)<>0 ",
+      "from newstab",
+  };
+  int planned = 0;
+  for (const auto& from : froms)
+    for (int size : {1, 4, 10})
+      for (int page = 2; page <= 75 / size + 2; ++page)
+        for (int r : {1, size / 2 + 1, size}) {
+          const std::string jet = "select " + C + " from (select top " + std::to_string(r) + " " + C +
+                                  " from ( select top " + std::to_string(size * page) + " " + C + " " + from +
+                                  "   order by dtime  desc,id desc ) order by dtime,id )  order by dtime  desc,id desc ";
+          const std::string nested = TranslateJet(jet).sql;
+          const std::string plan = fulltext::PlanQuery(h, nested);
+          planned += plan.find("offset") != std::string::npos;
+          ASSERT_EQ(Ids(h, plan), Ids(h, nested)) << jet << "\n" << plan;
+        }
+  EXPECT_GT(planned, 400);
+  // Another order, or other columns outside, keeps the nested select.
+  for (const char* jet : {"select id from (select top 3 id from ( select top 9 id from newstab order by dtime desc ) "
+                          "order by dtime )  order by dtime desc ",
+                          "select id from (select top 3 id,dtime from ( select top 9 id,dtime from newstab order by "
+                          "dtime desc,id desc ) order by dtime,id )  order by dtime  desc,id desc "}) {
+    const std::string nested = TranslateJet(jet).sql;
+    EXPECT_EQ(fulltext::PlanQuery(h, nested), nested) << jet;
+  }
 }
 
 // An existing file without the index gets it from the upgrade, filled from its items,
