@@ -28,6 +28,7 @@
 #include "client/app/app_context.h"
 #include "client/app/client_settings.h"
 #include "client/app/collector_control.h"
+#include "client/newinfo/alerted_count.h"
 #include "client/newinfo/new_item_counter.h"
 #include "client/startup/window_layout.h"
 #include "client/webview/web_view.h"
