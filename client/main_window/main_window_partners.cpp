@@ -274,6 +274,8 @@ void TfrmMain::NoticedCount(int count, bool grew) {
 }
 
 void TfrmMain::AlertTick(DateTime now) {
+  // Asked before the count: a first count that ends in between is not taken for 0.
+  const bool counted = counter_ && counter_->Counted();
   const int count = counter_ ? counter_->Count() : 0;
   const TickActions t = OnTick(now, count, Alerts());
   statusPanels[1]->setText(FromGbk(t.clockText));
@@ -281,7 +283,7 @@ void TfrmMain::AlertTick(DateTime now) {
   if (t.startCount && counter_) counter_->Poll(EnabledTypesWithWeibo(CurrentPageSettings()), Settings().days);
   auto rows = [this] { return NewInfoRows(); };
   // Until the first count is in, 0 says nothing about the items read.
-  if (counter_ && counter_->Counted()) SeenCount(count);
+  if (counted) SeenCount(count);
   if (t.showPopup && popupReturn_.MayShow(count)) {
     if (TfrmNewinfo* w = ShowNewInfoPopup(Alerts(), this, rows)) WatchNewInfoWindow(w);
   }
@@ -316,9 +318,10 @@ void TfrmMain::WatchNewInfoWindow(TfrmNewinfo* window) {
   if (window->property("watched").toBool()) return;
   window->setProperty("watched", true);
   connect(window, &TfrmNewinfo::closedByUser, this, [this] {
+    const bool counted = counter_ && counter_->Counted();
     const int count = counter_ ? counter_->Count() : 0;
     popupReturn_.Closed(count);
-    if (alerted_ && counter_ && counter_->Counted()) alerted_->Shown(count);
+    if (alerted_ && counted) alerted_->Shown(count);
   });
   connect(window, &TfrmNewinfo::rowOpened, this, [this, window](const NewInfoRow& opened) {
     const NewInfoRow row = opened;  // the list may be refilled meanwhile

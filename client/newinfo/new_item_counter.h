@@ -45,11 +45,12 @@ class NewItemCounter {
 
   int Count() const { return count_.load(std::memory_order_relaxed); }
   // Whether Count() is a count taken (or set): before the first, it is 0 unread.
-  bool Counted() const { return counted_.load(std::memory_order_relaxed); }
+  // Asked first, a true answer means that Count() is that count.
+  bool Counted() const { return counted_.load(std::memory_order_acquire); }
   // The clear-all command sets the count itself.
   void SetCount(int count) {
     count_.store(count, std::memory_order_relaxed);
-    counted_.store(true, std::memory_order_relaxed);
+    counted_.store(true, std::memory_order_release);
   }
 
   // Waits until no count is pending or running (tests, shutdown).
