@@ -31,6 +31,7 @@ class QPushButton;
 class QSpinBox;
 class QSplitter;
 class QStatusBar;
+class StatusPanels;
 class QSystemTrayIcon;
 class QTabWidget;
 class QTimer;
@@ -206,6 +207,7 @@ class TfrmMain : public QMainWindow, public NavigationHost {
   QSpinBox* SpinEdit1 = nullptr;
   QProgressBar* ProgressBar1 = nullptr;
   QLabel* statusPanels[4] = {};
+  StatusPanels* statusStrip_ = nullptr;
   QWidget* linksPanel = nullptr;  // the common-links panel
   QSplitter* leftSplitter = nullptr;
   QSplitter* mainSplitter = nullptr;

@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QStatusBar>
+
+#include "client/widgets/eliding_label.h"
 #include <QStyle>
 #include <QTimer>
 
@@ -151,7 +153,8 @@ void TfrmMain::BuildAlertHost() {
   Image2 = new QLabel;
   Image2->setObjectName("Image2");
   Image2->setFixedSize(16, 16);
-  countLabel_ = new QLabel(FromGbk(CountLabelText(0)));
+  countLabel_ = new ElidingLabel;
+  countLabel_->setText(FromGbk(CountLabelText(0)));
   countLabel_->setObjectName("Panel6Text");
   l->addWidget(Image2);
   l->addWidget(countLabel_, 1);
