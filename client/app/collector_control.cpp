@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <stdexcept>
 #include <thread>
 
@@ -30,7 +31,8 @@ void StartCollector() { std::thread([] { StartCollectorNow(); }).detach(); }
 
 void EndAllClients() {
   KillProcessesByName(ExecutablePath());
-  _exit(0);
+  // No destructors: the steps registered with at_quick_exit tidy up, then the process ends.
+  std::quick_exit(0);
 }
 
 bool CollectorLooksStuck(Connection& db, DateTime now) {

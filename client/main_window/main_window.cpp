@@ -24,10 +24,12 @@
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 
+#include "client/main_window/status_panels.h"
 #include "client/main_window/store_status.h"
 #include "client/app/app_context.h"
 #include "client/app/client_settings.h"
 #include "client/app/collector_control.h"
+#include "client/newinfo/alerted_count.h"
 #include "client/newinfo/new_item_counter.h"
 #include "client/startup/window_layout.h"
 #include "client/webview/web_view.h"
@@ -137,11 +139,10 @@ void TfrmMain::BuildLayout() {
   });
 
   // Status bar: four panels and the load-progress bar.
-  for (int i = 0; i < 4; ++i) {
-    statusPanels[i] = new QLabel(this);
-    statusPanels[i]->setObjectName(QString("StatusPanel%1").arg(i));
-    statusBar()->addWidget(statusPanels[i]);
-  }
+  statusStrip_ = new StatusPanels(this);
+  for (int i = 0; i < 4; ++i) statusPanels[i] = statusStrip_->Panel(i);
+  statusStrip_->SetWidestText(1, G("  2026年12月28日  星期三   23时58分58秒"));
+  statusBar()->addWidget(statusStrip_, 1);
   WatchStoreStatus(statusPanels[0]);
   statusBar()->setObjectName("StatusBar1");
   ProgressBar1 = Named(new QProgressBar(this), "ProgressBar1");
@@ -267,11 +268,7 @@ void TfrmMain::PlaceFloatingPanels() {
   navigate->raise();
 }
 
-void TfrmMain::UpdateStatusPanels() {
-  const int w = width();
-  const int widths[4] = {w * 30 / 100, w * 30 / 100, w * 15 / 100, w * 25 / 100};
-  for (int i = 0; i < 4; ++i) statusPanels[i]->setFixedWidth(widths[i]);
-}
+void TfrmMain::UpdateStatusPanels() { statusStrip_->Arrange(); }
 
 void TfrmMain::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);

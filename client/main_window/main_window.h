@@ -31,6 +31,7 @@ class QPushButton;
 class QSpinBox;
 class QSplitter;
 class QStatusBar;
+class StatusPanels;
 class QSystemTrayIcon;
 class QTabWidget;
 class QTimer;
@@ -39,6 +40,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class WebView;
 class LinksPanel;
+class AlertedCount;
 class NewItemCounter;
 class TfrmNewinfo;
 struct NewInfoRow;
@@ -155,6 +157,8 @@ class TfrmMain : public QMainWindow, public NavigationHost {
   void StartCount();
   void ShowCount(int count);
   void NoticedCount(int count, bool grew);
+  // A count taken: lowers what the pop-up list counts as already shown.
+  void SeenCount(int count);
   void OpenNewItemsWindow();
   void WatchNewInfoWindow(TfrmNewinfo* window);
   std::vector<NewInfoRow> NewInfoRows();
@@ -203,6 +207,7 @@ class TfrmMain : public QMainWindow, public NavigationHost {
   QSpinBox* SpinEdit1 = nullptr;
   QProgressBar* ProgressBar1 = nullptr;
   QLabel* statusPanels[4] = {};
+  StatusPanels* statusStrip_ = nullptr;
   QWidget* linksPanel = nullptr;  // the common-links panel
   QSplitter* leftSplitter = nullptr;
   QSplitter* mainSplitter = nullptr;
@@ -234,6 +239,7 @@ class TfrmMain : public QMainWindow, public NavigationHost {
   QLabel* collectTrouble_ = nullptr;  // "采集受阻: N 个网站无法访问" (collect_trouble.h)
   std::unique_ptr<NewItemCounter> counter_;
   PopupReturn popupReturn_;
+  std::unique_ptr<AlertedCount> alerted_;  // what the pop-up list already showed, across starts
   bool restoringFromTray_ = false;
   bool zoomApplied_ = false;
   bool placeMaximised_ = true;

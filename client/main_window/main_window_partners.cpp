@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QStatusBar>
+
+#include "client/widgets/eliding_label.h"
 #include <QStyle>
 #include <QTimer>
 
@@ -29,6 +31,7 @@
 #include "client/links/links_panel.h"
 #include "client/main_window/main_window.h"
 #include "client/newinfo/alert_sound.h"
+#include "client/newinfo/alerted_count.h"
 #include "client/newinfo/new_item_counter.h"
 #include "client/newinfo/new_item_watch.h"
 #include "client/newinfo/newinfo_popup.h"
@@ -40,6 +43,7 @@
 #include "client/webview/web_view.h"
 #include "common/core/gbk.h"
 #include "common/platform/clock.h"
+#include "common/platform/program_folder.h"
 #include "common/qt/gbk_qt.h"
 #include "common/store/connection.h"
 #include "common/util/system.h"
@@ -149,7 +153,8 @@ void TfrmMain::BuildAlertHost() {
   Image2 = new QLabel;
   Image2->setObjectName("Image2");
   Image2->setFixedSize(16, 16);
-  countLabel_ = new QLabel(FromGbk(CountLabelText(0)));
+  countLabel_ = new ElidingLabel;
+  countLabel_->setText(FromGbk(CountLabelText(0)));
   countLabel_->setObjectName("Panel6Text");
   l->addWidget(Image2);
   l->addWidget(countLabel_, 1);
@@ -234,6 +239,11 @@ void TfrmMain::BuildAlertHost() {
         QMetaObject::invokeMethod(this, [this, count, grew] { NoticedCount(count, grew); }, Qt::QueuedConnection);
       });
     if (!collectTrouble_) collectTrouble_ = AddCollectTroubleLabel(statusBar(), MainConnection());
+    if (!alerted_) {
+      // The items the list showed before the last exit count as closed by the user.
+      alerted_ = std::make_unique<AlertedCount>(ProgramFolder());
+      if (alerted_->Value() >= 0) popupReturn_.Closed(alerted_->Value());
+    }
     tmr2->start();
   };
 }
@@ -256,7 +266,7 @@ void TfrmMain::ShowCount(int count) {
 // once instead of at the next alert time. The sound keeps the tick's rhythm.
 void TfrmMain::NoticedCount(int count, bool grew) {
   ShowCount(count);
-  popupReturn_.Seen(count);
+  SeenCount(count);
   if (!grew) return;
   auto rows = [this] { return NewInfoRows(); };
   if (TfrmNewinfo* open = TfrmNewinfo::Find()) {
@@ -267,13 +277,16 @@ void TfrmMain::NoticedCount(int count, bool grew) {
 }
 
 void TfrmMain::AlertTick(DateTime now) {
+  // Asked before the count: a first count that ends in between is not taken for 0.
+  const bool counted = counter_ && counter_->Counted();
   const int count = counter_ ? counter_->Count() : 0;
   const TickActions t = OnTick(now, count, Alerts());
   statusPanels[1]->setText(FromGbk(t.clockText));
   statusPanels[1]->setAlignment(Qt::AlignCenter);
   if (t.startCount && counter_) counter_->Poll(EnabledTypesWithWeibo(CurrentPageSettings()), Settings().days);
   auto rows = [this] { return NewInfoRows(); };
-  popupReturn_.Seen(count);
+  // Until the first count is in, 0 says nothing about the items read.
+  if (counted) SeenCount(count);
   if (t.showPopup && popupReturn_.MayShow(count)) {
     if (TfrmNewinfo* w = ShowNewInfoPopup(Alerts(), this, rows)) WatchNewInfoWindow(w);
   }
@@ -297,12 +310,22 @@ void TfrmMain::OpenNewItemsWindow() {
     WatchNewInfoWindow(w);
 }
 
+void TfrmMain::SeenCount(int count) {
+  popupReturn_.Seen(count);
+  if (alerted_) alerted_->Seen(count);
+}
+
 void TfrmMain::WatchNewInfoWindow(TfrmNewinfo* window) {
   popupReturn_.Shown();
+  if (alerted_ && counter_ && counter_->Counted()) alerted_->Shown(counter_->Count());
   if (window->property("watched").toBool()) return;
   window->setProperty("watched", true);
-  connect(window, &TfrmNewinfo::closedByUser, this,
-          [this] { popupReturn_.Closed(counter_ ? counter_->Count() : 0); });
+  connect(window, &TfrmNewinfo::closedByUser, this, [this] {
+    const bool counted = counter_ && counter_->Counted();
+    const int count = counter_ ? counter_->Count() : 0;
+    popupReturn_.Closed(count);
+    if (alerted_ && counted) alerted_->Shown(count);
+  });
   connect(window, &TfrmNewinfo::rowOpened, this, [this, window](const NewInfoRow& opened) {
     const NewInfoRow row = opened;  // the list may be refilled meanwhile
     QPointer<TfrmNewinfo> alive(window);

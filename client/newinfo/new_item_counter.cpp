@@ -81,6 +81,7 @@ void NewItemCounter::Run() {
       if (!db) db = std::make_unique<Connection>(path_);
       const int count = CountNewItems(*db, types, days);
       const int before = count_.exchange(count, std::memory_order_relaxed);
+      counted_.store(true, std::memory_order_release);
       if (answersNotice && noticedCount_) noticedCount_(count, count > before);
     } catch (const std::exception&) {
       db.reset();

@@ -44,8 +44,14 @@ class NewItemCounter {
   bool Listening() const;
 
   int Count() const { return count_.load(std::memory_order_relaxed); }
+  // Whether Count() is a count taken (or set): before the first, it is 0 unread.
+  // Asked first, a true answer means that Count() is that count.
+  bool Counted() const { return counted_.load(std::memory_order_acquire); }
   // The clear-all command sets the count itself.
-  void SetCount(int count) { count_.store(count, std::memory_order_relaxed); }
+  void SetCount(int count) {
+    count_.store(count, std::memory_order_relaxed);
+    counted_.store(true, std::memory_order_release);
+  }
 
   // Waits until no count is pending or running (tests, shutdown).
   void WaitIdle();
@@ -65,6 +71,7 @@ class NewItemCounter {
   StoreLocation path_;
   NoticedCount noticedCount_;
   std::atomic<int> count_{0};
+  std::atomic<bool> counted_{false};
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable idle_;

@@ -22,6 +22,28 @@
 #include "common/platform/user_folder.h"
 #include "common/util/command_line.h"
 
+namespace {
+
+// The client ends by quick_exit, past every destructor: what it keeps in the user's
+// lock folder (the socket, the lock file) is removed by this step instead.
+SingleInstanceLock* heldLock = nullptr;
+RunningClientListener* openFrontDoor = nullptr;
+
+// Forgets both when RunClient returns the ordinary way (their destructors tidy up then).
+struct ForgetAtReturn {
+  ~ForgetAtReturn() {
+    heldLock = nullptr;
+    openFrontDoor = nullptr;
+  }
+};
+
+void LeaveLockFolderClean() {
+  if (openFrontDoor) openFrontDoor->Close();
+  if (heldLock) heldLock->Release();
+}
+
+}  // namespace
+
 void PrepareWebEngine() {
   // The renderers run sandboxed wherever the system lets them.
   if (std::getenv("QTWEBENGINE_DISABLE_SANDBOX") == nullptr && !EngineSandboxPossible())
@@ -55,6 +77,9 @@ int RunClient(int argc, char** argv) {
     ShowMessage("系统已运行，请不要重复运行!"_gbk, "提醒"_gbk);
     return 0;
   }
+  heldLock = &lock;
+  const ForgetAtReturn forget;
+  std::at_quick_exit(LeaveLockFolderClean);
   MakeUserFolder();
   InstallUrlSchemeHandlers();
   InstallDiskFullNotice();
@@ -79,5 +104,6 @@ int RunClient(int argc, char** argv) {
   RunningClientListener frontDoor;
   QObject::connect(&frontDoor, &RunningClientListener::frontRequested, &window, &TfrmMain::BringToFront);
   frontDoor.Listen(RunningClientSocket());
+  openFrontDoor = &frontDoor;
   return app.exec();
 }

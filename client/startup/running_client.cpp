@@ -46,6 +46,8 @@ bool RunningClientListener::Listen(const QString& socketPath) {
   return server_->listen(socketPath);
 }
 
+void RunningClientListener::Close() { server_->close(); }
+
 bool BringRunningClientToFront(const QString& socketPath, int timeoutMs) {
   if (socketPath.isEmpty()) return false;
   QLocalSocket socket;

@@ -18,6 +18,8 @@ class RunningClientListener : public QObject {
   // by a client that ended abruptly is replaced (only the holder of the lock
   // listens). False when listening fails.
   bool Listen(const QString& socketPath);
+  // Stops listening and removes the socket file (also done on destruction).
+  void Close();
 
  signals:
   // A second start asked for the window.

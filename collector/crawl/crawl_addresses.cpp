@@ -20,7 +20,23 @@ bool IsInteger(std::string_view text) {
   return std::atoll(std::string(text).c_str()) <= 2147483647LL;
 }
 
+bool IsSchemeByte(char c, bool first) {
+  const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  return letter || (!first && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
+}
+
 }  // namespace
+
+bool UnfetchableScheme(std::string_view written) {
+  const std::string value = Trim(DecodeHtmlEntities(written));
+  // A scheme ends at the first ':' and comes before any '/', '?' or '#'.
+  const std::size_t colon = value.find_first_of(":/?#");
+  if (colon == std::string::npos || colon == 0 || value[colon] != ':') return false;
+  for (std::size_t i = 0; i < colon; ++i)
+    if (!IsSchemeByte(value[i], i == 0)) return false;
+  const std::string scheme = Lower(value.substr(0, colon));
+  return scheme != "http" && scheme != "https";
+}
 
 std::string ResolveHref(std::string_view anchor, std::string_view pageUrl) {
   std::string text(anchor);
@@ -42,7 +58,8 @@ std::string ResolveHref(std::string_view anchor, std::string_view pageUrl) {
 
   // The tests look at the value as the browser reads it, so "&#35;" is a "#" too.
   const std::string decoded = Trim(DecodeHtmlEntities(value));
-  if (decoded.empty() || ContainsNoCase(decoded, "javascript") || ContainsNoCase(decoded, "mailto:") || decoded == "#")
+  if (decoded.empty() || ContainsNoCase(decoded, "javascript") || ContainsNoCase(decoded, "mailto:") || decoded == "#" ||
+      UnfetchableScheme(decoded))
     return "";
   value = PageAddress(value, pageUrl);
   return value.size() < 3 ? "" : value;

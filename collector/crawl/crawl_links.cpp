@@ -96,7 +96,7 @@ std::vector<std::string> FrameLinks(std::string_view base, std::string_view body
       for (char& c : tag)
         if (c == '>') c = ' ';
       std::string value = Trim(RemoveBytes(tag.substr(0, tag.find(' ')), "\"'\\"));
-      if (value.empty()) continue;
+      if (value.empty() || UnfetchableScheme(value)) continue;
       out.push_back(PageAddress(value, base));
     }
   }

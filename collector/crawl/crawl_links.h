@@ -24,7 +24,8 @@ struct PageAnchor {
 // elements (StripSelectScript), with their places in that page.
 std::vector<PageAnchor> PageAnchors(std::string_view page, std::string_view pageUrl);
 // The addresses of the page's frames, then of its inline frames, at most 20 of each,
-// relative ones taken against `base`.
+// relative ones taken against `base`; frames of schemes the collector cannot
+// fetch (about:blank, javascript:, chrome-extension:, ...) are left out.
 std::vector<std::string> FrameLinks(std::string_view base, std::string_view body);
 // The text without its <select>...</select> and <script>...</script> elements.
 std::string StripSelectScript(std::string_view text);

@@ -29,15 +29,33 @@ SingleInstanceLock::SingleInstanceLock(const std::string& name) {
   std::string folder = LockFolder();
   if (folder.empty()) return;
   std::string path = folder + "/" + name;
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return;
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  // The holder removes the file before it lets go; a process that opened the file
+  // just before that could lock the removed file. So the lock counts only when the
+  // locked file is still the one under the name; otherwise it tries again.
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      close(fd);
+      return;
+    }
+    struct stat held{}, named{};
+    if (fstat(fd, &held) == 0 && lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+        held.st_ino == named.st_ino) {
+      fd_ = fd;
+      path_ = std::move(path);
+      return;
+    }
     close(fd);
-    return;
   }
-  fd_ = fd;
 }
 
-SingleInstanceLock::~SingleInstanceLock() {
-  if (fd_ >= 0) close(fd_);
+void SingleInstanceLock::Release() {
+  if (fd_ < 0) return;
+  // Removed while still locked, so nobody can take the lock on a file about to vanish.
+  unlink(path_.c_str());
+  close(fd_);
+  fd_ = -1;
 }
+
+SingleInstanceLock::~SingleInstanceLock() { Release(); }

@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <functional>
+
 #include "client/app/app_context.h"
 #include "client/app/client_settings.h"
 #include "client/app/collector_control.h"
@@ -19,6 +21,7 @@
 #include "common/platform/clock.h"
 #include "common/qt/gbk_qt.h"
 #include "common/store/connection.h"
+#include "common/util/ini.h"
 #include "tests/client/collector_stand_in.h"
 #include "tests/support/temp_program_folder.h"
 
@@ -110,6 +113,61 @@ TEST_F(AlertHostTest, APopupTheUserClosedReturnsOnlyWhenThereAreMoreNewItems) {
   tick(3);
   tick(45);
   EXPECT_NE(TfrmNewinfo::Find(), nullptr) << "not back although a new item came";
+}
+
+// A restart is no news: the first alert of the next start leaves out the items the
+// list already showed, whether the user closed it or it was still open at the exit,
+// and brings the list back when more items are new.
+TEST_F(AlertHostTest, ItemsTheListShowedDoNotBringItBackAfterARestart) {
+  Connection db(folder.DbPath());
+  db.Execute("insert into OrderTop(TopName,iord) values('col',1)");
+  db.Execute("insert into OrderPage(webname,website,topid,isvalid) values('p','http://p/',"
+                           "(select max(id) from OrderTop),true)");
+  int n = 0;
+  auto addUnread = [&db, &n] {
+    db.Execute("insert into blogstab(keyid,title,dtime,url,zt) values((select max(id) from OrderPage),"
+                             "'t',now(),'http://p/" + std::to_string(++n) + "',0)");
+  };
+  // One start of the client on the folder; the exit ends the list with the process.
+  auto start = [](const std::function<void(TfrmMain&, const std::function<void(int)>&)>& use) {
+    TfrmMain window;
+    ASSERT_TRUE(window.InitializeClient());
+    Settings().newinfo = "打开"_gbk;
+    Settings().newstyle = "自动弹窗"_gbk;
+    Settings().days = 15;
+    window.StartTimers();
+    window.tmr2->stop();  // the test ticks by hand
+    use(window, [&window](int second) {
+      window.AlertTick(At(second));
+      window.Counter()->WaitIdle();
+    });
+    if (TfrmNewinfo* w = TfrmNewinfo::Find()) delete w;
+    CloseAllConnections();
+  };
+  for (const bool closedByUser : {true, false}) {
+    SCOPED_TRACE(closedByUser ? "closed by the user" : "open at the exit");
+    db.Execute("update blogstab set zt=1");
+    WriteIniSetting(folder.Path(), "newinfo", "alerted", "");
+    addUnread();
+    addUnread();
+    start([&](TfrmMain&, const std::function<void(int)>& tick) {
+      tick(3);
+      tick(15);
+      TfrmNewinfo* popup = TfrmNewinfo::Find();
+      ASSERT_NE(popup, nullptr);
+      if (closedByUser) popup->findChild<QMenu*>("PopupMenu1")->actions().first()->trigger();
+    });
+    start([&](TfrmMain&, const std::function<void(int)>& tick) {
+      tick(1);  // before the first count
+      tick(3);
+      tick(15);
+      EXPECT_EQ(TfrmNewinfo::Find(), nullptr) << "back after the restart for the items it showed";
+      addUnread();
+      tick(33);
+      tick(45);
+      EXPECT_NE(TfrmNewinfo::Find(), nullptr) << "not back although a new item came";
+    });
+  }
 }
 
 TEST_F(AlertHostTest, EveryPageShownBecomesAHistoryNodeThatShowsItsSnapshot) {

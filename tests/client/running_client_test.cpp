@@ -89,6 +89,17 @@ TEST(RunningClient, NobodyListeningOrALeftoverSocketFile) {
   EXPECT_EQ(requests, 1);
 }
 
+TEST(RunningClient, ClosingRemovesTheSocketFile) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("hkOneCopy.socket");
+  RunningClientListener listener;
+  ASSERT_TRUE(listener.Listen(path));
+  ASSERT_TRUE(QFile::exists(path));
+  listener.Close();
+  EXPECT_FALSE(QFile::exists(path));
+  EXPECT_FALSE(Knock(path));
+}
+
 TEST(RunningClient, TheSocketLiesBesideTheSingleInstanceLock) {
   const QString path = RunningClientSocket();
   ASSERT_FALSE(path.isEmpty());

@@ -92,6 +92,42 @@ TEST(CrawlFrames, AtMostTwentyOfEachKind) {
   EXPECT_EQ(got[20], "http://a.com/i0.html");
 }
 
+// Where a link or a frame points decides whether it costs a request: only http(s)
+// and relative addresses are followed, every other scheme is skipped.
+struct SchemeCase {
+  const char* written;
+  const char* followed;  // "" when skipped
+};
+
+class CrawlSchemes : public ::testing::TestWithParam<SchemeCase> {};
+
+TEST_P(CrawlSchemes, OnlyFetchableAddressesAreFollowed) {
+  const SchemeCase& c = GetParam();
+  const std::vector<std::string> expected =
+      *c.followed ? std::vector<std::string>{c.followed} : std::vector<std::string>{};
+  const std::string frame = std::string("<iframe src=\"") + c.written + "\" width=0></iframe>";
+  EXPECT_EQ(FrameLinks("http://a.com/list/163/", frame), expected) << frame;
+  const std::string anchor = std::string("<a href=\"") + c.written + "\">some news</a>";
+  EXPECT_EQ(ExtractLinks(anchor, "http://a.com/list/163/").links, expected) << anchor;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, CrawlSchemes,
+    ::testing::Values(SchemeCase{"chrome-extension://abcdefghij/content.html", ""},
+                      SchemeCase{"CHROME-EXTENSION://abcdefghij/content.html", ""},
+                      SchemeCase{"chrome://settings/", ""}, SchemeCase{"about:blank", ""},
+                      SchemeCase{"javascript:void(0)", ""}, SchemeCase{"javascript&#58;false", ""},
+                      SchemeCase{"data:text/html;base64,PGI+eDwvYj4=", ""},
+                      SchemeCase{"blob:http://a.com/5f1e-77aa", ""}, SchemeCase{"mailto:desk@a.com", ""},
+                      SchemeCase{"ftp://files.a.com/pub/list.html", ""}, SchemeCase{"tel:+861012345678", ""},
+                      SchemeCase{"http://b.com/n/1.html", "http://b.com/n/1.html"},
+                      SchemeCase{"HTTPS://b.com/n/1.html", "HTTPS://b.com/n/1.html"},
+                      SchemeCase{"//b.com/n/1.html", "http://b.com/n/1.html"},
+                      // a colon after the path begins is no scheme
+                      SchemeCase{"n/a:b.html", "http://a.com/list/163/n/a:b.html"},
+                      SchemeCase{"/go?to=http:x", "http://a.com/go?to=http:x"},
+                      SchemeCase{"./time:12.html", "http://a.com/list/163/time:12.html"}));
+
 TEST(CrawlLinks, RealListPage) {
   std::ifstream in("/work/shared/fixtures/real/list-gbk-163.html", std::ios::binary);
   if (!in) GTEST_SKIP() << "real fixture pages not available";

@@ -133,16 +133,25 @@ TEST(PlatformProcesses, StartDetachedRunsWithoutWaiting) {
   EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
 }
 
-TEST(PlatformSingleInstance, SecondLockIsRefusedUntilTheFirstEnds) {
-  std::string name = "hkOneCopy-test-" + std::to_string(getpid());
+TEST(PlatformSingleInstance, SecondLockIsRefusedUntilTheFirstEndsAndNoFileStays) {
+  const std::string name = "hkOneCopy-test-" + std::to_string(getpid());
+  const std::string path = SingleInstanceLock::Folder() + "/" + name;
   {
     SingleInstanceLock first(name);
     EXPECT_TRUE(first.Acquired());
+    EXPECT_TRUE(std::filesystem::exists(path));
     SingleInstanceLock second(name);
     EXPECT_FALSE(second.Acquired());
   }
+  EXPECT_FALSE(std::filesystem::exists(path));
   SingleInstanceLock again(name);
   EXPECT_TRUE(again.Acquired());
+  again.Release();
+  EXPECT_FALSE(std::filesystem::exists(path));
+  // A refused lock leaves the holder's file alone.
+  SingleInstanceLock holder(name);
+  { SingleInstanceLock refused(name); }
+  EXPECT_TRUE(std::filesystem::exists(path));
 }
 
 }  // namespace
