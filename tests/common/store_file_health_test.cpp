@@ -17,6 +17,7 @@
 #include "common/store/file_health.h"
 #include "common/store/file_recover.h"
 #include "common/store/file_replace.h"
+#include "common/store/sqlite/sqlite_engine.h"
 #include "common/util/disk_state.h"
 #include "common/util/state_file.h"
 #include "tests/support/damaged_file.h"
@@ -106,6 +107,23 @@ TEST(FileHealth, ReplacingPutsTheWholeFileInPlaceAndKeepsTheOldOneAside) {
   again.reset();
   EXPECT_EQ(CountItems(folder.DbPath()), 10);
   EXPECT_FALSE(fs::exists(folder.DbPath() + "-wal") && fs::file_size(folder.DbPath() + "-wal") > 0);
+}
+
+TEST(FileHealth, TheJournalOfALargeWriteIsCutBackWhenItStartsOver) {
+  TempProgramFolder folder;
+  Connection store(folder.DbPath());
+  sqlite3* db = store.Handle();
+  const auto exec = [&](const char* sql) { ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql; };
+  // One transaction larger than the limit, as an index build or a large purge writes.
+  exec("BEGIN; CREATE TABLE scratch(x); "
+       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<240) "
+       "INSERT INTO scratch SELECT randomblob(100000) FROM n; COMMIT");
+  const std::string wal = folder.DbPath() + "-wal";
+  ASSERT_GT(fs::file_size(wal), static_cast<std::uintmax_t>(SqliteEngine::kJournalSizeLimit));
+  exec("PRAGMA wal_checkpoint(PASSIVE)");
+  exec("INSERT INTO scratch VALUES(1)");  // the next write starts the journal over
+  EXPECT_LE(fs::file_size(wal), static_cast<std::uintmax_t>(SqliteEngine::kJournalSizeLimit));
+  EXPECT_TRUE(fs::exists(wal));
 }
 
 TEST(FileHealth, StateFileIsRewrittenInPlace) {

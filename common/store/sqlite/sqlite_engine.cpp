@@ -220,6 +220,7 @@ SqliteEngine::SqliteEngine(const std::string& path) : path_(path), statements_(s
   }
   if (Lower(mode) != "wal") pragma("PRAGMA journal_mode=WAL");
   pragma("PRAGMA synchronous=NORMAL");
+  pragma(("PRAGMA journal_size_limit=" + std::to_string(kJournalSizeLimit)).c_str());
 }
 
 SqliteEngine::~SqliteEngine() {

@@ -17,6 +17,9 @@ class SqliteEngine : public StoreEngine {
 
   static void CreateEmpty(const std::string& path);
   sqlite3* Handle() const { return db_; }
+  // The journal a large write (an index build, a purge) leaves is cut back to this size
+  // when the journal next starts over, instead of keeping its largest size for good.
+  static constexpr long long kJournalSizeLimit = 16LL << 20;
 
   JetTarget Target() const override { return JetTarget::Sqlite; }
   // Word searches and whole-archive counts read the full-text index and the kept
