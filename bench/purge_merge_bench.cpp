@@ -12,6 +12,9 @@
 //
 // usage: bench_purge_merge_bench [filled file] [work folder]
 // Run with NEWSDESK_PACE=0 so the pauses between steps do not count in the total.
+// A third argument runs the two copies of 10,000 inserts and their delete alone;
+// under valgrind --tool=callgrind --instr-atstart=no the first 1,000 inserts before
+// and after are counted, each in a dump of its own.
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -21,9 +24,19 @@
 #include <string>
 #include <vector>
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#define CALLGRIND_ZERO_STATS
+#define CALLGRIND_DUMP_STATS_AT(label)
+#endif
+
 #include "bench/support/bench_database.h"
 #include "bench/support/item_inserts.h"
 #include "bench/support/timing.h"
+#include "common/core/gbk.h"
 #include "common/store/batched_delete.h"
 #include "common/store/connection.h"
 #include "common/store/fulltext_upkeep.h"
@@ -54,31 +67,74 @@ void DeleteInPlainBatches(Connection& db, const std::string& where) {
   }
 }
 
+// 1,000 items through append/post as bench::InsertItems stores them, then their
+// delete; the CPU time of the inserts alone. Under valgrind --tool=callgrind
+// --instr-atstart=no, the inserts of a `counted` round are counted, in a dump of their own.
+double InsertRound(Connection& db, const char* counted, int count = kInserts, bool keep = false) {
+  const Value top = db.Scalar("select max(id) from newstab");
+  const std::int64_t before = top.isInteger() ? std::get<std::int64_t>(top.raw()) : 0;
+  if (counted) {
+    CALLGRIND_START_INSTRUMENTATION;
+    CALLGRIND_ZERO_STATS;
+  }
+  const bench::Took took = bench::Time([&] {
+    for (int i = 0; i < count; ++i) {
+      Recordset rs = db.Open(
+          "select id,keyid,keyword,title,dtime,nrzy,url,source,cjdate,nr,zt,newstype,userdefine,bt   from newstab "
+          "where 1=2");
+      rs.Append();
+      rs.Set("keyword", Utf8ToGbk(bench::Keyword(1, 1)));
+      rs.Set("title", Utf8ToGbk("插入的标题，市场调查 ") + std::to_string(i));
+      rs.Set("bt", Utf8ToGbk("插入的标题，市场调查 ") + std::to_string(i));
+      rs.Set("nrzy", Utf8ToGbk("插入的摘要：专家表示今年市场价格上涨，消费者信心增长。"));
+      rs.Set("source", Utf8ToGbk("新浪网"));
+      rs.Set("dtime", Value(bench::FillNow()));
+      rs.Set("url", "http://insert.example.com/" + std::to_string(i));
+      rs.Set("newstype", Utf8ToGbk("新闻"));
+      rs.Post();
+    }
+  });
+  if (counted) {
+    CALLGRIND_DUMP_STATS_AT(counted);
+    CALLGRIND_STOP_INSTRUMENTATION;
+  }
+  if (!keep) db.Execute("delete from newstab where id>" + std::to_string(before));
+  return took.cpuMs;
+}
+
 void Inserts(Connection& db, const char* when) {
   std::printf("  %d inserts (CPU ms) %s:", kInserts, when);
-  for (int round = 0; round < 3; ++round) std::printf(" %.0f", bench::InsertItems(db, kInserts).cpuMs);
+  for (int round = 0; round < 3; ++round) std::printf(" %.0f", InsertRound(db, round == 0 ? when : nullptr));
   std::printf("\n");
   std::fflush(stdout);
 }
 
-void Merge(Connection& db) {
+void Merge(Connection& db, int stepPages) {
   std::vector<std::chrono::steady_clock::time_point> starts;
   db.SetStatementObserver([&](std::string_view sql) {
     if (sql.find("'merge'") != std::string_view::npos) starts.push_back(std::chrono::steady_clock::now());
   });
   FulltextMergeSteps steps;
-  const bench::Took took = bench::Time([&] { steps = MergeFulltextInSteps(db, "newstab"); });
+  const bench::Took took = bench::Time([&] { steps = MergeFulltextInSteps(db, "newstab", stepPages); });
   starts.push_back(std::chrono::steady_clock::now());
   db.SetStatementObserver(nullptr);
   double longest = 0;
   for (size_t i = 0; i + 1 < starts.size(); ++i)
     longest = std::max(longest, std::chrono::duration<double, std::milli>(starts[i + 1] - starts[i]).count());
   std::printf("  merge in steps of %d pages: %d steps%s, %.0f ms wall, %.0f ms CPU, longest step %.1f ms\n",
-              kMergeStepPages, steps.steps, steps.done ? "" : " (NOT DONE)", took.wallMs, took.cpuMs, longest);
+              stepPages, steps.steps, steps.done ? "" : " (NOT DONE)", took.wallMs, took.cpuMs, longest);
   std::fflush(stdout);
 }
 
-enum class Purge { Batches, BatchesThenMerge, OneStatementThenMerge, NewestInOneStatement, NewestThenMerge };
+enum class Purge {
+  Batches,
+  BatchesThenMerge,
+  OneStatementThenMerge,
+  NewestKept,  // 10,000 inserts kept: the figure to come back to
+  NewestInOneStatement,
+  NewestThenMerge,
+  NewestThenPendingMerge
+};
 
 void Run(const std::string& upgraded, const std::string& copy, Purge purge, const char* title) {
   bench::CopyDatabase(upgraded, copy);
@@ -88,15 +144,21 @@ void Run(const std::string& upgraded, const std::string& copy, Purge purge, cons
     Inserts(db, "before the purge");
     const std::string where = "id<=" + OldestItems(db);
     const bench::Took del = bench::Time([&] {
-      if (purge == Purge::NewestInOneStatement || purge == Purge::NewestThenMerge)
-        bench::InsertItems(db, kPurged);  // and their delete in one statement
+      if (purge == Purge::NewestKept)
+        InsertRound(db, nullptr, kPurged, true);
+      else if (purge == Purge::NewestInOneStatement || purge == Purge::NewestThenMerge ||
+               purge == Purge::NewestThenPendingMerge)
+        InsertRound(db, nullptr, kPurged);  // and their delete in one statement
       else if (purge == Purge::OneStatementThenMerge)
         db.Execute("delete from newstab where " + where);
       else
         DeleteInPlainBatches(db, where);
     });
-    std::printf("  purge of %d items: %.0f ms wall\n", kPurged, del.wallMs);
-    if (purge != Purge::Batches && purge != Purge::NewestInOneStatement) Merge(db);
+    std::printf("  the %d items' purge (or inserts and delete): %.0f ms wall\n", kPurged, del.wallMs);
+    if (purge == Purge::NewestThenPendingMerge)
+      Merge(db, -kMergeStepPages);
+    else if (purge != Purge::Batches && purge != Purge::NewestInOneStatement && purge != Purge::NewestKept)
+      Merge(db, kMergeStepPages);
     Inserts(db, "after");
   }
   fs::remove(copy);
@@ -119,9 +181,13 @@ int main(int argc, char** argv) {
     std::printf("copy brought to this build's layout in %.1f s\n", took.wallMs / 1000);
   }
   const std::string copy = (work / "run.mdb").string();
+  Run(upgraded, copy, Purge::NewestKept, "10,000 inserts kept:");
   Run(upgraded, copy, Purge::NewestInOneStatement,
       "10,000 inserts, then their delete in one statement, index left as the delete leaves it:");
-  Run(upgraded, copy, Purge::NewestThenMerge, "10,000 inserts, then their delete in one statement, then the merge:");
+  Run(upgraded, copy, Purge::NewestThenPendingMerge,
+      "10,000 inserts, then their delete in one statement, then the merge of what is under way:");
+  Run(upgraded, copy, Purge::NewestThenMerge,
+      "10,000 inserts, then their delete in one statement, then the merge of the whole index:");
   if (argc > 3) return 0;  // only those
   Run(upgraded, copy, Purge::Batches, "purge in batches, index left as the purge leaves it:");
   Run(upgraded, copy, Purge::BatchesThenMerge, "purge in batches, then the merge in steps:");

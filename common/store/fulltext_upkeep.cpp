@@ -32,9 +32,9 @@ FulltextMergeSteps MergeFulltextInSteps(Connection& db, std::string_view table, 
   if (index != "newstab_fts" && index != "blogstab_fts") return result;
   if (!HasIndex(db, index)) return result;
   // A positive page count carries on a merge that is under way and otherwise merges
-  // only levels holding several segments, so the steps end where the index is tidy
-  // (merging everything into one segment would be 'optimize' again, in pieces).
-  // A step that found nothing to merge changes fewer than two rows of the index.
+  // only levels holding several segments; a negative one takes every segment, until
+  // one is left. A step that found nothing to merge changes fewer than two rows of
+  // the index.
   const std::string step =
       "insert into " + index + "(" + index + ", rank) values('merge', " + std::to_string(stepPages) + ")";
   for (int i = 0; i < kMaxSteps; ++i) {
