@@ -12,12 +12,14 @@
 //
 // usage: bench_purge_merge_bench [filled file] [work folder]
 // Run with NEWSDESK_PACE=0 so the pauses between steps do not count in the total.
+// A fourth argument sets the pages of a step of the whole index's merge (negative).
 // A third argument runs the two copies of 10,000 inserts and their delete alone;
 // under valgrind --tool=callgrind --instr-atstart=no the first 1,000 inserts before
 // and after are counted, each in a dump of its own.
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -46,6 +48,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+int wholeStepPages = kMergeStepPages;
 constexpr int kPurged = 10000;
 constexpr int kInserts = 1000;
 
@@ -158,7 +161,7 @@ void Run(const std::string& upgraded, const std::string& copy, Purge purge, cons
     if (purge == Purge::NewestThenPendingMerge)
       Merge(db, -kMergeStepPages);
     else if (purge != Purge::Batches && purge != Purge::NewestInOneStatement && purge != Purge::NewestKept)
-      Merge(db, kMergeStepPages);
+      Merge(db, wholeStepPages);
     Inserts(db, "after");
   }
   fs::remove(copy);
@@ -169,6 +172,7 @@ void Run(const std::string& upgraded, const std::string& copy, Purge purge, cons
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 4) wholeStepPages = std::atoi(argv[4]);
   const std::string filled = argc > 1 ? argv[1] : bench::FilledDatabase();
   const fs::path work = argc > 2 ? argv[2] : "/tmp/ft-purge-merge";
   fs::create_directories(work);
