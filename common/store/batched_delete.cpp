@@ -4,6 +4,7 @@
 
 #include "common/platform/pacing.h"
 #include "common/store/connection.h"
+#include "common/store/fulltext_upkeep.h"
 
 namespace {
 // Long enough for a writer polling for the lock to find it free.
@@ -18,7 +19,11 @@ int DeleteInBatches(Connection& db, std::string_view table, std::string_view whe
   for (;;) {
     const int n = db.Execute(batch);
     total += n;
-    if (n < batchRows) return total;
+    if (n < batchRows) break;
     Pause(kPauseBetweenBatchesMs);
   }
+  // The index's delete markers, merged in now in small steps rather than by the
+  // next few thousand inserts.
+  if (total >= kMergeAfterDeletedRows) MergeFulltextInSteps(db, table);
+  return total;
 }

@@ -15,6 +15,7 @@ inline constexpr int kDeleteBatchRows = 1000;
 // Deletes the rows of `table` (which has an `id` key) that the Jet condition `where`
 // selects; returns how many. The rows deleted are those one
 // "delete from <table> where <where>" would delete. Throws StoreError; batches done
-// before the failure stay done.
+// before the failure stay done. After a delete of many rows the table's full-text
+// index is tidied in steps as well (fulltext_upkeep.h).
 int DeleteInBatches(Connection& db, std::string_view table, std::string_view where,
                     int batchRows = kDeleteBatchRows);

@@ -18,8 +18,10 @@
 #include "common/core/gbk.h"
 #include "common/platform/clock.h"
 #include "common/store/cjk_tokenizer.h"
+#include "common/store/batched_delete.h"
 #include "common/store/connection.h"
 #include "common/store/fulltext_plan.h"
+#include "common/store/fulltext_upkeep.h"
 #include "common/store/jet_sql.h"
 #include "common/store/upgrade_schema.h"
 #include "tests/support/real_fixtures.h"
@@ -368,6 +370,50 @@ TEST_F(StoreFulltext, IndexAndCountsFollowInsertsUpdatesAndDeletes) {
   Exec(h, "rollback");
   EXPECT_TRUE(Ids(h, "select rowid from newstab_fts where newstab_fts match '\"回滚\"'").empty());
   Exec(h, "insert into newstab_fts(newstab_fts) values('integrity-check')");
+}
+
+// A purge of many items merges the index's delete markers in afterwards, in steps;
+// the index then still agrees with the items and searches give the rows of the scan.
+// A small delete leaves the merging to FTS5.
+TEST_F(StoreFulltext, APurgeOfManyItemsMergesTheIndexAndKeepsTheRows) {
+  sqlite3* h = db->Handle();
+  int merges = 0;
+  db->SetStatementObserver([&](std::string_view sql) { merges += sql.find("'merge'") != std::string_view::npos; });
+  ASSERT_LT(DeleteInBatches(*db, "newstab", "id % 100 = 1", 50), kMergeAfterDeletedRows);
+  EXPECT_EQ(merges, 0);
+  const int purged = DeleteInBatches(*db, "newstab", "id % 3 <> 0", 100);
+  ASSERT_GE(purged, kMergeAfterDeletedRows);
+  EXPECT_GT(merges, 1);  // steps until one finds nothing left
+  db->SetStatementObserver(nullptr);
+  EXPECT_EQ(MergeFulltextInSteps(*db, "newstab").steps, 0);  // nothing was left
+  Exec(h, "insert into newstab_fts(newstab_fts) values('integrity-check')");
+  for (const char* word : {"市场", "arke", "新浪", "<em>", "A股", "不存在的词"})
+    for (const auto& jet : SearchStatements(word)) {
+      const std::string scan = TranslateJet(jet).sql;
+      EXPECT_EQ(Ids(h, fulltext::PlanQuery(h, scan, fulltext::WordPlan::Index)), Ids(h, scan)) << word;
+    }
+}
+
+// Each merge step is a transaction of its own: another writer finds the file's lock
+// free between two steps, and the index stays whole.
+TEST_F(StoreFulltext, AnotherWriterFindsTheLockFreeBetweenMergeSteps) {
+  // Deletes of their own, left unmerged: segments of markers for the steps to merge.
+  Exec(db->Handle(), "insert into newstab_fts(newstab_fts, rank) values('automerge', 0)");
+  for (int k = 0; k < 8; ++k) Exec(db->Handle(), "delete from newstab where id % 16 = " + std::to_string(k));
+  Connection other(folder.DbPath());
+  sqlite3_busy_timeout(other.Handle(), 0);  // no waiting: the lock is either free or not
+  int steps = 0, othersWrites = 0;
+  db->SetStatementObserver([&](std::string_view sql) {
+    if (sql.find("'merge'") == std::string_view::npos || ++steps == 1) return;
+    other.Execute("update newstab set zt=1 where id % 4 = 1");
+    ++othersWrites;
+  });
+  const FulltextMergeSteps merged = MergeFulltextInSteps(*db, "newstab", 1);  // small steps: several of them
+  db->SetStatementObserver(nullptr);
+  EXPECT_TRUE(merged.done);
+  EXPECT_GT(merged.steps, 1);
+  EXPECT_EQ(othersWrites, steps - 1);
+  Exec(db->Handle(), "insert into newstab_fts(newstab_fts) values('integrity-check')");
 }
 
 // The plan follows the word's frequency: a rare word is looked up in the index; a
