@@ -393,27 +393,38 @@ std::int64_t IndexBound(const Archive& a, double share, double limit) {
   return std::max<std::int64_t>(1000, static_cast<std::int64_t>(bound));
 }
 
-// The items of the one keyword or category the statement names (keyword='...',
-// clsid=n, cls='...'), from the kept counts: the rows its keyword index reads.
-// Infinity when it names none.
-double ItemsNamed(sqlite3* db, const Statement& st, const Family& family) {
-  double named = std::numeric_limits<double>::infinity();
-  if (&family != &kItems) return named;
+// The kept-count queries of the one keyword or category a statement names
+// (keyword='...', clsid=n, cls='...'): each the query up to its value, and the token of
+// the statement's value. None for another family than the items.
+struct NamedCount {
+  const char* query;
+  size_t value;
+};
+std::vector<NamedCount> NamedCounts(const Statement& st, const Family& family) {
+  std::vector<NamedCount> counts;
+  if (&family != &kItems) return counts;
   for (size_t i = 0; i + 2 < st.size(); ++i) {
     if (!st.Is(i + 1, "=") || (i > 0 && st.Is(i - 1, "."))) continue;
     const Kind value = st.KindAt(i + 2);
-    std::string sql;
     if (st.Is(i, "keyword") && value == Kind::Str)
-      sql = "SELECT sum(n) FROM newstab_counts WHERE keyword=?1";
+      counts.push_back({"SELECT sum(n) FROM newstab_counts WHERE keyword=", i + 2});
     else if (st.Is(i, "cls") && value == Kind::Str)
-      sql = "SELECT sum(n) FROM clsnewstab_counts WHERE cls=?1";
+      counts.push_back({"SELECT sum(n) FROM clsnewstab_counts WHERE cls=", i + 2});
     else if (st.Is(i, "clsid") && value == Kind::Num)
-      sql = "SELECT sum(n) FROM clsnewstab_counts WHERE clsid=?1";
-    else
-      continue;
+      counts.push_back({"SELECT sum(n) FROM clsnewstab_counts WHERE clsid=", i + 2});
+  }
+  return counts;
+}
+
+// The items of the one keyword or category the statement names, from the kept counts:
+// the rows its keyword index reads. Infinity when it names none.
+double ItemsNamed(sqlite3* db, const Statement& st, const Family& family) {
+  double named = std::numeric_limits<double>::infinity();
+  for (const NamedCount& count : NamedCounts(st, family)) {
     std::vector<std::string> row;
-    const std::string literal = value == Kind::Str ? st.Literal(i + 2) : std::string(st.Text(i + 2));
-    if (Step(db, sql, literal, 0, row)) named = std::min(named, std::atof(row[0].c_str()));
+    const std::string literal =
+        st.KindAt(count.value) == Kind::Str ? st.Literal(count.value) : std::string(st.Text(count.value));
+    if (Step(db, std::string(count.query) + "?1", literal, 0, row)) named = std::min(named, std::atof(row[0].c_str()));
   }
   return named;
 }
@@ -535,22 +546,10 @@ std::int64_t ServerCountUpTo(ServerWords& server, const Family& family, const st
 // (as ItemsNamed on a file); infinity when it names none.
 double ServerItemsNamed(ServerWords& server, const Statement& st, const Family& family) {
   double named = std::numeric_limits<double>::infinity();
-  if (&family != &kItems) return named;
-  for (size_t i = 0; i + 2 < st.size(); ++i) {
-    if (!st.Is(i + 1, "=") || (i > 0 && st.Is(i - 1, "."))) continue;
-    const Kind value = st.KindAt(i + 2);
-    std::string sql;
-    if (st.Is(i, "keyword") && value == Kind::Str)
-      sql = "SELECT sum(n) FROM newstab_counts WHERE keyword=";
-    else if (st.Is(i, "cls") && value == Kind::Str)
-      sql = "SELECT sum(n) FROM clsnewstab_counts WHERE cls=";
-    else if (st.Is(i, "clsid") && value == Kind::Num)
-      sql = "SELECT sum(n) FROM clsnewstab_counts WHERE clsid=";
-    else
-      continue;
-    // The statement's own value, as the statement writes it.
-    if (const auto row = server.FirstRow(sql + std::string(st.Text(i + 2)))) named = std::min(named, Number(row, 0));
-  }
+  // The statement's own value, as the statement writes it.
+  for (const NamedCount& count : NamedCounts(st, family))
+    if (const auto row = server.FirstRow(count.query + std::string(st.Text(count.value))))
+      named = std::min(named, Number(row, 0));
   return named;
 }
 
