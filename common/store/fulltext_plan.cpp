@@ -1019,6 +1019,21 @@ std::string PlanLastPage(const Statement& st) {
          ",count(1))-" + r + " from " + rows + ")";
 }
 
+// Whether a condition names nothing but what the day counts keep: the keyword, the
+// kind and (clsnewstab) the category, with values, comparisons and logic.
+bool NamesOnlyKeptColumns(const Statement& st, const Conjunct& c, bool categorised) {
+  static const char* const words[] = {"=",  "<>",  "!=", "(",  ")",    ",",  "keyword", "newstype",
+                                      "or", "not", "in", "is", "null", "and"};
+  for (size_t i = c.b; i < c.e; ++i) {
+    const Kind kind = st.KindAt(i);
+    if (kind == Kind::Str || kind == Kind::Num) continue;
+    bool known = std::any_of(std::begin(words), std::end(words), [&](const char* w) { return st.Is(i, w); });
+    known = known || (categorised && (st.Is(i, "cls") || st.Is(i, "clsid")));
+    if (!known) return false;
+  }
+  return true;
+}
+
 // ---- Counts of a date window, on the file.
 //
 // newstab_daycounts keeps the items per keyword, kind and day (fulltext_schema.h). A
@@ -1047,15 +1062,7 @@ std::string PlanFileDayCount(sqlite3* db, const Statement& st, WordPlan plan, bo
       (isLower ? lower : upper).push_back("substr((" + TextOf(st, {c.b + 2, c.e}) + "),1,10)");
       continue;
     }
-    for (size_t i = c.b; i < c.e; ++i) {
-      const Kind kind = st.KindAt(i);
-      if (kind == Kind::Str || kind == Kind::Num) continue;
-      static const char* const words[] = {"=",  "<>",  "!=", "(",  ")",    ",",  "keyword", "newstype",
-                                          "or", "not", "in", "is", "null", "and"};
-      bool known = std::any_of(std::begin(words), std::end(words), [&](const char* w) { return st.Is(i, w); });
-      known = known || (categorised && (st.Is(i, "cls") || st.Is(i, "clsid")));
-      if (!known) return "";
-    }
+    if (!NamesOnlyKeptColumns(st, c, categorised)) return "";
     others += TextOf(st, c) + " and ";
   }
   if (lower.empty() && upper.empty()) return "";
@@ -1153,15 +1160,7 @@ std::string PlanDayCount(const Statement& st) {
       itemInWholeDays += (itemInWholeDays.empty() ? "" : " and ") + ("dtime" + bound);
       continue;
     }
-    for (size_t i = c.b; i < c.e; ++i) {
-      const Kind kind = st.KindAt(i);
-      if (kind == Kind::Str || kind == Kind::Num) continue;
-      static const char* const words[] = {"=",  "<>",  "!=",  "(",  ")",    ",",       "keyword", "newstype",
-                                          "or", "not", "in",  "is", "null", "and"};
-      bool known = std::any_of(std::begin(words), std::end(words), [&](const char* w) { return st.Is(i, w); });
-      known = known || (categorised && (st.Is(i, "cls") || st.Is(i, "clsid")));
-      if (!known) return "";
-    }
+    if (!NamesOnlyKeptColumns(st, c, categorised)) return "";
     others += TextOf(st, c) + " and ";
   }
   if (wholeDays.empty()) return "";
