@@ -89,8 +89,7 @@ void TBBSThread::RunPassSet() {
     double firstDue = -1;
     const std::vector<KeywordRow> keywords = DueKeywords(rows, Settings().intervalMinutes, firstDue);
     if (keywords.empty() && firstDue > 0) {
-      Progress("所有关键词"_gbk + WaitingLine(firstDue));
-      WaitForDue(firstDue, *db);
+      WaitForDue("所有关键词"_gbk, firstDue, *db);
       continue;
     }
     for (const KeywordRow& k : keywords) {

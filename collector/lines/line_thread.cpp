@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "collector/app/server_log.h"
+#include "collector/lines/collect_interval.h"
 #include "common/core/datetime.h"
 #include "common/net/host_courtesy.h"
 #include "common/platform/clock.h"
@@ -66,7 +67,8 @@ void LineThread::RestartSelf() const {
 
 void LineThread::Wait(int ms) { Pause(ms); }
 
-void LineThread::WaitForDue(double seconds, Connection& db) const {
+void LineThread::WaitForDue(const std::string& what, double seconds, Connection& db) const {
+  Progress(what + WaitingLine(seconds));
   // Short steps, so that a pause, a stop or a new instance is noticed within a second;
   // the heartbeat well inside the client's ten minutes.
   constexpr double kStep = 1.0;

@@ -52,9 +52,10 @@ class LineThread {
   void RestartSelf() const;
   // Pause(ms) in the product's pacing.
   static void Wait(int ms);
-  // Waits `seconds` (already scaled by the pace) for the first source that is due,
-  // keeping the heartbeat fresh on `db` and returning early when the line is halted.
-  void WaitForDue(double seconds, Connection& db) const;
+  // Says in the line's pane that all of `what` (e.g. "所有信息源") lie within their interval,
+  // then waits `seconds` (already scaled by the pace) for the first that is due, keeping
+  // the heartbeat fresh on `db` and returning early when the line is halted.
+  void WaitForDue(const std::string& what, double seconds, Connection& db) const;
 
  private:
   std::string name_;

@@ -104,8 +104,7 @@ void TDownLoadThread::Execute() {
     const std::vector<KeywordRow> keywords =
         DueKeywords(ReadKeywords(*db, rotation), Settings().intervalMinutes, firstDue);
     if (keywords.empty() && firstDue > 0) {
-      Progress("所有关键词"_gbk + WaitingLine(firstDue));
-      WaitForDue(firstDue, *db);
+      WaitForDue("所有关键词"_gbk, firstDue, *db);
       continue;
     }
     Wait(5000);

@@ -231,8 +231,7 @@ void TOrderThread::Execute() {
       // the pass is skipped
     }
     if (db && !crawled && firstDue > 0) {
-      Progress("所有订阅网页"_gbk + WaitingLine(firstDue));
-      WaitForDue(firstDue, *db);
+      WaitForDue("所有订阅网页"_gbk, firstDue, *db);
     } else {
       Wait(1000);
     }

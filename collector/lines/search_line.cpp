@@ -68,8 +68,7 @@ void TSearchThread::Execute() {
       continue;
     }
     if (sources.empty()) {
-      Progress("所有搜索源"_gbk + WaitingLine(firstDue));
-      WaitForDue(firstDue, *db);
+      WaitForDue("所有搜索源"_gbk, firstDue, *db);
       continue;
     }
     Wait(5000);

@@ -303,8 +303,7 @@ void TWebThread::Execute() {
           }
         }
         if (!crawled && firstDue > 0) {
-          Progress("所有信息源"_gbk + WaitingLine(firstDue));
-          WaitForDue(firstDue, *db);
+          WaitForDue("所有信息源"_gbk, firstDue, *db);
         } else {
           Wait(1000);
         }

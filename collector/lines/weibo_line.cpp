@@ -234,8 +234,7 @@ void TWeiboThread::Execute() {
     double firstDue = -1;
     const std::vector<KeywordRow> keywords = DueKeywords(rows, Settings().intervalMinutes, firstDue);
     if (keywords.empty() && firstDue > 0) {
-      Progress("所有关键词"_gbk + WaitingLine(firstDue));
-      WaitForDue(firstDue, *db);
+      WaitForDue("所有关键词"_gbk, firstDue, *db);
       continue;
     }
     if (Collector().monitoring) Progress("开始新一轮微博采集："_gbk + lastTitle_ + ";" + " " + TimeNow());
