@@ -212,9 +212,14 @@ void PgEngine::SetUpSession() {
   // Every run is planned for its own values: the programs' clock ($1) decides how
   // many items a date range holds, and a plan made once for any value (a generic
   // plan) may walk the whole archive where the range holds a few.
-  PGresult* res =
-      PQexec(conn_, "SET DateStyle=ISO; SET IntervalStyle=postgres; SET plan_cache_mode=force_custom_plan");
-  PQclear(res);
+  PQclear(PQexec(conn_, "SET DateStyle=ISO; SET IntervalStyle=postgres; SET plan_cache_mode=force_custom_plan"));
+  // Most of the programs' statements read a page of rows or what an index leads to.
+  // A statement naming the index of terms reaches the estimate at which the server
+  // compiles its plan to machine code (the terms' function is costly, pg_word_index.h),
+  // which took about a second each time, longer than the statement; and starting a
+  // parallel worker for it took 50 ms, ten times its own work. Neither, then (the
+  // scans of a common word lose their second worker: they are seconds either way).
+  PQclear(PQexec(conn_, "SET jit=off; SET max_parallel_workers_per_gather=0"));
   prepared_.clear();
 }
 
