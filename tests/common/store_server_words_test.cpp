@@ -262,38 +262,47 @@ TEST_F(StoreServerWords, RareWordsByTheIndexCommonWordsByTheWalk) {
   }
 }
 
-// A search through the index of terms runs as planned on the store's connection: not
+// A search through the index of terms runs on the store's connection as planned: not
 // compiled to machine code, not spread over parallel workers (each costs more than the
-// statement's own work), even on a database whose defaults ask for both at any cost.
-TEST_F(StoreServerWords, ASearchIsNeitherCompiledNorSpreadOverWorkers) {
+// look-up's own work), even on a database whose defaults ask for both at any cost;
+// the scan of a common word keeps the workers the server gives it.
+TEST_F(StoreServerWords, ALookUpIsNeitherCompiledNorSpreadOverWorkers) {
   StoreItems();
   for (const char* setting : {"jit_above_cost", "jit_inline_above_cost", "jit_optimize_above_cost",
                               "parallel_setup_cost", "parallel_tuple_cost", "min_parallel_table_scan_size",
                               "min_parallel_index_scan_size"})
     server->Rows(std::string("do $$ begin execute format('alter database %I set ") + setting +
                  "=0', current_database()); end $$");
-  // The plan of a statement, as the session that asks for it would run it.
+  // The plan of a statement, as the session that asks for it runs it.
   server->Rows(
       "create function plan_of(statement text) returns setof text language plpgsql as "
       "$$ begin return query execute 'explain (analyze) ' || statement; end $$");
-  // The scan of a common word and the look-up of the index: each planned as a session
-  // with the database's defaults plans it, and as the store's connection does.
   const std::string scan = TranslateJet(SearchStatements("市场")[4], {}, JetTarget::Postgres).sql;
-  const std::string search = fulltext::PlanServerWords(scan, *server, fulltext::WordPlan::Index);
-  ASSERT_NE(search.find("@@"), std::string::npos) << search;
+  const std::string lookUp = fulltext::PlanServerWords(scan, *server, fulltext::WordPlan::Index);
+  ASSERT_NE(lookUp.find("@@"), std::string::npos) << lookUp;
   Server plain(conninfo);
   Connection fresh(StoreLocation{"", conninfo});
-  std::string defaults, store;
-  for (const std::string& statement : {scan, search}) {
+  const auto plans = [&](const std::string& statement) {
     const std::string ask = "select plan_of(" + Sql(statement) + ")";
+    std::string defaults, store;
     for (const auto& line : plain.Column(ask)) defaults += line + "\n";
     for (Recordset rs = fresh.Open(Utf8ToGbk(ask)); !rs.Eof(); rs.Next()) store += GbkToUtf8(rs.FieldAt(0).AsString()) + "\n";
+    return std::make_pair(defaults, store);
+  };
+  // Twice each way: the store's connection changes its setting between them.
+  for (int round = 0; round < 2; ++round) {
+    const auto [lookUpByDefaults, lookUpByStore] = plans(lookUp);
+    ASSERT_NE(lookUpByDefaults.find("Gather"), std::string::npos) << lookUpByDefaults;
+    EXPECT_EQ(lookUpByStore.find("Gather"), std::string::npos) << lookUpByStore;
+    // A server built without the compiler never compiles: nothing to tell then.
+    if (lookUpByDefaults.find("JIT:") != std::string::npos)
+      EXPECT_EQ(lookUpByStore.find("JIT:"), std::string::npos) << lookUpByStore;
+    else if (round == 0)
+      std::cout << "this server does not compile plans: only the workers are told\n";
+    const auto [scanByDefaults, scanByStore] = plans(scan);
+    ASSERT_NE(scanByDefaults.find("Gather"), std::string::npos) << scanByDefaults;
+    EXPECT_NE(scanByStore.find("Gather"), std::string::npos) << scanByStore;
   }
-  ASSERT_NE(defaults.find("Gather"), std::string::npos) << defaults;
-  EXPECT_EQ(store.find("Gather"), std::string::npos) << store;
-  // A server built without the compiler never compiles: nothing to tell then.
-  if (defaults.find("JIT:") != std::string::npos) EXPECT_EQ(store.find("JIT:"), std::string::npos) << store;
-  else std::cout << "this server does not compile plans: only the workers are told\n";
 }
 
 // The schema upgrade makes the index once: a second run issues nothing of it.

@@ -216,11 +216,22 @@ void PgEngine::SetUpSession() {
   // Most of the programs' statements read a page of rows or what an index leads to.
   // A statement naming the index of terms reaches the estimate at which the server
   // compiles its plan to machine code (the terms' function is costly, pg_word_index.h),
-  // which took about a second each time, longer than the statement; and starting a
-  // parallel worker for it took 50 ms, ten times its own work. Neither, then (the
-  // scans of a common word lose their second worker: they are seconds either way).
-  PQclear(PQexec(conn_, "SET jit=off; SET max_parallel_workers_per_gather=0"));
+  // which took about a second each time, longer than the statement.
+  PQclear(PQexec(conn_, "SET jit=off"));
+  workersOff_ = false;
   prepared_.clear();
+}
+
+void PgEngine::SuitWorkers(const std::string& sql) {
+  // By the same estimate a look-up in the index of terms got a parallel worker, whose
+  // start took 50 ms, ten times the look-up's own work; the scan of a common word
+  // keeps the workers the server gives it (it takes half the time with two).
+  const bool lookUp = sql.find("newsdesk_terms(") != std::string::npos;
+  if (lookUp == workersOff_ || inTransaction_ || PQstatus(conn_) != CONNECTION_OK) return;
+  PGresult* res =
+      PQexec(conn_, lookUp ? "SET max_parallel_workers_per_gather=0" : "RESET max_parallel_workers_per_gather");
+  if (PQresultStatus(res) == PGRES_COMMAND_OK) workersOff_ = lookUp;
+  PQclear(res);
 }
 
 bool PgEngine::StillConnected() {
@@ -422,6 +433,7 @@ void PgEngine::Query(const JetTranslation& tr, std::string_view jet, Recordset::
   const std::string now = FormatDateTimeFull(Now());
   std::vector<const char*> params;
   if (tr.usesNow) params.push_back(now.c_str());
+  SuitWorkers(tr.sql);
   auto res = Run(tr.sql, params, jet);
   DescribeColumns(res.get(), out);
   if (empty && PQntuples(res.get()) == 0) emptySets_[tr.sql] = {out.names, out.isDate};
@@ -447,6 +459,7 @@ std::unique_ptr<RowStream> PgEngine::Stream(const JetTranslation& tr, std::strin
   // merged into the outer one), and the server sends only what the walk reads.
   // Outside a transaction only, which a refused narrowing (a field the query does
   // not name once) would end; the whole query is then run instead.
+  SuitWorkers(tr.sql);
   std::shared_ptr<PGresult> res;
   if (!fields.empty() && !inTransaction_) {
     std::string narrowed = "SELECT ";

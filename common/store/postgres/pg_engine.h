@@ -80,6 +80,8 @@ class PgEngine : public StoreEngine {
   void KeepReturnedKey(const std::shared_ptr<pg_result>& res, const std::string& table, bool wholeRow);
   std::vector<std::string> NamesOf(const char* sql);
   void SetUpSession();
+  // Parallel workers for a query as what it reads deserves (one SET when that changes).
+  void SuitWorkers(const std::string& sql);
   // Whether the connection still stands. A server that said goodbye while the
   // connection sat idle (a restart) is found out here, before a statement is sent.
   bool StillConnected();
@@ -108,6 +110,7 @@ class PgEngine : public StoreEngine {
   std::string lastTable_;
   std::shared_ptr<pg_result> lastRow_;  // the row a recordset's last insert returned
   bool inTransaction_ = false;
+  bool workersOff_ = false;  // the session's max_parallel_workers_per_gather is 0
   std::string lastState_;  // SQLSTATE of the last failure
   // Which counts the server keeps: -1 not asked yet, else a sum of these.
   static constexpr int kWholeCounts = 1, kDayCounts = 2;  // pg_kept_counts.h, pg_day_counts.h
