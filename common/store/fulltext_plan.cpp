@@ -600,8 +600,12 @@ std::string PlanWordsOnServer(ServerWords& server, const Statement& st, WordPlan
     if (!served) continue;
     const size_t b = st.Begin(unit.b), e = st.End(unit.e - 1);
     out += st.Sql().substr(copied, b - copied);
-    out += "(id IN (SELECT id FROM " + std::string(family->table) + " WHERE " + TermsOf(*family) + " @@ (" + terms +
-           ")) AND " + st.Sql().substr(b, e - b) + ")";
+    // The look-up runs once, before the statement (an array of ids): the server then
+    // reads those items by their ids. Written as "id IN (look-up)" it was planned by
+    // its estimate of the word's items, often ten times too many, and read the
+    // category's items of the dates instead (75 ms against 3 for a rare word).
+    out += "(id = ANY (ARRAY(SELECT id FROM " + std::string(family->table) + " WHERE " + TermsOf(*family) + " @@ (" +
+           terms + "))) AND " + st.Sql().substr(b, e - b) + ")";
     copied = e;
   }
   return out + st.Sql().substr(copied);

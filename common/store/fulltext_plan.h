@@ -68,8 +68,8 @@ class ServerWords {
 
 // The word conditions of a server's statement (strpos(lower(col),lower('word'))<>0,
 // alone or joined by "or") as PlanQuery writes them on a file: where the word is rare
-// enough, (id IN (SELECT id FROM <table> WHERE newsdesk_terms(<columns>) @@
-// (newsdesk_word_terms(<the word as the statement lowers it>))) AND <the condition>).
+// enough, (id = ANY (ARRAY(SELECT id FROM <table> WHERE newsdesk_terms(<columns>) @@
+// (newsdesk_word_terms(<the word as the statement lowers it>)))) AND <the condition>).
 std::string PlanServerWords(const std::string& sql, ServerWords& server, WordPlan plan = WordPlan::ByFrequency);
 
 // A whole-archive count as above ("select count(1) [as x] from newstab|clsnewstab"
