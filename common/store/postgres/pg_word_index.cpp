@@ -97,6 +97,7 @@ bool IsServerWordIndexObject(std::string_view name) {
 
 std::optional<std::vector<std::string>> PgServerWords::FirstRow(const std::string& sql) {
   try {
+    engine_.SuitWorkers(sql);
     auto res = engine_.Run(sql, {}, "");
     if (PQntuples(res.get()) < 1) return std::nullopt;
     std::vector<std::string> row;
