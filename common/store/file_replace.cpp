@@ -116,3 +116,42 @@ void CopyDatabaseFile(const std::string& source, const std::string& target) {
     throw;
   }
 }
+
+void CopyDatabasePages(const std::string& source, const std::string& target) {
+  const std::string temp = target + ".tmp";
+  std::error_code ec;
+  fs::remove(temp, ec);
+  RemoveJournalFiles(temp);
+  sqlite3* from = nullptr;
+  sqlite3* to = nullptr;
+  std::string message;
+  if (sqlite3_open_v2(source.c_str(), &from, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    message = from ? sqlite3_errmsg(from) : "cannot open";
+  else if (sqlite3_open_v2(temp.c_str(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+    message = to ? sqlite3_errmsg(to) : "cannot create";
+  if (message.empty()) {
+    sqlite3_busy_timeout(from, 10000);
+    // Nothing of the new file needs a journal: it takes its name only when whole.
+    sqlite3_exec(to, "PRAGMA journal_mode=OFF", nullptr, nullptr, nullptr);
+    sqlite3_backup* copy = sqlite3_backup_init(to, "main", from, "main");
+    if (!copy) {
+      message = sqlite3_errmsg(to);
+    } else {
+      const int rc = sqlite3_backup_step(copy, -1);
+      if (sqlite3_backup_finish(copy) != SQLITE_OK || rc != SQLITE_DONE) message = sqlite3_errmsg(to);
+    }
+  }
+  sqlite3_close(from);
+  sqlite3_close(to);
+  if (!message.empty()) {
+    fs::remove(temp, ec);
+    RemoveJournalFiles(temp);
+    throw std::runtime_error(message);
+  }
+  try {
+    ReplaceDatabaseFile(temp, target);
+  } catch (...) {
+    fs::remove(temp, ec);
+    throw;
+  }
+}
