@@ -3,7 +3,10 @@
 // full-text index after a delete of many), on a copy of the filled file.
 //
 // Starts at 08:00 and then every `gap` minutes (default 60) until 18:00, the clock
-// fixed at each; for each: wall and CPU ms, bytes written, the items deleted.
+// fixed at each; for each: wall and CPU ms, bytes written, the items deleted, and
+// beside it what the purge's read of the items of disabled keywords costs (the first
+// batch of its delete, which the purge ran at every start before it checked the
+// kept counts) against that check.
 //
 //   bench_startup_purge_bench [filled file] [work folder] [days kept] [gap minutes]
 // The filled file is only read (copied once into the work folder, default
@@ -19,6 +22,7 @@
 #include "bench/support/bench_database.h"
 #include "bench/support/timing.h"
 #include "collector/app/collector_startup.h"
+#include "common/store/purge_due.h"
 #include "common/platform/clock.h"
 #include "common/store/connection.h"
 
@@ -55,16 +59,22 @@ int main(int argc, char** argv) {
   if (days > 0) c.Execute("update sysset set days=" + std::to_string(days));
   const int keep = c.Open("select days from sysset")["days"].AsInt();
   std::printf("items %lld, days kept %d\n", Items(c), keep);
-  std::printf("%-17s %10s %10s %10s %8s\n", "start", "purge ms", "cpu ms", "MB written", "purged");
+  std::printf("%-17s %10s %10s %10s %8s | %16s %16s\n", "start", "purge ms", "cpu ms", "MB written", "purged",
+              "orphan read ms", "its check ms");
   for (int minute = 8 * 60; minute <= 18 * 60; minute += gap) {
     const DateTime now = DateTime::FromParts(2026, 12, 13, minute / 60, minute % 60);
     SetFixedNow(now);
+    const bench::Took read = bench::Time([&] {
+      c.Open("select top 1000 id from newstab where keyword not in (select keyword from keystrings where isvalid=true)");
+    });
+    const bench::Took check = bench::Time([&] { OrphanedItemsDue(c); });
     const long long before = Items(c);
     const long long w0 = WrittenBytes();
     const bench::Took purge = bench::Time([&] { StartupPurge(c, keep); });
     const long long written = WrittenBytes() - w0;
-    std::printf("%-17s %10.0f %10.0f %10.1f %8lld\n", FormatDateTime(now).c_str(), purge.wallMs, purge.cpuMs,
-                written / 1048576.0, before - Items(c));
+    std::printf("%-17s %10.0f %10.0f %10.1f %8lld | %7.0f (cpu %4.0f) %7.1f (cpu %4.1f)\n", FormatDateTime(now).c_str(),
+                purge.wallMs, purge.cpuMs, written / 1048576.0, before - Items(c), read.wallMs, read.cpuMs,
+                check.wallMs, check.cpuMs);
     std::fflush(stdout);
   }
   ClearFixedNow();

@@ -7,7 +7,7 @@
 
 #include "collector/admission/built_in_engines.h"
 #include "collector/app/collector_state.h"
-#include "collector/app/purge_due.h"
+#include "common/store/purge_due.h"
 #include "collector/lines/line_thread.h"
 #include "collector/search/search_source.h"
 #include "collector/app/server_log.h"

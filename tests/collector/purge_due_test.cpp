@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "collector/app/collector_startup.h"
-#include "collector/app/purge_due.h"
+#include "common/store/purge_due.h"
 #include "tests/collector/collector_fixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "collector/app/purge_due.h"
+#include "common/store/purge_due.h"
 
 #include <algorithm>
 #include <string>
