@@ -12,10 +12,13 @@
 // (copied); the work folder (default /tmp/daily-starts-bench) holds the copy and is
 // left for a second run. With "copies", only the two ways of copying the file are
 // timed (VACUUM INTO and the online backup), each with the quick check of its copy.
+#include <sqlite3.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 
 #include "bench/support/bench_database.h"
@@ -48,6 +51,47 @@ std::string Folder(const std::string& path) {
     out += e.path().filename().string() + " ";
   }
   return std::to_string(total / 1048576) + " MB: " + out;
+}
+
+// The same copy page for page, by SQLite's online backup in one step: the way not
+// taken (the pages come as they are, free ones too), timed beside VACUUM INTO.
+void CopyDatabasePages(const std::string& source, const std::string& target) {
+  const std::string temp = target + ".tmp";
+  std::error_code ec;
+  fs::remove(temp, ec);
+  RemoveJournalFiles(temp);
+  sqlite3* from = nullptr;
+  sqlite3* to = nullptr;
+  std::string message;
+  if (sqlite3_open_v2(source.c_str(), &from, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    message = from ? sqlite3_errmsg(from) : "cannot open";
+  else if (sqlite3_open_v2(temp.c_str(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+    message = to ? sqlite3_errmsg(to) : "cannot create";
+  if (message.empty()) {
+    sqlite3_busy_timeout(from, 10000);
+    // Nothing of the new file needs a journal: it takes its name only when whole.
+    sqlite3_exec(to, "PRAGMA journal_mode=OFF", nullptr, nullptr, nullptr);
+    sqlite3_backup* copy = sqlite3_backup_init(to, "main", from, "main");
+    if (!copy) {
+      message = sqlite3_errmsg(to);
+    } else {
+      const int rc = sqlite3_backup_step(copy, -1);
+      if (sqlite3_backup_finish(copy) != SQLITE_OK || rc != SQLITE_DONE) message = sqlite3_errmsg(to);
+    }
+  }
+  sqlite3_close(from);
+  sqlite3_close(to);
+  if (!message.empty()) {
+    fs::remove(temp, ec);
+    RemoveJournalFiles(temp);
+    throw std::runtime_error(message);
+  }
+  try {
+    ReplaceDatabaseFile(temp, target);
+  } catch (...) {
+    fs::remove(temp, ec);
+    throw;
+  }
 }
 
 void CompareCopies(const std::string& db, const std::string& work) {

@@ -8,11 +8,6 @@
 // A consistent copy of `source` (whatever sits in its journal) as `target`,
 // replacing it as ReplaceDatabaseFile does. Throws std::runtime_error.
 void CopyDatabaseFile(const std::string& source, const std::string& target);
-// The same copy page for page (SQLite's online backup, in one step that reads the
-// file as one transaction sees it): far less work than VACUUM INTO, which builds
-// every table and index anew, but the pages come as they are, free and damaged ones
-// too, so the copy is checked before it is used. Throws std::runtime_error.
-void CopyDatabasePages(const std::string& source, const std::string& target);
 // Puts the finished file `fresh` in the place of `target` by one rename: the
 // target's journal is first written into the target and emptied (when another
 // connection keeps it from emptying, nothing is replaced and this throws), the
