@@ -38,6 +38,7 @@ ms() { date +%s%3N; }
 [ -s $TSV ] || echo -e "start\twindow_s\tready_s\tbackup_s\tclient_cpu_ms\tclient_write_MB\tclient_rss_MB\tcollector_cpu_ms\tcollector_write_MB\tcollector_rss_MB\tbackup_dir_MB\tnews_bak_links\tfree_GB\tload" > $TSV
 for n in $(seq 1 $starts); do
   ev "start $n: backups before: $(backups)"
+  rm -f $HOME_DIR/cust.log  # the client deletes it too, but only once it runs
   t0=$(ms)
   (cd $HOME_DIR && NEWSDESK_HOME=$HOME_DIR XDG_RUNTIME_DIR=$RUN QTWEBENGINE_DISABLE_SANDBOX=1 exec nice ./newsdesk >>$OUT/client-output.txt 2>&1) &
   cpid=$!
