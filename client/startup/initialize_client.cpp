@@ -141,6 +141,7 @@ bool TfrmMain::InitializeClient() {
         CustLog(NoRoomLogLine(plan));
         statusPanels[0]->setText(FromGbk(NoRoomNote(plan)));
         statusPanels[0]->setToolTip(FromGbk(NoRoomNote(plan)));
+        statusPanels[0]->setStyleSheet("color: red;");
       }
     } else {
       // No file to copy: the server's database is backed up by its administrator.
