@@ -5,6 +5,7 @@
 #include "client/list_rules/name_rules.h"
 #include "common/core/gbk.h"
 #include "common/store/batched_delete.h"
+#include "common/store/purge_due.h"
 #include "common/store/connection.h"
 
 int CategoryIdOf(Connection& conn, const std::string& category) {
@@ -96,7 +97,9 @@ void PurgeDisabledKeywordItems(Connection& conn) {
 void PurgeOrphanItems(const StoreLocation& database) {
   try {
     Connection conn(database);
-    DeleteInBatches(conn, "newstab", "keyword not in (select keyword from keystrings where isvalid=true )");
+    // Most changes (a keyword added, a source edited) leave no item without its keyword.
+    if (OrphanedItemsDue(conn))
+      DeleteInBatches(conn, "newstab", "keyword not in (select keyword from keystrings where isvalid=true )");
   } catch (...) {
   }
 }

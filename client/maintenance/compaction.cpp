@@ -15,6 +15,7 @@
 #include "common/platform/clock.h"
 #include "common/platform/program_folder.h"
 #include "common/store/connection.h"
+#include "common/store/file_replace.h"
 #include "common/util/ini.h"
 
 namespace fs = std::filesystem;
@@ -85,15 +86,18 @@ bool RunStartupCompaction() {
   if (ec) return false;
   if (!CompactionDue(dbcomp, Now(), size)) return false;
   return CompactBehindWaitBox([&] {
-    try {
-      CopyDatabaseFile(db, InProgramFolder("newscc.bak"));
-    } catch (const std::exception&) {
-      // a failed copy is ignored
-    }
+    // The file before its compaction stays as newscc.bak: the compacted copy takes
+    // the name news.mdb by a rename, so the file itself is kept under the second
+    // name (a hard link; a copy where the disk has none), never copied beside it.
+    FoldJournal(db);
     SetWaitProgress(100, 15);
     const std::string temp = InProgramFolder("news_tmp.mdb");
     SetWaitProgress(100, 20);
-    CompactDatabaseFile(db, temp);
+    CopyDatabaseFile(db, temp);
+    SetWaitProgress(100, 60);
+    FoldJournal(db);  // nothing of the file in a journal that would go with it
+    RemoveJournalFiles(db);
+    ReplaceDatabaseFile(temp, db, InProgramFolder("newscc.bak"));
     SetWaitProgress(100, 80);
   });
 }

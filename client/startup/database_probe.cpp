@@ -11,6 +11,7 @@
 #include "client/app/cust_log.h"
 #include "client/app/prompts.h"
 #include "client/maintenance/daily_backups.h"
+#include "common/platform/background_priority.h"
 #include "common/platform/clock.h"
 #include "common/core/gbk.h"
 #include "common/platform/program_folder.h"
@@ -62,6 +63,9 @@ std::string ServerBackupNote() { return "数据库在服务器上，不再备份
 
 void StartBackupDatabase() {
   std::thread([] {
+    // The day's copy and its check read and write the whole file: behind the window's
+    // own start and whatever the user does, never before it.
+    LowerThisThreadsPriority();
     try {
       BackupDatabase();
     } catch (const std::exception&) {

@@ -14,7 +14,7 @@ void ProbeDatabase();
 bool RecoverDatabase(const std::string& error);
 // The day's start-up backup (daily_backups.h), "news.bak" the newest. Throws.
 void BackupDatabase();
-// BackupDatabase on a short-lived thread of its own; errors are dropped.
+// BackupDatabase on a short-lived thread of its own at a low priority; errors are dropped.
 void StartBackupDatabase();
 // What the client says once at start instead of the backup when the store is a
 // server: the server's administrator backs it up.

@@ -21,6 +21,7 @@
 #include "client/app/cust_log.h"
 #include "client/main_window/main_window.h"
 #include "client/app/prompts.h"
+#include "client/maintenance/daily_backups.h"
 #include "client/startup/damaged_file.h"
 #include "client/app/wait_box.h"
 #include "client/startup/database_probe.h"
@@ -35,6 +36,7 @@
 #include "common/qt/gbk_qt.h"
 #include "client/widgets/screen_fit.h"
 #include "common/store/connection.h"
+#include "common/store/file_checks.h"
 #include "common/store/upgrade_schema.h"
 #include "common/util/system.h"
 
@@ -130,7 +132,17 @@ bool TfrmMain::InitializeClient() {
   Step([&] {
     CustLog("数据备份:"_gbk);
     if (!MainConnection().OnServer()) {
-      StartBackupDatabase();
+      // A backup that would leave the disk too little room is not begun: the log and
+      // the status bar say so, and which backup is the newest.
+      const BackupPlan plan = PlanStartupBackup(Now(), FreeBytes);
+      if (plan.step != BackupStep::NoRoom) {
+        StartBackupDatabase();
+      } else {
+        CustLog(NoRoomLogLine(plan));
+        statusPanels[0]->setText(FromGbk(NoRoomNote(plan)));
+        statusPanels[0]->setToolTip(FromGbk(NoRoomNote(plan)));
+        statusPanels[0]->setStyleSheet("color: red;");
+      }
     } else {
       // No file to copy: the server's database is backed up by its administrator.
       CustLog(ServerBackupNote());

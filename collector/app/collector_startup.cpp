@@ -7,6 +7,7 @@
 
 #include "collector/admission/built_in_engines.h"
 #include "collector/app/collector_state.h"
+#include "common/store/purge_due.h"
 #include "collector/lines/line_thread.h"
 #include "collector/search/search_source.h"
 #include "collector/app/server_log.h"
@@ -112,10 +113,13 @@ void PurgeOldItems(Connection& db, int days) {
   try {
     // In batches: after a long absence most of the file may be expired, and one
     // statement would keep the client from marking its pages' items seen meanwhile.
-    DeleteInBatches(db, "newstab", " dtime<now-" + n);
-    DeleteInBatches(db, "blogstab", "dtime<now-" + n);
+    // Each delete only where its check finds something due: a start a few minutes
+    // after the last finds nothing, and the deletes would read the archive for it.
+    if (ExpiredItemsDue(db, "newstab", days)) DeleteInBatches(db, "newstab", " dtime<now-" + n);
+    if (ExpiredItemsDue(db, "blogstab", days)) DeleteInBatches(db, "blogstab", "dtime<now-" + n);
     db.Execute("delete from keystrings where clsid not in (select clsid from clstab)");
-    DeleteInBatches(db, "newstab", "keyword not in (select keyword from keystrings where isvalid=true)");
+    if (OrphanedItemsDue(db))
+      DeleteInBatches(db, "newstab", "keyword not in (select keyword from keystrings where isvalid=true)");
     db.Execute("update clstab set iord=clsid where iord=null or iord=0");
   } catch (const std::exception&) {
     // the purge stops at its first failure, silently

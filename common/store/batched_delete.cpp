@@ -24,6 +24,13 @@ int DeleteInBatches(Connection& db, std::string_view table, std::string_view whe
   }
   // The index's delete markers, merged in now in small steps rather than by the
   // next few thousand inserts.
-  if (total >= kMergeAfterDeletedRows) MergeFulltextInSteps(db, table);
+  if (total >= kMergeAfterDeletedRows) {
+    const long long left = db.Open("select count(1) as n from " + t)["n"].AsInt();
+    MergeFulltextInSteps(db, table, MergeWholeIndexAfter(total, left) ? kMergeStepPages : -kMergeStepPages);
+  }
   return total;
+}
+
+bool MergeWholeIndexAfter(long long deletedRows, long long rowsLeft) {
+  return deletedRows >= kMergeAfterDeletedRows && deletedRows * kWholeMergeShare >= rowsLeft;
 }

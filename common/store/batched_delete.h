@@ -12,6 +12,14 @@ class Connection;
 
 inline constexpr int kDeleteBatchRows = 1000;
 
+// After a delete of many rows the whole full-text index is merged where the rows
+// deleted are at least a tenth of those left (a purge after a long absence, a
+// keyword's items); the oldest few of a large archive, which every start's purge
+// takes, only carry on the merges under way, as FTS5's own merging would: merging
+// a million items' whole index for a thousand of them wrote over a gigabyte.
+inline constexpr int kWholeMergeShare = 10;
+bool MergeWholeIndexAfter(long long deletedRows, long long rowsLeft);
+
 // Deletes the rows of `table` (which has an `id` key) that the Jet condition `where`
 // selects; returns how many. The rows deleted are those one
 // "delete from <table> where <where>" would delete. Throws StoreError; batches done

@@ -63,6 +63,8 @@ void KeepAside(const std::string& path, const std::string& aside) {
 
 }  // namespace
 
+void FoldJournal(const std::string& path) { EmptyJournal(path); }
+
 void RemoveJournalFiles(const std::string& path) {
   std::error_code ec;
   fs::remove(path + "-wal", ec);

@@ -19,5 +19,8 @@ void CopyDatabaseFile(const std::string& source, const std::string& target);
 // a copy where the disk has none), then the fresh file takes its place. This
 // serves a damaged target, whose journal cannot be written into it.
 void ReplaceDatabaseFile(const std::string& fresh, const std::string& target, const std::string& aside = "");
+// Writes the journal of `path` into the file and empties it (nothing to do without
+// one). Throws std::runtime_error where another connection keeps it from emptying.
+void FoldJournal(const std::string& path);
 // Removes the journal files SQLite may have left beside `path`.
 void RemoveJournalFiles(const std::string& path);

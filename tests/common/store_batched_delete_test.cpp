@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <string>
+#include <vector>
 
 #include "common/store/batched_delete.h"
 #include "common/store/connection.h"
@@ -72,6 +73,35 @@ TEST_F(BatchedDelete, AnUncommittedWriteTransactionLeavesNothing) {
     db.Execute("delete from newstab");
   }
   EXPECT_EQ(Count("1=1"), 3);
+}
+
+// The oldest thousand of a larger table (what each start's purge takes) carry on the
+// index's merges under way; a tenth or more of what is left merges the whole index.
+TEST_F(BatchedDelete, TheWholeIndexIsMergedOnlyAfterADeleteOfAGoodShare) {
+  struct Case {
+    long long deleted, left;
+    bool whole;
+  } cases[] = {{999, 0, false}, {1000, 10000, true}, {1000, 10001, false}, {1400, 1000000, false},
+               {33000, 1000000, false}, {100000, 1000000, true}, {600000, 400000, true}};
+  for (const Case& c : cases) EXPECT_EQ(MergeWholeIndexAfter(c.deleted, c.left), c.whole) << c.deleted << "/" << c.left;
+
+  Fill(12000);  // 4,000 of them "gone"
+  std::vector<std::string> merges;
+  db.SetStatementObserver([&](std::string_view sql) {
+    if (sql.find("'merge'") != std::string_view::npos) merges.emplace_back(sql);
+  });
+  const int cut = db.Open("select min(id) as n from newstab")["n"].AsInt() + 1499;  // 1,000 "keep" rows up to it
+  EXPECT_EQ(DeleteInBatches(db, "newstab", "keyword='keep' and id<=" + std::to_string(cut)), 1000);
+  ASSERT_FALSE(merges.empty());
+  for (const std::string& m : merges) EXPECT_NE(m.find("'merge', 200)"), std::string::npos) << m;
+  merges.clear();
+  EXPECT_EQ(DeleteInBatches(db, "newstab", "keyword='gone'"), 4000);
+  ASSERT_FALSE(merges.empty());
+  for (const std::string& m : merges) EXPECT_NE(m.find("'merge', -200)"), std::string::npos) << m;
+  db.SetStatementObserver(nullptr);
+  sqlite3_exec(db.Handle(), "insert into newstab_fts(newstab_fts) values('integrity-check')", nullptr, nullptr, nullptr);
+  EXPECT_EQ(sqlite3_errcode(db.Handle()), SQLITE_OK);
+  EXPECT_EQ(Count("1=1"), 7000);
 }
 
 }  // namespace
