@@ -35,7 +35,8 @@ std::size_t DeleteByIds(Connection& db, const std::string& table, const std::vec
 }
 
 std::size_t ForgetEngineStamps(Connection& db) {
-  return static_cast<std::size_t>(db.Execute("delete from enginestamps where keyid not in (select id from keystrings)"));
+  const int deleted = db.Execute("delete from enginestamps where keyid not in (select id from keystrings)");
+  return static_cast<std::size_t>(deleted);
 }
 
 // A search address belongs to its source while it begins as the source's address does
@@ -83,12 +84,13 @@ std::size_t ForgetIdleHosts(Connection& db) {
 
 std::size_t ForgetStaleStates(Connection& db) {
   std::size_t forgotten = 0;
-  try {
-    forgotten += ForgetEngineStamps(db);
-    forgotten += ForgetSearchAnswers(db);
-    forgotten += ForgetSourceRows(db);
-    forgotten += ForgetIdleHosts(db);
-  } catch (const std::exception&) {
+  // Each table on its own: one the store cannot read now leaves the others' sweep.
+  using Sweep = std::size_t (*)(Connection&);
+  for (Sweep sweep : {ForgetEngineStamps, ForgetSearchAnswers, ForgetSourceRows, ForgetIdleHosts}) {
+    try {
+      forgotten += sweep(db);
+    } catch (const std::exception&) {
+    }
   }
   return forgotten;
 }

@@ -13,6 +13,6 @@
 
 class Connection;
 
-// Deletes those rows; returns how many went. Store errors end the sweep quietly
-// (what is left goes at a later start).
+// Deletes those rows; returns how many went. A store error ends the sweep of that
+// table quietly (what is left goes at a later start).
 std::size_t ForgetStaleStates(Connection& db);
