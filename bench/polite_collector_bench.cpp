@@ -5,7 +5,8 @@
 // 127.0.0.5 answers after 4 s, 127.0.0.6 answers plainly) and two crawled sites
 // (127.0.0.7, 127.0.0.8). Prints the requests per source and per host, the 304s, the
 // waits after each 429, the most requests one host had at once, the User-Agent, and
-// the CPU time the collector used, overall and in the minutes it only waited.
+// the CPU time the collector used, overall and in the minutes it only waited, and its
+// resident memory at the end of each run (and the peak).
 //
 // With `restart minutes` above 0 the collector is ended and started again that often,
 // as the client does after every change the user makes; the waits and intervals must
@@ -169,6 +170,14 @@ double CpuSeconds(pid_t pid) {
   return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// A line of /proc/<pid>/status in kB ("VmRSS", "VmHWM"); 0 when not found.
+long StatusKb(pid_t pid, const std::string& key) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.compare(0, key.size() + 1, key + ":") == 0) return std::atol(line.c_str() + key.size() + 1);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -253,9 +262,15 @@ int main(int argc, char** argv) {
   std::vector<double> cpuPerSlice;
   std::vector<double> restarts;
   double lastCpu = 0, endedCpu = 0;
+  // Memory: the resident size at the end of each collector's run and its peak.
+  std::vector<std::pair<long, long>> runMemory;
+  long lastRss = 0, lastPeak = 0;
   for (int slice = 0; slice * kSlice < seconds; ++slice) {
     std::this_thread::sleep_for(std::chrono::seconds(std::min(kSlice, seconds - slice * kSlice)));
+    lastRss = StatusKb(child, "VmRSS");
+    lastPeak = StatusKb(child, "VmHWM");
     if (restartMinutes > 0 && (slice + 1) % (restartMinutes * 6) == 0 && (slice + 1) * kSlice < seconds) {
+      runMemory.push_back({lastRss, lastPeak});
       endedCpu += CpuSeconds(child);
       kill(child, SIGKILL);
       waitpid(child, nullptr, 0);
@@ -267,14 +282,19 @@ int main(int argc, char** argv) {
     lastCpu = cpu;
     if ((slice + 1) % 6 == 0) {
       std::lock_guard<std::mutex> lock(g_mutex);
-      std::printf("minute %d: %zu requests so far, CPU %.2f s\n", (slice + 1) / 6, g_hits.size(), cpu);
+      std::printf("minute %d: %zu requests so far, CPU %.2f s, resident %ld kB (peak %ld kB)\n", (slice + 1) / 6,
+                  g_hits.size(), cpu, lastRss, lastPeak);
       std::fflush(stdout);
     }
   }
   const double totalCpu = endedCpu + CpuSeconds(child);
+  runMemory.push_back({lastRss, lastPeak});
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);
   std::printf("restarts: %zu\n", restarts.size());
+  std::printf("memory at the end of each run, resident / peak (kB):");
+  for (const auto& [rss, peak] : runMemory) std::printf(" %ld/%ld", rss, peak);
+  std::printf("\n");
   auto restartBetween = [&](double from, double to) {
     return std::any_of(restarts.begin(), restarts.end(), [&](double r) { return r > from && r < to; });
   };

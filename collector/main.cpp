@@ -8,6 +8,7 @@
 #include "collector/app/collector_state.h"
 #include "collector/app/dataserver.h"
 #include "collector/app/host_states.h"
+#include "collector/app/stale_states.h"
 #include "collector/lines/line_thread.h"
 #include "collector/app/server_log.h"
 #include "common/core/gbk.h"
@@ -56,7 +57,10 @@ int main(int argc, char** argv) {
 
   ApplySettings(start.settings);
   EnableHostCourtesy(true);
-  if (start.connection) RestoreHostStates(*start.connection);
+  if (start.connection) {
+    ForgetStaleStates(*start.connection);
+    RestoreHostStates(*start.connection);
+  }
   RegisterBuiltInLines();
   if (start.settingsRead) StartPurgeThread(start.settings.days);
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -73,6 +74,10 @@ std::optional<FeedLookup> LookUpInBackground(QWidget* dialog, QPushButton* butto
 QPushButton* FeedFinderButton(QWidget* dialog, QLineEdit* address, QLineEdit* name) {
   auto* button = NamedButton(dialog, "btnFindFeed", "发现RSS订阅源…"_gbk);
   button->setToolTip(FromGbk("查找该网页提供的RSS订阅源"_gbk));
+  // The style pads a caption this long by a few pixels only, so the text would touch
+  // the frame: room of about one character on either side, as the short captions have.
+  const QFontMetrics metrics = button->fontMetrics();
+  button->setMinimumWidth(metrics.horizontalAdvance(button->text()) + 2 * metrics.height());
   QObject::connect(button, &QPushButton::clicked, dialog, [dialog, address, name, button] {
     if (button->property(kBusy).toBool()) return;  // this click cancels the running look-up
     FindFeedFor(dialog, address, name);

@@ -39,10 +39,9 @@ void PublishHostStates(Connection& db) {
     try {
       WriteCollectState(db, row);
       // What the next run needs to go on leaving the host alone.
-      db.Execute("update collectstate set failures=" + std::to_string(host.failures) +
-                 ",waitsecs=" + std::to_string(host.waitSeconds) +
-                 ",waitfrom=" + (host.waitBegan.days == 0 ? std::string("null") : JetDate(host.waitBegan)) +
-                 " where kind='host' and name=" + Q(host.host));
+      db.Execute("update collectstate set failures=?,waitsecs=?,waitfrom=? where kind='host' and name=?",
+                 {host.failures, host.waitSeconds, host.waitBegan.days == 0 ? Value() : Value(host.waitBegan),
+                  host.host});
     } catch (const std::exception&) {
       return;  // the store takes nothing now: this and the rest wait for the next call
     }

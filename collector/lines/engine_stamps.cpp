@@ -23,10 +23,9 @@ bool SearchedWithin(Connection& db, const std::string& engine, int keywordId, in
 
 void Stamp(Connection& db, const std::string& engine, int keywordId) {
   try {
-    const std::string now = JetDate(Now());
-    if (db.Execute("update enginestamps set dt=" + now + Where(engine, keywordId)) > 0) return;
-    db.Execute("insert into enginestamps(keyid,engine,dt) values(" + std::to_string(keywordId) + "," + Q(engine) + "," +
-               now + ")");
+    const Value now(Now());
+    if (db.Execute("update enginestamps set dt=? where keyid=? and engine=?", {now, keywordId, engine}) > 0) return;
+    db.Execute("insert into enginestamps(keyid,engine,dt) values(?,?,?)", {keywordId, engine, now});
   } catch (const std::exception&) {
   }
 }

@@ -116,7 +116,7 @@ void TSearchThread::SearchSourceFor(Connection& db, const SearchSource& source, 
       ReportDiagnostic("searchThread线程搜索源"_gbk + source.webname + "没有正常应答:"_gbk + answer.failure + "  ");
       return;
     }
-    KeepSearchValidators(db, source.id, url, basis, answer.validators, answer.notModified);
+    KeepSearchValidators(db, source.id, keyword.id, url, basis, answer.validators, answer.notModified);
     // The results of last time: nothing new on this page, nor on the pages after it.
     if (answer.notModified) {
       Progress(Tag(source) + keyword.keyword + "，第"_gbk + std::to_string(p) + "页没有更新（HTTP 304），不必读取 "_gbk +

@@ -28,17 +28,17 @@ Validators SearchValidatorsToSend(Connection& db, int sourceId, const std::strin
   }
 }
 
-void KeepSearchValidators(Connection& db, int sourceId, const std::string& url, const std::string& basis,
-                          const Validators& answered, bool notModified) {
+void KeepSearchValidators(Connection& db, int sourceId, int keywordId, const std::string& url,
+                          const std::string& basis, const Validators& answered, bool notModified) {
   if (notModified) return;
   try {
-    const std::string values = "etag=" + Q(answered.etag) + ",lastmod=" + Q(answered.lastModified) +
-                               ",basis=" + Q(basis) + ",dt=" + JetDate(Now());
-    if (db.Execute("update searchanswers set " + values + Where(sourceId, url)) > 0) return;
+    const Value now(Now());
+    if (db.Execute("update searchanswers set etag=?,lastmod=?,basis=?,dt=?,keyid=? where sourceid=? and url=?",
+                   {answered.etag, answered.lastModified, basis, now, keywordId, sourceId, url}) > 0)
+      return;
     if (answered.Empty()) return;  // nothing to send back next time
-    db.Execute("insert into searchanswers(sourceid,url,etag,lastmod,basis,dt) values(" + std::to_string(sourceId) +
-               "," + Q(url) + "," + Q(answered.etag) + "," + Q(answered.lastModified) + "," + Q(basis) + "," +
-               JetDate(Now()) + ")");
+    db.Execute("insert into searchanswers(sourceid,keyid,url,etag,lastmod,basis,dt) values(?,?,?,?,?,?,?)",
+               {sourceId, keywordId, url, answered.etag, answered.lastModified, basis, now});
   } catch (const std::exception&) {
   }
 }

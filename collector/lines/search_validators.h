@@ -23,7 +23,7 @@ std::string SearchAnswerBasis(const CollectorSettings& settings, const SearchSou
 // The validators to send for `url` of the source; none when the address has none kept,
 // or kept on another basis. Errors give none.
 Validators SearchValidatorsToSend(Connection& db, int sourceId, const std::string& url, const std::string& basis);
-// Keeps the validators of an answer of `url` on `basis` (a 304 keeps the row as it
-// is); errors are ignored.
-void KeepSearchValidators(Connection& db, int sourceId, const std::string& url, const std::string& basis,
-                          const Validators& answered, bool notModified);
+// Keeps the validators of an answer of `url`, the search of keyword `keywordId`, on
+// `basis` (a 304 keeps the row as it is); errors are ignored.
+void KeepSearchValidators(Connection& db, int sourceId, int keywordId, const std::string& url,
+                          const std::string& basis, const Validators& answered, bool notModified);

@@ -48,9 +48,8 @@ void KeepValidators(Connection& db, const std::string& table, int id, const Vali
   if (notModified) return;
   if (answered.etag == sent.etag && answered.lastModified == sent.lastModified && !sent.Empty()) return;
   try {
-    db.Execute("update " + table + " set etag=" + Q(answered.etag) + ",lastmod=" + Q(answered.lastModified) +
-               " where id=" + std::to_string(id));
-    db.Execute("update " + table + " set etagbasis=" + Q(basis) + " where id=" + std::to_string(id));
+    db.Execute("update " + table + " set etag=?,lastmod=? where id=?", {answered.etag, answered.lastModified, id});
+    db.Execute("update " + table + " set etagbasis=? where id=?", {basis, id});
   } catch (const std::exception&) {
   }
 }

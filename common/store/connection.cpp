@@ -38,6 +38,11 @@ bool IsTextType(const std::string& type) {
 
 struct Connection::State {
   std::unordered_map<std::string, JetTranslation> translations;     // by GBK statement text
+  // Texts met once so far (their hashes): a text is kept with its translation only when
+  // it comes again, so the statements whose values are written into the text, each met
+  // once, do not fill the cache and push out the ones that repeat.
+  std::unordered_set<std::size_t> metOnce;
+  JetTranslation oneOff;  // the translation of a text met for the first time
   std::unordered_map<std::string, std::vector<ColumnInfo>> tables;  // by lower-case table name
   std::unordered_set<std::string> textColumns;                      // lower-case names
   bool textColumnsLoaded = false;
@@ -129,9 +134,14 @@ const JetTranslation& Connection::Translated(std::string_view jet) {
         if (IsTextType(c.type)) state_->textColumns.insert(Lower(c.name));
   }
   auto isText = [&](std::string_view name) { return state_->textColumns.count(Lower(name)) > 0; };
-  if (state_->translations.size() > 4096) state_->translations.clear();
   JetTranslation tr = TranslateJet(GbkToUtf8(jet), isText, engine_->Target());
   engine_->PlanQuery(tr);
+  if (state_->metOnce.insert(std::hash<std::string>()(key)).second) {
+    if (state_->metOnce.size() > 16384) state_->metOnce.clear();
+    state_->oneOff = std::move(tr);
+    return state_->oneOff;
+  }
+  if (state_->translations.size() > 4096) state_->translations.clear();
   return state_->translations.emplace(key, std::move(tr)).first->second;
 }
 
@@ -151,6 +161,18 @@ int Connection::Execute(std::string_view jetSql) {
   }
   if (ddl) ForgetSchema();
   return changes;
+}
+
+int Connection::Execute(std::string_view jetSql, const std::vector<Value>& values) {
+  if (values.empty()) return Execute(jetSql);
+  if (observer_) observer_(jetSql);
+  const JetTranslation tr = Translated(jetSql);
+  if (tr.kind == JetTranslation::Kind::NoOp) return 0;
+  if (tr.kind == JetTranslation::Kind::Refused) throw StoreError(Utf8ToGbk(tr.error) + ": " + std::string(jetSql));
+  // The server's clock value would take the first mark; a schema change has no values.
+  if (tr.isQuery || tr.usesNow || tr.replan || ChangesSchema(tr.sql))
+    throw StoreError("values are given only to a statement on rows that reads no clock: " + std::string(jetSql));
+  return engine_->ExecuteBound(tr.sql, values);
 }
 
 JetTranslation Connection::QueryTranslation(std::string_view jetSql) {

@@ -41,6 +41,13 @@ class Connection {
 
   // Runs one Jet statement; returns the number of rows it changed. Throws StoreError.
   int Execute(std::string_view jetSql);
+  // Runs one Jet statement on rows (insert, update, delete) whose values are marked '?'
+  // and given in `values`, in order: the text stays the same from one call to the next,
+  // so it is translated and prepared once however often its values change (a writer of
+  // state rows several times a second). A query, a statement that changes the schema
+  // and, on a server, one that reads the clock (now) take no values. Returns the
+  // number of rows it changed. Throws StoreError.
+  int Execute(std::string_view jetSql, const std::vector<Value>& values);
   // Runs one Jet query and returns its rows. Throws StoreError.
   Recordset Open(std::string_view jetSql);
   // The same query as a forward-only recordset: its rows are read from the file as
@@ -130,7 +137,8 @@ class Connection {
   // Reads the columns `names` (UTF-8) of the row the last insert into `tableUtf8` made.
   std::vector<Value> ReadInsertedRow(const std::string& tableUtf8, const std::vector<std::string>& names);
   void ForgetSchema();
-  // The translation of a statement for this connection's engine (cached).
+  // The translation of a statement for this connection's engine (kept from the second
+  // time its text is met).
   const JetTranslation& Translated(std::string_view jetSql);
   // The translation of a query, or StoreError.
   JetTranslation QueryTranslation(std::string_view jetSql);

@@ -375,6 +375,8 @@ class Upgrade {
     if (!Has(db_.TableNames(), "searchanswers"))
       Must("create table searchanswers(id int identity(1,1) primary key ,sourceid int,url memo,etag nvarchar(255),"
            "lastmod nvarchar(100),basis nvarchar(20),dt datetime )");
+    // The keyword each address searched, so that the rows of a deleted keyword go with it.
+    if (!Has(db_.ColumnNames("searchanswers"), "keyid")) Must("alter table searchanswers add COLUMN keyid int");
     // When each engine of a search line last finished a keyword (collector/lines/engine_stamps.h).
     if (!Has(db_.TableNames(), "enginestamps"))
       Must("create table enginestamps(id int identity(1,1) primary key ,keyid int,engine nvarchar(20),dt datetime )");

@@ -5,7 +5,7 @@
 
 namespace {
 
-std::string DateOrNull(DateTime t) { return t.days == 0 ? std::string("null") : JetDate(t); }
+Value DateOrNull(DateTime t) { return t.days == 0 ? Value() : Value(t); }
 
 CollectState FromRow(const Recordset& rs) {
   CollectState s;
@@ -23,13 +23,12 @@ CollectState FromRow(const Recordset& rs) {
 
 void WriteCollectState(Connection& db, CollectState s) {
   s.at = Now();
-  const std::string where = " where kind=" + Q(s.kind) + " and name=" + Q(s.name);
-  const std::string values = "state=" + Q(s.state) + ",detail=" + Q(s.detail) + ",lastok=" + DateOrNull(s.lastOk) +
-                             ",lastfail=" + DateOrNull(s.lastFail) + ",dt=" + JetDate(s.at);
-  if (db.Execute("update collectstate set " + values + where) > 0) return;
-  db.Execute("insert into collectstate(kind,name,state,detail,lastok,lastfail,dt) values(" + Q(s.kind) + "," +
-             Q(s.name) + "," + Q(s.state) + "," + Q(s.detail) + "," + DateOrNull(s.lastOk) + "," +
-             DateOrNull(s.lastFail) + "," + JetDate(s.at) + ")");
+  // Bound values: the two texts are translated once for all the rows and their changes.
+  if (db.Execute("update collectstate set state=?,detail=?,lastok=?,lastfail=?,dt=? where kind=? and name=?",
+                 {s.state, s.detail, DateOrNull(s.lastOk), DateOrNull(s.lastFail), s.at, s.kind, s.name}) > 0)
+    return;
+  db.Execute("insert into collectstate(kind,name,state,detail,lastok,lastfail,dt) values(?,?,?,?,?,?,?)",
+             {s.kind, s.name, s.state, s.detail, DateOrNull(s.lastOk), DateOrNull(s.lastFail), s.at});
 }
 
 bool ReadCollectState(Connection& db, const std::string& kind, const std::string& name, CollectState& out) {

@@ -2,6 +2,7 @@
 // "发现RSS订阅源…" button of the source and subscription dialogs, the grid's feed column.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -220,6 +221,23 @@ class FeedFinder : public FeedSources {
   PromptScript prompts;
   ModalDriver modals;
 };
+
+TEST_F(FeedSources, TheFinderButtonLeavesRoomAroundItsCaption) {
+  Tfrmaddsource source(db);
+  Tfrmaddweb subscription;
+  subscription.ShowExtraRows();
+  subscription.ShowFeedFinder();
+  for (QDialog* dialog : std::initializer_list<QDialog*>{&source, &subscription}) {
+    dialog->show();
+    auto* find = Child<QPushButton>(dialog, "btnFindFeed");
+    const QFontMetrics metrics = find->fontMetrics();
+    // At least half a line's height free on either side of the caption.
+    EXPECT_GE(find->width() - metrics.horizontalAdvance(find->text()), metrics.height())
+        << dialog->objectName().toStdString() << ": " << find->width() << " px for a caption of "
+        << metrics.horizontalAdvance(find->text());
+    dialog->hide();
+  }
+}
 
 TEST_F(FeedFinder, SourceDialogTakesAnAnnouncedFeedOrKeepsThePage) {
   Tfrmaddsource dialog(db);
