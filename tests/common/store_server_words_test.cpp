@@ -297,6 +297,8 @@ TEST(IndexBuildProgress, PhasesOfTheServersReport) {
       {"building index: scanning table", 200, 100, 450},
       {"building index: scanning table", 200, 200, 900},
       {"building index: scanning table", 0, 0, 0},
+      {"building index", 200, 100, 450},
+      {"building index", 200, 200, 900},
       {"building index: loading tuples in tree", 0, 0, 900},
       {"waiting for writers before validation", 0, 0, 900},
       {"index validation: scanning index", 0, 0, 900},

@@ -117,7 +117,9 @@ std::int64_t BuildDone(const std::string& phase, std::int64_t blocksTotal, std::
   const auto part = [&](std::int64_t of) {
     return blocksTotal > 0 ? of * std::clamp<std::int64_t>(blocksDone, 0, blocksTotal) / blocksTotal : 0;
   };
-  if (phase.rfind("building index: scanning table", 0) == 0) return part(build);
+  // An access method without phases of its own (GIN) says "building index" alone
+  // while it reads the table and builds.
+  if (phase == "building index" || phase.rfind("building index: scanning table", 0) == 0) return part(build);
   if (phase.rfind("index validation: scanning table", 0) == 0) return build + part(span - build);
   if (phase.rfind("building index", 0) == 0 || phase == "waiting for writers before validation" ||
       phase.rfind("index validation", 0) == 0)
