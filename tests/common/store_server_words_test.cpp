@@ -281,6 +281,23 @@ TEST_F(StoreServerWords, UpgradeMakesTheIndexOnce) {
   EXPECT_TRUE(issued.empty()) << issued.front();
 }
 
+// The indexes keep a small pending list (a writer that fills it merges it); one of an
+// earlier build, with the server's default, gets it at the next start, once.
+TEST_F(StoreServerWords, TheIndexesKeepASmallPendingList) {
+  const std::string small =
+      "select count(1) from pg_class where relname in ('newstab_terms','blogstab_terms') and "
+      "reloptions @> array['gin_pending_list_limit=256']";
+  EXPECT_EQ(server->Column(small), std::vector<std::string>{"2"});
+  server->Rows("alter index newstab_terms reset (gin_pending_list_limit)");
+  EXPECT_EQ(server->Column(small), std::vector<std::string>{"1"});
+  ASSERT_TRUE(UpgradeSchema(*store, {}));
+  EXPECT_EQ(server->Column(small), std::vector<std::string>{"2"});
+  std::vector<std::string> issued;
+  store->SetStatementObserver([&](std::string_view sql) { issued.emplace_back(sql); });
+  ASSERT_TRUE(UpgradeSchema(*store, {}));
+  for (const auto& sql : issued) EXPECT_EQ(sql.find("_terms"), std::string::npos) << sql;
+}
+
 }  // namespace
 
 // How far a build has come, read from the server's report of it: the reading of the

@@ -68,14 +68,26 @@ bool Has(const std::vector<std::string>& names, const char* name) {
   return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return strcasecmp(n.c_str(), name) == 0; });
 }
 
+// The pending list of an index of terms, in kB. GIN gathers an item's new entries in
+// the list and merges it into the index when it is full, in the statement of the
+// writer that fills it: at the server's default of 4 MB that writer waited hundreds of
+// ms; a smaller list is merged more often, in a few dozen. A search reads the list too.
+const char* const kPendingList = "gin_pending_list_limit = 256";
+
 // The indexes of terms the server lacks, or holds invalid (a build broke off or runs).
+// An index of an earlier build gets this build's pending list on the way.
 std::vector<std::string> Missing(Connection& db) {
   std::vector<std::string> missing{"newstab_terms", "blogstab_terms"};
-  for (const auto& [name, definition] : db.IndexDefinitions())
+  for (const auto& [name, definition] : db.IndexDefinitions()) {
+    // An index of an earlier build keeps the server's default pending list.
+    if (!definition.empty() && IsServerWordIndexObject(name) &&
+        definition.find("gin_pending_list_limit") == std::string::npos)
+      Run(db, "alter index " + name + " set (" + kPendingList + ")");
     if (!definition.empty())
       missing.erase(std::remove_if(missing.begin(), missing.end(),
                                    [&](const std::string& m) { return strcasecmp(m.c_str(), name.c_str()) == 0; }),
                     missing.end());
+  }
   return missing;
 }
 
@@ -103,9 +115,9 @@ void UpgradeServerWordIndex(Connection& db, const std::function<void(std::int64_
   }
   std::vector<ConcurrentBuild> builds;
   if (Has(missing, "newstab_terms"))
-    builds.push_back({"newstab_terms", "newstab", "using gin (newsdesk_terms(bt, title, nrzy, source))"});
+    builds.push_back({"newstab_terms", "newstab", std::string("using gin (newsdesk_terms(bt, title, nrzy, source)) with (") + kPendingList + ")"});
   if (Has(missing, "blogstab_terms"))
-    builds.push_back({"blogstab_terms", "blogstab", "using gin (newsdesk_terms(title, source))"});
+    builds.push_back({"blogstab_terms", "blogstab", std::string("using gin (newsdesk_terms(title, source)) with (") + kPendingList + ")"});
   // The writers go on meanwhile; the wait box shows how far the build has come.
   for (const auto& name : BuildConcurrently(db, builds, progress))
     // The planner's statistics of the terms, which tell it how many items hold a word.
