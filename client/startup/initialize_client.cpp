@@ -120,6 +120,9 @@ bool TfrmMain::InitializeClient() {
         SetWaitText("正在建立信息检索索引，请稍候..."_gbk);
       }
       SetWaitProgress(1000, total > 0 ? static_cast<int>(done * 1000 / total) : 1000);
+      // The start-up waits for the build: without this the box is never put on the
+      // screen (nor redrawn) until the build has ended.
+      QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
     if (!UpgradeSchema(MainConnection(), [](const std::string& message) { ShowMessage(message); }, progress))
       quitRequested_ = true;

@@ -56,6 +56,7 @@ Connection::Connection(const StoreLocation& location) : state_(std::make_unique<
   if (location.OnServer()) {
     engine_ = std::make_unique<PgEngine>(location.server);
     reader_ = location.reader;
+    server_ = location.server;
   } else {
     path_ = location.file;
     engine_ = std::make_unique<SqliteEngine>(location.file);

@@ -80,6 +80,9 @@ class Connection {
 
   // The file's path; "" on a server.
   const std::string& Path() const { return path_; }
+  // The server's connection string (news.ini's, without a password); "" for the file.
+  // A second connection to the same database is made from it (StoreLocation{"", it}).
+  const std::string& ServerConninfo() const { return server_; }
   // Whether the store is a server (PostgreSQL) rather than the program folder's file.
   bool OnServer() const;
   // The SQLite file's own handle, for what only a file has (its maintenance, and
@@ -148,6 +151,7 @@ class Connection {
   std::function<void(std::string_view)> observer_;
   std::unique_ptr<State> state_;
   std::string reader_;  // [store] user= of a server
+  std::string server_;  // [store] server= of a server
   std::unique_ptr<SeenState> seen_;
 };
 

@@ -398,7 +398,7 @@ class Upgrade {
       if (db_.OnServer()) {
         UpgradeServerCounts(db_);
         UpgradeServerDayCounts(db_);
-        UpgradeServerWordIndex(db_);
+        UpgradeServerWordIndex(db_, progress_);
       } else {
         UpgradeFulltext(db_, progress_);
       }

@@ -1,16 +1,21 @@
 // The index of the items' terms on a server: its functions cut text into the terms of
 // the file's tokenizer, and a search through the index gives exactly the rows of the
 // scan, for real Chinese text and words of every shape; the plan follows the word's
-// frequency; the schema upgrade builds the index once.
+// frequency; the schema upgrade builds the index once, beside the writers, and
+// repairs a build that broke off.
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <chrono>
+#include <iostream>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/core/gbk.h"
@@ -18,6 +23,7 @@
 #include "common/store/connection.h"
 #include "common/store/fulltext_plan.h"
 #include "common/store/jet_sql.h"
+#include "common/store/postgres/pg_index_build.h"
 #include "common/store/upgrade_schema.h"
 #include "tests/support/pg_cluster.h"
 #include "tests/support/real_fixtures.h"
@@ -318,4 +324,191 @@ TEST_F(StoreServerWords, UpgradeMakesTheIndexOnce) {
   EXPECT_TRUE(issued.empty()) << issued.front();
 }
 
+// The indexes keep a small pending list (a writer that fills it merges it); one of an
+// earlier build, with the server's default, gets it at the next start, once.
+TEST_F(StoreServerWords, TheIndexesKeepASmallPendingList) {
+  const std::string small =
+      "select count(1) from pg_class where relname in ('newstab_terms','blogstab_terms') and "
+      "reloptions @> array['gin_pending_list_limit=256']";
+  EXPECT_EQ(server->Column(small), std::vector<std::string>{"2"});
+  server->Rows("alter index newstab_terms reset (gin_pending_list_limit)");
+  EXPECT_EQ(server->Column(small), std::vector<std::string>{"1"});
+  ASSERT_TRUE(UpgradeSchema(*store, {}));
+  EXPECT_EQ(server->Column(small), std::vector<std::string>{"2"});
+  std::vector<std::string> issued;
+  store->SetStatementObserver([&](std::string_view sql) { issued.emplace_back(sql); });
+  ASSERT_TRUE(UpgradeSchema(*store, {}));
+  for (const auto& sql : issued) EXPECT_EQ(sql.find("_terms"), std::string::npos) << sql;
+}
+
 }  // namespace
+
+// How far a build has come, read from the server's report of it: the reading of the
+// table that builds the index is nine tenths, the reading that adds what was written
+// meanwhile the last tenth; waits before the build count nothing, those after it all.
+TEST(IndexBuildProgress, PhasesOfTheServersReport) {
+  const struct {
+    const char* phase;
+    std::int64_t blocksTotal, blocksDone, done;
+  } cases[] = {
+      {"initializing", 0, 0, 0},
+      {"waiting for writers before build", 0, 0, 0},
+      {"building index: scanning table", 200, 0, 0},
+      {"building index: scanning table", 200, 100, 450},
+      {"building index: scanning table", 200, 200, 900},
+      {"building index: scanning table", 0, 0, 0},
+      {"building index", 200, 100, 450},
+      {"building index", 200, 200, 900},
+      {"building index: loading tuples in tree", 0, 0, 900},
+      {"waiting for writers before validation", 0, 0, 900},
+      {"index validation: scanning index", 0, 0, 900},
+      {"index validation: sorting tuples", 0, 0, 900},
+      {"index validation: scanning table", 200, 100, 950},
+      {"index validation: scanning table", 200, 300, 1000},
+      {"waiting for old snapshots", 0, 0, 1000},
+      {"waiting for readers before marking dead", 0, 0, 1000},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(BuildDone(c.phase, c.blocksTotal, c.blocksDone, 1000), c.done) << c.phase << " " << c.blocksDone;
+}
+
+// The index is built beside the writers. While its build waits for a transaction that
+// was writing when it began (the index in the catalogue, not yet valid), a writer
+// stores items, and another program starts and goes on without the index; the index
+// is valid after, and its searches give the rows of the scan, with the items written
+// during the build. The start-up's wait box heard how far it came.
+TEST_F(StoreServerWords, TheBuildLetsWritersOnAndHoldsWhatTheyWrote) {
+  StoreItems();
+  server->Rows("drop index newstab_terms");
+  server->Rows("drop index blogstab_terms");
+  const std::string building =
+      "select count(1) from pg_index where indexrelid = to_regclass('newstab_terms') and not indisvalid";
+  const std::string insert =
+      "insert into newstab(keyword,bt,title,nrzy,source,dtime,newstype,zt) values('k',$1,$1,'','路透',"
+      "'2026-05-01 00:00:00','新闻',0)";
+  Server holder(conninfo), writer(conninfo), duringBuild(conninfo);
+  // A writer held back fails after a while instead of waiting for ever.
+  writer.Rows("set lock_timeout = '20s'");
+  duringBuild.Rows("set lock_timeout = '20s'");
+  // The holder's item is of a keyword and kind of its own: the kept counts' row it
+  // locks until it ends is no writer's.
+  holder.Rows("begin");
+  holder.Rows("insert into newstab(keyword,bt,title,dtime,newstype,zt) values('h','开始时未完的事务 holder','t',"
+              "'2026-05-01','论坛',0)");
+
+  std::mutex heardLock;
+  std::vector<std::pair<std::int64_t, std::int64_t>> heard;
+  int writtenDuringBuild = 0;
+  bool upgraded = false;
+  std::thread upgrading([&] {
+    Connection program(StoreLocation{"", conninfo});
+    upgraded = UpgradeSchema(program, {}, [&](std::int64_t done, std::int64_t total) {
+      std::lock_guard<std::mutex> hold(heardLock);
+      heard.emplace_back(done, total);
+      // Each report comes while the build runs: one more item stored then.
+      if (done < total)
+        duringBuild.Rows(insert, {"报告时写入第" + std::to_string(++writtenDuringBuild) + "条 reported"});
+    });
+  });
+  bool begun = false;
+  for (int i = 0; i < 600 && !begun; ++i) {
+    begun = server->Column(building) == std::vector<std::string>{"1"};
+    if (!begun) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(begun) << "the build never began";
+  if (begun) {
+    for (int i = 0; i < 20; ++i) writer.Rows(insert, {"建造时写入第" + std::to_string(i) + "条 builder"});
+    EXPECT_EQ(server->Column(building), std::vector<std::string>{"1"}) << "the writer waited for the build";
+    // Another program: its start does not wait for the build, and its search reads
+    // the items.
+    Connection other(StoreLocation{"", conninfo});
+    EXPECT_TRUE(UpgradeSchema(other, {}));
+    EXPECT_EQ(server->Column(building), std::vector<std::string>{"1"});
+    EXPECT_EQ(other.Open(Utf8ToGbk("select count(1) from newstab where instr(1,LCase(bt),LCase('建造时'),0)<>0"))
+                  .FieldAt(0)
+                  .AsInt64(),
+              20);
+  }
+  holder.Rows("commit");
+  upgrading.join();
+  EXPECT_TRUE(upgraded);
+  EXPECT_EQ(server->Column("select count(1) from pg_index where indexrelid in (to_regclass('newstab_terms'), "
+                           "to_regclass('blogstab_terms')) and indisvalid"),
+            std::vector<std::string>{"2"});
+  ASSERT_FALSE(heard.empty());
+  EXPECT_EQ(heard.back().first, heard.back().second);
+  for (size_t i = 1; i < heard.size(); ++i) {
+    EXPECT_GE(heard[i].first, heard[i - 1].first);
+    EXPECT_EQ(heard[i].second, heard[0].second);
+  }
+  std::cout << heard.size() << " reports, " << writtenDuringBuild << " items stored at them\n";
+  // Every item is in the index, those written during the build too.
+  lines = ServerLines();
+  auto words = SearchWords(lines);
+  words.resize(std::min<size_t>(words.size(), 60));
+  for (const char* w : {"建造时", "builder", "报告时", "reported", "未完", "holder", "路透"}) words.push_back(w);
+  for (const auto& word : words)
+    for (const auto& jet : SearchStatements(word)) {
+      const std::string scan = TranslateJet(jet, {}, JetTarget::Postgres).sql;
+      const std::string indexed = fulltext::PlanServerWords(scan, *server, fulltext::WordPlan::Index);
+      EXPECT_EQ(Ids(indexed), Ids(scan)) << word << "\n" << indexed;
+    }
+  EXPECT_EQ(Ids("select count(1) from newstab where newsdesk_terms(bt, title, nrzy, source) @@ "
+                "newsdesk_word_terms('建造时')"),
+            std::vector<std::string>{"20"});
+}
+
+// A build that broke off (its program ended in the middle) leaves the index invalid:
+// the programs' searches meanwhile read the items, and the next start drops it and
+// builds it again.
+TEST_F(StoreServerWords, ABuildBrokenOffIsRepairedAtTheNextStart) {
+  StoreItems();
+  server->Rows("drop index newstab_terms");
+  server->Rows("drop index blogstab_terms");
+  const std::string building =
+      "select count(1) from pg_index where indexrelid = to_regclass('newstab_terms') and not indisvalid";
+  Server holder(conninfo);
+  holder.Rows("begin");
+  holder.Rows("insert into newstab(keyword,bt,title,dtime,newstype,zt) values('h','未完','t','2026-05-01','论坛',0)");
+  // A program's build, held by the open transaction, ends with its program.
+  std::thread broken([&] {
+    std::unique_ptr<PGconn, void (*)(PGconn*)> conn(PQconnectdb(conninfo.c_str()), PQfinish);
+    PQclear(PQexec(conn.get(), "select pg_advisory_lock(20130903)"));
+    PQclear(PQexec(conn.get(),
+                   "create index concurrently newstab_terms on newstab using gin (newsdesk_terms(bt, title, nrzy, "
+                   "source))"));
+  });
+  bool begun = false;
+  for (int i = 0; i < 600 && !begun; ++i) {
+    begun = server->Column(building) == std::vector<std::string>{"1"};
+    if (!begun) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(begun);
+  server->Rows("select pg_terminate_backend(pid) from pg_stat_progress_create_index where relid = 'newstab'::regclass");
+  broken.join();
+  holder.Rows("commit");
+  ASSERT_EQ(server->Column(building), std::vector<std::string>{"1"}) << "no invalid index left";
+
+  const std::string count = "select count(1) from newstab where instr(1,LCase(bt),LCase('未完'),0)<>0";
+  const auto scanned = Ids(TranslateJet(count, {}, JetTarget::Postgres).sql);
+  {
+    Connection meanwhile(StoreLocation{"", conninfo});
+    EXPECT_EQ(meanwhile.Open(Utf8ToGbk(count)).FieldAt(0).AsInt64(), std::stoll(scanned.at(0)));
+  }
+  Connection next(StoreLocation{"", conninfo});
+  EXPECT_TRUE(UpgradeSchema(next, {}));
+  EXPECT_EQ(server->Column("select count(1) from pg_index where indexrelid in (to_regclass('newstab_terms'), "
+                           "to_regclass('blogstab_terms')) and indisvalid"),
+            std::vector<std::string>{"2"});
+  EXPECT_EQ(server->Column("select count(1) from pg_class where relname like '%terms%' and relkind = 'i'"),
+            std::vector<std::string>{"2"});
+  lines = ServerLines();
+  auto words = SearchWords(lines);
+  words.resize(std::min<size_t>(words.size(), 60));
+  words.push_back("未完");
+  for (const auto& word : words)
+    for (const auto& jet : SearchStatements(word)) {
+      const std::string scan = TranslateJet(jet, {}, JetTarget::Postgres).sql;
+      EXPECT_EQ(Ids(fulltext::PlanServerWords(scan, *server, fulltext::WordPlan::Index)), Ids(scan)) << word;
+    }
+}

@@ -6,11 +6,12 @@
 #include "common/core/gbk.h"
 #include "common/store/connection.h"
 #include "common/store/jet_sql.h"
+#include "common/store/postgres/pg_index_build.h"
 
 namespace {
 
-// The lock of the server that one program holds while it rebuilds indexes.
-constexpr const char* kRebuildLock = "20130903";
+// The lock of the server that one program holds while it builds indexes.
+constexpr const char* kRebuildLock = kIndexBuildLock;
 
 std::string Lower(std::string_view text) {
   std::string out(text);

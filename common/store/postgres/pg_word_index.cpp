@@ -8,6 +8,7 @@
 #include "common/core/gbk.h"
 #include "common/store/connection.h"
 #include "common/store/postgres/pg_engine.h"
+#include "common/store/postgres/pg_index_build.h"
 #include "common/store/write_transaction.h"
 
 namespace {
@@ -67,27 +68,60 @@ bool Has(const std::vector<std::string>& names, const char* name) {
   return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return strcasecmp(n.c_str(), name) == 0; });
 }
 
+// The pending list of an index of terms, in kB. GIN gathers an item's new entries in
+// the list and merges it into the index when it is full, in the statement of the
+// writer that fills it: at the server's default of 4 MB that writer waited hundreds of
+// ms; a smaller list is merged more often, in a few dozen. A search reads the list too.
+const char* const kPendingList = "gin_pending_list_limit = 256";
+
+// The indexes of terms the server lacks, or holds invalid (a build broke off or runs).
+// An index of an earlier build gets this build's pending list on the way.
+std::vector<std::string> Missing(Connection& db) {
+  std::vector<std::string> missing{"newstab_terms", "blogstab_terms"};
+  for (const auto& [name, definition] : db.IndexDefinitions()) {
+    // An index of an earlier build keeps the server's default pending list.
+    if (!definition.empty() && IsServerWordIndexObject(name) &&
+        definition.find("gin_pending_list_limit") == std::string::npos)
+      Run(db, "alter index " + name + " set (" + kPendingList + ")");
+    if (!definition.empty())
+      missing.erase(std::remove_if(missing.begin(), missing.end(),
+                                   [&](const std::string& m) { return strcasecmp(m.c_str(), name.c_str()) == 0; }),
+                    missing.end());
+  }
+  return missing;
+}
+
 }  // namespace
 
-void UpgradeServerWordIndex(Connection& db) {
-  const auto indexes = db.IndexNames();
-  const bool items = Has(indexes, "newstab_terms"), subscriptions = Has(indexes, "blogstab_terms");
-  if (items && subscriptions) return;
-  WriteTransaction tx(db);
-  const std::string make = "create or replace function ";
-  // Cutting an item's text costs far more than the planner's default for a function:
-  // said so, the planner reads the index rather than cut every item of a table.
-  const std::string immutable = " language sql immutable parallel safe cost 10000 as ";
-  Run(db, make + "newsdesk_terms(text) returns tsvector" + immutable + Quoted(kTextTerms));
-  Run(db, make + "newsdesk_terms(text, text, text, text) returns tsvector" + immutable + Quoted(kItemTerms));
-  Run(db, make + "newsdesk_terms(text, text) returns tsvector" + immutable + Quoted(kSubscriptionTerms));
-  Run(db, make + "newsdesk_word_terms(text) returns tsquery" + immutable + Quoted(kWordTerms));
-  if (!items) Run(db, "create index newstab_terms on newstab using gin (newsdesk_terms(bt, title, nrzy, source))");
-  if (!subscriptions) Run(db, "create index blogstab_terms on blogstab using gin (newsdesk_terms(title, source))");
-  tx.Commit();
-  // The planner's statistics of the terms, which tell it how many items hold a word.
-  if (!items) Run(db, "analyze newstab");
-  if (!subscriptions) Run(db, "analyze blogstab");
+void UpgradeServerWordIndex(Connection& db, const std::function<void(std::int64_t, std::int64_t)>& progress) {
+  if (Missing(db).empty()) return;
+  // One program builds; one that starts meanwhile goes on without the index, its
+  // searches reading the items, until its connections find the index valid.
+  IndexBuildLock lock(db);
+  if (!lock.Held()) return;
+  const auto missing = Missing(db);  // the last builder may have ended just now
+  if (missing.empty()) return;
+  {
+    WriteTransaction tx(db);
+    const std::string make = "create or replace function ";
+    // Cutting an item's text costs far more than the planner's default for a function:
+    // said so, the planner reads the index rather than cut every item of a table.
+    const std::string immutable = " language sql immutable parallel safe cost 10000 as ";
+    Run(db, make + "newsdesk_terms(text) returns tsvector" + immutable + Quoted(kTextTerms));
+    Run(db, make + "newsdesk_terms(text, text, text, text) returns tsvector" + immutable + Quoted(kItemTerms));
+    Run(db, make + "newsdesk_terms(text, text) returns tsvector" + immutable + Quoted(kSubscriptionTerms));
+    Run(db, make + "newsdesk_word_terms(text) returns tsquery" + immutable + Quoted(kWordTerms));
+    tx.Commit();
+  }
+  std::vector<ConcurrentBuild> builds;
+  if (Has(missing, "newstab_terms"))
+    builds.push_back({"newstab_terms", "newstab", std::string("using gin (newsdesk_terms(bt, title, nrzy, source)) with (") + kPendingList + ")"});
+  if (Has(missing, "blogstab_terms"))
+    builds.push_back({"blogstab_terms", "blogstab", std::string("using gin (newsdesk_terms(title, source)) with (") + kPendingList + ")"});
+  // The writers go on meanwhile; the wait box shows how far the build has come.
+  for (const auto& name : BuildConcurrently(db, builds, progress))
+    // The planner's statistics of the terms, which tell it how many items hold a word.
+    Run(db, std::string("analyze ") + (name == "newstab_terms" ? "newstab" : "blogstab"));
 }
 
 bool IsServerWordIndexObject(std::string_view name) {
@@ -109,8 +143,13 @@ std::optional<std::vector<std::string>> PgServerWords::FirstRow(const std::strin
 }
 
 bool PgServerWords::HasIndex(const std::string& table) {
+  const auto now = std::chrono::steady_clock::now();
+  if (indexes_ && now - asked_ > std::chrono::minutes(1) &&
+      std::find(indexes_->begin(), indexes_->end(), table) == indexes_->end())
+    indexes_.reset();
   if (!indexes_) {
     indexes_.emplace();
+    asked_ = now;
     try {
       auto res = engine_.Run(
           "SELECT c.relname FROM pg_index i JOIN pg_class x ON x.oid = i.indexrelid JOIN pg_class c ON c.oid = "

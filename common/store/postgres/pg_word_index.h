@@ -12,6 +12,9 @@
 // The index finds every item that holds the word (and some that do not): a search
 // keeps its own condition, so its rows are those of reading every item
 // (fulltext::PlanServerWords writes such searches).
+#include <chrono>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,9 +25,12 @@
 class Connection;
 class PgEngine;
 
-// Makes the functions and the indexes when the server lacks them (building an index
-// reads every item once); nothing is issued when they are present. Throws StoreError.
-void UpgradeServerWordIndex(Connection& db);
+// Makes the functions and the indexes when the server lacks them, or holds them
+// invalid after a build that broke off; nothing is issued when they are present.
+// Building an index reads every item once: it is built beside the writers, by one
+// program at a time, telling `progress` how far it has come (pg_index_build.h); a
+// program that finds another building goes on without it. Throws StoreError.
+void UpgradeServerWordIndex(Connection& db, const std::function<void(std::int64_t, std::int64_t)>& progress = {});
 
 // Whether `name` is one of these indexes (newstab_terms, blogstab_terms).
 bool IsServerWordIndexObject(std::string_view name);
@@ -40,5 +46,8 @@ class PgServerWords : public fulltext::ServerWords {
 
  private:
   PgEngine& engine_;
-  std::optional<std::vector<std::string>> indexes_;  // tables with an index of terms
+  std::optional<std::vector<std::string>> indexes_;  // tables with a valid index of terms
+  // When indexes_ was read: a table without its index is asked about again a minute
+  // later (another program may have finished building it).
+  std::chrono::steady_clock::time_point asked_{};
 };
