@@ -5,9 +5,10 @@
 //
 //   bench_page_statements_bench [--items N] [--days D] <page> [filled news.mdb]
 // <page>: overview, keyword-1, keyword-last, category, forum, weibo-overview,
-// weibo-keyword. The file must have been upgraded already (bench_store_bench upgrades
-// the filled file in place); this program only reads it, apart from the seen marks a
-// page sets.
+// weibo-keyword. The file is filled when missing and upgraded in place as the client
+// upgrades a file at start (the full-text index and the kept counts are built there,
+// timed, when it lacks them); the pages then mark the items they draw seen. Give it a
+// file of its own, not one other programs read at the same time.
 #include <sqlite3.h>
 #include <time.h>
 
@@ -28,6 +29,7 @@
 #include "common/platform/clock.h"
 #include "common/platform/program_folder.h"
 #include "common/store/connection.h"
+#include "common/store/upgrade_schema.h"
 
 namespace {
 constexpr int kRuns = 7;
@@ -110,6 +112,13 @@ int main(int argc, char** argv) {
   PageSettings settings;
   settings.productName = "Vesko新闻定制"_gbk;
   settings.useProxy = true;
+  bench::EnsureFilled(bench::ShippedDatabase(), path);
+  {
+    Connection upgraded(path);
+    const bench::Took took = bench::Time([&] { UpgradeSchema(upgraded, {}, {}); });
+    if (took.wallMs > 1000)
+      std::printf("upgraded %s in place: %.1f s (CPU %.1f s)\n", path.c_str(), took.wallMs / 1000, took.cpuMs / 1000);
+  }
   Connection db(path);
   const auto build = PageNamed(db, argv[1], settings);
   if (!build) {

@@ -1306,9 +1306,35 @@ std::optional<std::vector<std::string>> KindsNamed(const Statement& st, const Co
   return kinds;
 }
 
+// A first page, "select C from T where W order by dtime desc,id desc limit n", as the
+// parts of a later page of n of n.
+std::optional<LastPage> FirstPageOf(const Statement& st) {
+  auto text = [&](size_t b, size_t e) { return b < e ? st.Sql().substr(st.Begin(b), st.End(e - 1) - st.Begin(b)) : ""; };
+  const size_t end = st.size();
+  if (!st.Is(0, "select")) return std::nullopt;
+  for (size_t k = 1; k < end; ++k)
+    if (st.Is(k, "select")) return std::nullopt;
+  const size_t from = FromOf(st, 0, end);
+  if (!from || st.KindAt(from + 1) != Kind::Ident || !st.Is(from + 2, "where")) return std::nullopt;
+  size_t order = 0;
+  for (size_t i = from + 3, depth = 0; i < end; ++i) {
+    if (st.Is(i, "(")) ++depth;
+    if (st.Is(i, ")")) --depth;
+    if (depth == 0 && st.Is(i, "order")) order = i;
+  }
+  size_t k = order;
+  if (!order || !Follows(st, k, {"order", "by", "dtime", "desc", ",", "id", "desc", "limit"}) ||
+      st.KindAt(k) != Kind::Num || k + 1 != end || std::atof(std::string(st.Text(k)).c_str()) < 1)
+    return std::nullopt;
+  const std::string n(st.Text(k));
+  return LastPage{text(1, from), std::string(st.Text(from + 1)), text(from + 3, order), n, n};
+}
+
 constexpr size_t kMostKindWalks = 32;
 
-std::string PlanKeywordPageByKinds(sqlite3* db, const LastPage& page, bool& restsOnRows) {
+// `fewestKinds`: a first page of one kind is walked in time order by SQLite already
+// where the items' index leads; it is left to it.
+std::string PlanKeywordPageByKinds(sqlite3* db, const LastPage& page, bool& restsOnRows, size_t fewestKinds = 1) {
   if (page.table != "newstab" && page.table != "clsnewstab") return "";
   const Statement where(page.where);
   const auto split = SplitConjuncts(where, 0, true);
@@ -1325,7 +1351,7 @@ std::string PlanKeywordPageByKinds(sqlite3* db, const LastPage& page, bool& rest
       return "";
     }
   }
-  if (keyword.empty() || !kinds || kinds->size() > kMostKindWalks) return "";
+  if (keyword.empty() || !kinds || kinds->size() > kMostKindWalks || kinds->size() < fewestKinds) return "";
   const bool categorised = page.table == "clsnewstab";
   if (categorised) {
     if (Integer(db, "SELECT count(1) FROM sqlite_master WHERE type='view' AND name='clsnewstab' AND sql=" +
@@ -1340,9 +1366,12 @@ std::string PlanKeywordPageByKinds(sqlite3* db, const LastPage& page, bool& rest
     walks += (walks.empty() ? "" : " UNION ALL ") + std::string("SELECT dtime,id FROM newstab INDEXED BY newstab_kwtype WHERE newstype=") +
              kind + " AND " + page.where;
   const std::string rows = page.table + " where " + page.where;
+  // The first page (r of r) starts at the newest.
+  const std::string offset =
+      page.r == page.n ? "0" : "(select min(" + page.n + ",count(1))-" + page.r + " from " + rows + ")";
   const std::string planned = "select " + page.columns + " from " + rows + " and id IN (SELECT id FROM (" + walks +
-         " ORDER BY dtime DESC,id DESC LIMIT " + page.r + " OFFSET (select min(" + page.n + ",count(1))-" + page.r +
-         " from " + rows + "))) order by dtime desc,id desc";
+                              " ORDER BY dtime DESC,id DESC LIMIT " + page.r + " OFFSET " + offset +
+                              ")) order by dtime desc,id desc";
   return Prepares(db, planned) ? planned : "";  // a file without that index keeps the walk
 }
 
@@ -1383,7 +1412,11 @@ std::string PlanQuery(sqlite3* db, const std::string& sql, WordPlan plan, bool* 
     LastPage parts;
     const std::string lastPage = PlanLastPage(st, &parts);
     bool byKindsRests = false;
-    const std::string byKinds = lastPage.empty() ? "" : PlanKeywordPageByKinds(db, parts, byKindsRests);
+    std::optional<LastPage> first;
+    if (lastPage.empty()) first = FirstPageOf(st);
+    const std::string byKinds = !lastPage.empty() ? PlanKeywordPageByKinds(db, parts, byKindsRests)
+                                : first           ? PlanKeywordPageByKinds(db, *first, byKindsRests, 2)
+                                                  : "";
     if (!byKinds.empty()) {
       planned = byKinds;
       if (restsOnRows) *restsOnRows = byKindsRests;

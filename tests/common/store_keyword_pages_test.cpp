@@ -1,7 +1,7 @@
-// Later pages of one keyword's items over several kinds (or one kind behind the
-// category view): the plan that merges the kinds' walks in time order gives the rows
-// of the nested select as written, in its order, and only where every item of the
-// keyword stands once in the list.
+// Pages of one keyword's items over several kinds (or one kind behind the category
+// view): the plan that merges the kinds' walks in time order gives the rows of the
+// first page's select and of a later page's nested select as written, in their order,
+// and only where every item of the keyword stands once in the list.
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -44,6 +44,10 @@ std::vector<std::string> Ids(const std::vector<std::string>& rows) {
   std::vector<std::string> ids;
   for (const std::string& row : rows) ids.push_back(row.substr(0, row.find('|')));
   return ids;
+}
+
+std::string FirstPage(const std::string& columns, const std::string& from, int n) {
+  return "select top " + std::to_string(n) + " " + columns + " " + from + "    order by dtime  desc,id desc";
 }
 
 std::string LaterPage(const std::string& columns, const std::string& from, int r, int n) {
@@ -109,13 +113,17 @@ TEST(StoreKeywordPages, LaterPagesByKindsGiveTheRowsOfTheNestedSelect) {
   int planned = 0;
   for (const auto& list : lists)
     for (int size : {1, 4, 10})
-      for (int page = 2; page <= 90 / size + 2; ++page)
+      for (int page = 1; page <= 90 / size + 2; ++page)
         for (int r : {1, size / 2 + 1, size}) {
-          const std::string jet = LaterPage(list.columns, list.from, r, size * page);
+          if (page == 1 && r != size) continue;
+          const std::string jet = page == 1 ? FirstPage(list.columns, list.from, size)
+                                            : LaterPage(list.columns, list.from, r, size * page);
           const std::string nested = TranslateJet(jet).sql;
           bool rests = false;
           const std::string plan = fulltext::PlanQuery(h, nested, fulltext::WordPlan::ByFrequency, &rests);
-          ASSERT_EQ(ByKinds(plan), list.byKinds) << plan;
+          // A first page of one kind is left to SQLite's own walk.
+          const bool oneKind = list.from.find("newstype='") != std::string::npos;
+          ASSERT_EQ(ByKinds(plan), list.byKinds && !(page == 1 && oneKind)) << plan;
           planned += ByKinds(plan);
           if (ByKinds(plan)) EXPECT_EQ(rests, list.from.find("clsnewstab") != std::string::npos) << plan;
           if (list.copies)
