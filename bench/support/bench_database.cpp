@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -61,6 +62,7 @@ void CopyShippedStatistics(sqlite3* db, const std::string& shipped) {
 }
 
 int g_items = kItems;
+int g_days = kDays;
 
 // What the schema upgrade adds for the full-text search (common/store/fulltext_schema.h).
 void DropFulltext(sqlite3* db) {
@@ -82,13 +84,20 @@ void DropFulltext(sqlite3* db) {
 
 int Items() { return g_items; }
 
+int Days() { return g_days; }
+
 void TakeItemsOption(int& argc, char** argv) {
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (std::string(argv[i]) != "--items") continue;
-    g_items = std::max(1, std::atoi(argv[i + 1]));
+  for (int i = 1; i + 1 < argc;) {
+    const std::string name = argv[i];
+    if (name != "--items" && name != "--days") {
+      ++i;
+      continue;
+    }
+    // At most 24,000 days keeps the seconds of the span within the generator's 32 bits.
+    if (name == "--items") g_items = std::max(1, std::atoi(argv[i + 1]));
+    else g_days = std::clamp(std::atoi(argv[i + 1]), 1, 24000);
     for (int k = i; k + 2 <= argc; ++k) argv[k] = argv[k + 2];
     argc -= 2;
-    return;
   }
 }
 
@@ -112,12 +121,15 @@ std::string ShippedDatabase() {
   return exe.substr(0, exe.find_last_of('/')) + "/../data/news.mdb";
 }
 std::string FilledDatabase() {
-  return g_items == kItems ? "/tmp/newsdesk-bench-1m.mdb" : "/tmp/newsdesk-bench-" + std::to_string(g_items) + ".mdb";
+  const std::string days = g_days == kDays ? "" : "-" + std::to_string(g_days) + "d";
+  if (g_items == kItems && days.empty()) return "/tmp/newsdesk-bench-1m.mdb";
+  return "/tmp/newsdesk-bench-" + std::to_string(g_items) + days + ".mdb";
 }
 
 void EnsureFilled(const std::string& shipped, const std::string& path) {
   if (std::filesystem::exists(path)) return;
-  std::printf("filling %s with %d items (once; later runs reuse it)...\n", path.c_str(), g_items);
+  std::printf("filling %s with %d items over %d days (once; later runs reuse it)...\n", path.c_str(), g_items,
+              g_days);
   const std::string part = path + ".filling";
   std::filesystem::remove(part);
   std::filesystem::copy_file(shipped, part);
@@ -163,7 +175,7 @@ void EnsureFilled(const std::string& shipped, const std::string& path) {
     std::string bt = head + kw + tail;
     std::string title = head + "<em>" + kw + "</em>" + tail;
     std::string summary = bt + "，" + bt + "。";
-    DateTime when = now.AddSeconds(-static_cast<double>(rnd() % (30 * 86400)));
+    DateTime when = now.AddSeconds(-static_cast<double>(rnd() % (static_cast<unsigned>(g_days) * 86400u)));
     std::string dtime = FormatDateTimeFull(when), day = FormatDate(when) + " 00:00:00";
     std::string url = "http://news.example.com/" + std::to_string(i) + ".html";
     int zt = rnd() % 100 == 0 ? 0 : 1;

@@ -1,7 +1,7 @@
 #pragma once
 // The 1,000,000-item database shared by the store, page, search and keyword-analysis
-// benchmarks (another size with "--items N"), and the states of the query planner's
-// statistics they are measured in.
+// benchmarks (another size with "--items N", another span of days with "--days D"),
+// and the states of the query planner's statistics they are measured in.
 #include <string>
 #include <vector>
 
@@ -10,20 +10,25 @@
 namespace bench {
 
 constexpr int kItems = 1000000;
-// The items of the filled file: kItems, or N when the program was given "--items N"
-// (TakeItemsOption takes it out of the arguments).
+constexpr int kDays = 30;
+// The items of the filled file: kItems, or N when the program was given "--items N";
+// the days they are spread over: kDays, or D when given "--days D" (an archive that
+// grows by days keeps the items of a day: 5,000,000 over 150 days are as dense as
+// 1,000,000 over 30). TakeItemsOption takes both out of the arguments.
 int Items();
+int Days();
 void TakeItemsOption(int& argc, char** argv);
 constexpr int kCategories = 20;
 constexpr int kKeywordsPerCategory = 10;
-// The benchmarks' "now": the items lie in the 30 days before it.
+// The benchmarks' "now": the items lie in the Days() days before it.
 DateTime FillNow();
 
 std::string Keyword(int category, int k);  // UTF-8
 std::string Category(int category);        // UTF-8
 
 // The default places: the shipped file beside the build, the filled cache in /tmp
-// (/tmp/newsdesk-bench-1m.mdb, or /tmp/newsdesk-bench-<N>.mdb for another size).
+// (/tmp/newsdesk-bench-1m.mdb, or /tmp/newsdesk-bench-<N>.mdb for another size,
+// /tmp/newsdesk-bench-<N>-<D>d.mdb for another span of days).
 std::string ShippedDatabase();
 std::string FilledDatabase();
 

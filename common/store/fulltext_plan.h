@@ -30,7 +30,11 @@
 //   the days the window holds whole and the items of the days it cuts, where the window
 //   holds many items.
 // - The nested "top" of a later page (the last r of the first n rows in time order)
-//   walks the time order from its place: "limit r offset min(n,count)-r".
+//   walks the time order from its place: "limit r offset min(n,count)-r". Of one
+//   keyword's items under kinds and dates (a later page, or a first page of several
+//   kinds), each kind is walked on the index of the keyword, kind and time and the
+//   walks merged, so the page's ids are found without sorting the keyword's window or
+//   reading an item.
 //
 // Statements over other tables, joins, and engines or files without the index stay
 // as they are.
