@@ -84,6 +84,35 @@ std::string RowValues(const IndexedTable& t, const std::string& row) {
   return values;
 }
 
+// The name of the table of an index's pending items.
+std::string PendingOf(const IndexedTable& t) { return std::string(t.index) + "_pending"; }
+
+// The triggers that keep the index in step with the items. A written item is not
+// indexed at once: its id goes into the pending table, and the writer indexes the
+// pending items in batches (IndexPendingItems), sharing the index's per-term work
+// across a batch. An item is either in the index or pending, never both: a change of
+// an indexed item takes its old text out of the index (the external content must
+// never be told to delete a row it does not hold) and makes it pending; a change or
+// delete of a pending item touches only the pending table.
+void MakeTriggers(Connection& db, const IndexedTable& t) {
+  const std::string table = t.table, index = t.index, columns = IndexColumns(t), pending = PendingOf(t);
+  const std::string indexed = " where not exists (select 1 from " + pending + " where id=old.id);";
+  const std::string remove = "insert into " + index + "(" + index + ",rowid," + columns + ") select 'delete',old.id," +
+                             RowValues(t, "old") + indexed;
+  const std::string unlist = "delete from " + pending + " where id=old.id;";
+  const std::string list = "insert or ignore into " + pending + "(id) values(new.id);";
+  const std::string read = std::string(t.columns) + (t.derived ? ",dtime" : "") + ",id";
+  Run(db, "create trigger " + index + "_insert after insert on " + table + " begin " + list + " end");
+  Run(db, "create trigger " + index + "_delete after delete on " + table + " begin " + remove + " " + unlist + " end");
+  Run(db, "create trigger " + index + "_update after update of " + read + " on " + table + " begin " + remove + " " +
+              unlist + " " + list + " end");
+}
+
+void DropTriggers(Connection& db, const IndexedTable& t) {
+  for (const char* trigger : {"_insert", "_delete", "_update"})
+    Run(db, "drop trigger if exists " + std::string(t.index) + trigger);
+}
+
 void BuildIndex(Connection& db, const IndexedTable& t, const FulltextProgress& progress) {
   const std::string table = t.table, index = t.index, columns = IndexColumns(t);
   const std::string content = t.content ? t.content : t.table;
@@ -94,21 +123,13 @@ void BuildIndex(Connection& db, const IndexedTable& t, const FulltextProgress& p
                 " from " + table);
   Run(db, "create virtual table " + index + " using fts5(" + columns + ", content='" + content +
               "', content_rowid='id', tokenize='cjkbigram', detail=column, columnsize=0)");
-  // The programs write an item per transaction, and each transaction adds a small
-  // segment to the index: merging them 16 at a time, not 4 (FTS5's default), keeps the
-  // cost of an insert low; a search reads at most a few dozen segments.
+  // Each batch of pending items adds a segment to the index: merging them 16 at a
+  // time, not 4 (FTS5's default), keeps the cost of writing low; a search reads at
+  // most a few dozen segments.
   Run(db, "insert into " + index + "(" + index + ", rank) values('automerge', 16)");
-  // The external content is the item row itself: a change of an indexed column takes
-  // the old text out of the index and puts the new one in.
-  const std::string remove = "insert into " + index + "(" + index + ",rowid," + columns + ") values('delete',old.id," +
-                             RowValues(t, "old") + ");";
-  const std::string add =
-      "insert into " + index + "(rowid," + columns + ") values(new.id," + RowValues(t, "new") + ");";
-  const std::string read = std::string(t.columns) + (t.derived ? ",dtime" : "");
-  Run(db, "create trigger " + index + "_insert after insert on " + table + " begin " + add + " end");
-  Run(db, "create trigger " + index + "_delete after delete on " + table + " begin " + remove + " end");
-  Run(db, "create trigger " + index + "_update after update of " + read + " on " + table + " begin " + remove +
-              " " + add + " end");
+  Run(db, "drop table if exists " + PendingOf(t));
+  Run(db, "create table " + PendingOf(t) + "(id integer primary key)");
+  MakeTriggers(db, t);
   const std::int64_t first = Number(db, "select min(id) from " + table);
   const std::int64_t last = Number(db, "select max(id) from " + table);
   const std::int64_t total = Number(db, "select count(1) from " + table);
@@ -125,6 +146,16 @@ void BuildIndex(Connection& db, const IndexedTable& t, const FulltextProgress& p
   // later). Merged into one now, they cost the build a few seconds instead.
   if (total > 0) Run(db, "insert into " + index + "(" + index + ") values('optimize')");
   if (tell) progress(total, total);
+  tx.Commit();
+}
+
+// An index whose triggers indexed each item as it was written (an earlier build) gets
+// the pending table and the triggers that list the items instead; what it holds stays.
+void AddPendingTable(Connection& db, const IndexedTable& t) {
+  WriteTransaction tx(db);
+  DropTriggers(db, t);
+  Run(db, "create table " + PendingOf(t) + "(id integer primary key)");
+  MakeTriggers(db, t);
   tx.Commit();
 }
 
@@ -229,8 +260,9 @@ bool OlderIndex(Connection& db, const IndexedTable& t) {
 void DropIndex(Connection& db, const IndexedTable& t) {
   WriteTransaction tx(db);
   const std::string index = t.index;
-  for (const char* trigger : {"_insert", "_delete", "_update"}) Run(db, "drop trigger if exists " + index + trigger);
+  DropTriggers(db, t);
   Run(db, "drop table " + index);
+  Run(db, "drop table if exists " + PendingOf(t));
   if (t.content) Run(db, std::string("drop view if exists ") + t.content);
   tx.Commit();
 }
@@ -241,10 +273,56 @@ void UpgradeFulltext(Connection& db, const FulltextProgress& progress) {
   for (const auto& t : kIndexed)
     if (OlderIndex(db, t)) DropIndex(db, t);
   const auto tables = db.TableNames();
-  for (const auto& t : kIndexed)
+  for (const auto& t : kIndexed) {
     if (!Has(tables, t.index)) BuildIndex(db, t, progress);
+    else if (!Has(tables, PendingOf(t)))
+      AddPendingTable(db, t);
+  }
   if (!Has(tables, "newstab_counts")) BuildCounts(db);
   if (!Has(tables, "newstab_daycounts")) BuildDayCounts(db);
+  // Items a program wrote and did not index before it ended.
+  IndexAllPendingItems(db);
+}
+
+int IndexPendingItems(Connection& db, std::string_view table, int batch) {
+  if (db.OnServer() || batch <= 0) return 0;
+  sqlite3* h = db.Handle();
+  if (!h || !sqlite3_get_autocommit(h)) return 0;
+  const IndexedTable* t = nullptr;
+  for (const auto& k : kIndexed)
+    if (table == k.table) t = &k;
+  if (!t) return 0;
+  const std::string pending = PendingOf(*t), index = t->index, columns = IndexColumns(*t);
+  const std::string content = t->content ? t->content : t->table;
+  // (Asked before taking the lock: a file without the table, or with nothing pending,
+  // costs the writer nothing.)
+  const std::string last =
+      "select max(id) from (select id from " + pending + " order by id limit " + std::to_string(batch) + ")";
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(h, last.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(st);
+    return 0;
+  }
+  const bool any = sqlite3_step(st) == SQLITE_ROW && sqlite3_column_type(st, 0) != SQLITE_NULL;
+  sqlite3_finalize(st);
+  if (!any) return 0;
+  WriteTransaction tx(db);
+  // Read again under the lock: another writer may have indexed them meanwhile.
+  const std::int64_t upTo = Number(db, last);
+  if (upTo <= 0) return 0;
+  const std::string ids = "(select id from " + pending + " where id<=" + std::to_string(upTo) + ")";
+  db.Execute(Utf8ToGbk("insert into " + index + "(rowid," + columns + ") select id," + columns + " from " + content +
+                       " where id in " + ids));
+  const int done = db.Execute("delete from " + pending + " where id<=" + std::to_string(upTo));
+  tx.Commit();
+  return done;
+}
+
+std::int64_t IndexAllPendingItems(Connection& db) {
+  std::int64_t done = 0;
+  for (const auto& t : kIndexed)
+    for (int n; (n = IndexPendingItems(db, t.table)) > 0;) done += n;
+  return done;
 }
 
 bool IsFulltextObject(std::string_view name) {
