@@ -11,11 +11,15 @@
 //     the batches per item.
 // CPU ms of the thread (the machine is shared; wall times swing with the load).
 //
-//   bench_pending_index_bench [--items N] [filled news.mdb]
+//   bench_pending_index_bench [--items N] [--inserts N] [filled news.mdb]
 // The copies are made beside the filled file (<stem>-pending*.mdb) and removed at the end.
+// --inserts: another number of inserts than 10,000 (a run under callgrind, whose counts
+// of instructions do not swing with the machine's load, takes fewer).
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -44,10 +48,12 @@ void Exec(Connection& db, const char* sql) {
   }
 }
 
-// The median of three runs of 10,000 inserts, each on the connection as it is.
+int g_inserts = 10000;
+
+// The median of three runs of the inserts, each on the connection as it is.
 double Inserts(Connection& db) {
   std::vector<bench::Took> runs;
-  for (int r = 0; r < 3; ++r) runs.push_back(bench::InsertItems(db, 10000, [&] { IndexAllPendingItems(db); }));
+  for (int r = 0; r < 3; ++r) runs.push_back(bench::InsertItems(db, g_inserts, [&] { IndexAllPendingItems(db); }));
   return bench::Median(runs).cpuMs;
 }
 
@@ -55,6 +61,11 @@ double Inserts(Connection& db) {
 
 int main(int argc, char** argv) {
   bench::TakeItemsOption(argc, argv);
+  if (argc > 2 && std::string(argv[1]) == "--inserts") {
+    g_inserts = std::max(1, std::atoi(argv[2]));
+    argc -= 2;
+    argv += 2;
+  }
   const std::string shipped = bench::ShippedDatabase();
   const std::string filled = argc > 1 ? argv[1] : bench::FilledDatabase();
   bench::EnsureFilled(shipped, filled);
@@ -69,20 +80,20 @@ int main(int argc, char** argv) {
   {
     Connection db(indexed);
     UpgradeSchema(db, {}, {});  // the index, with its pending items
-    std::printf("%d items; CPU ms of 10,000 inserts through append/post (median of 3)\n", bench::Items());
+    std::printf("%d items; CPU ms of %d inserts through append/post (median of 3)\n", bench::Items(), g_inserts);
     std::printf("  with the index, the items left pending:             %8.0f\n", Inserts(db));
     // Batches: the inserts first, then the pending items indexed batch by batch.
     for (int batch : {10, 100, 1000}) {
       std::vector<bench::Took> runs;
       for (int r = 0; r < 3; ++r)
-        bench::InsertItems(db, 10000, [&] {
+        bench::InsertItems(db, g_inserts, [&] {
           runs.push_back(bench::Time([&] {
             while (IndexPendingItems(db, "newstab", batch) > 0) {
             }
           }));
         });
       const double ms = bench::Median(runs).cpuMs;
-      std::printf("  indexing them in batches of %4d: %8.0f ms, %.3f ms per item\n", batch, ms, ms / 10000);
+      std::printf("  indexing them in batches of %4d: %8.0f ms, %.3f ms per item\n", batch, ms, ms / g_inserts);
     }
     // The earlier triggers: each item indexed in its insert's transaction, and taken
     // out of the index as it is deleted.

@@ -280,8 +280,6 @@ void UpgradeFulltext(Connection& db, const FulltextProgress& progress) {
   }
   if (!Has(tables, "newstab_counts")) BuildCounts(db);
   if (!Has(tables, "newstab_daycounts")) BuildDayCounts(db);
-  // Items a program wrote and did not index before it ended.
-  IndexAllPendingItems(db);
 }
 
 int IndexPendingItems(Connection& db, std::string_view table, int batch) {
