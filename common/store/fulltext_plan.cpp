@@ -122,18 +122,23 @@ struct Family {
   const char* table;  // the stored table
   const char* index;  // its full-text index
   std::vector<std::string> columns;
-  const char* pending;  // the ids of its items written but not yet indexed
 };
-const Family kItems{"newstab", "newstab_fts", {"bt", "title", "nrzy", "source"}, "newstab_fts_pending"};
-const Family kSubscriptionItems{"blogstab", "blogstab_fts", {"title", "source"}, "blogstab_fts_pending"};
+const Family kItems{"newstab", "newstab_fts", {"bt", "title", "nrzy", "source"}};
+const Family kSubscriptionItems{"blogstab", "blogstab_fts", {"title", "source"}};
+
+// The ids of the items written but not yet indexed (fulltext_schema.h): those listed,
+// and those above the id up to which the index holds the items.
+std::string PendingIds(const Family& family) {
+  const std::string index = family.index;
+  return "SELECT id FROM " + index + "_pending UNION ALL SELECT id FROM " + family.table + " WHERE id>(SELECT id FROM " +
+         index + "_upto)";
+}
 
 // The candidates of an index look-up: the rows the index finds and every row not yet
-// indexed (fulltext_schema.h: an item is in one or the other). The statement's own
-// conditions then decide.
+// indexed (an item is in one or the other). The statement's own conditions then decide.
 std::string Candidates(const Family& family, const std::string& expression) {
   const std::string index = family.index;
-  return "SELECT rowid FROM " + index + " WHERE " + index + " MATCH " + expression + " UNION ALL SELECT id FROM " +
-         family.pending;
+  return "SELECT rowid FROM " + index + " WHERE " + index + " MATCH " + expression + " UNION ALL " + PendingIds(family);
 }
 
 // The family of every table the statement reads, when each "from" names one table
@@ -344,7 +349,7 @@ std::int64_t CountUpTo(sqlite3* db, const Family& family, const std::string& exp
   std::int64_t count = std::atoll(row[0].c_str());
   // The items not yet indexed are candidates of every look-up.
   if (count <= bound &&
-      Step(db, "SELECT count(*) FROM (SELECT 1 FROM " + std::string(family.pending) + " LIMIT ?2)", "", bound + 1, row))
+      Step(db, "SELECT count(*) FROM (" + PendingIds(family) + " LIMIT ?2)", "", bound + 1, row))
     count = std::min<std::int64_t>(count + std::atoll(row[0].c_str()), bound + 1);
   WordCount c{count, bound, Clock::now()};
   g_counts[key] = c;
@@ -939,7 +944,7 @@ std::string PlanWordCount(sqlite3* db, const Statement& st) {
   // The index counts the items it holds; those not yet indexed are counted by the
   // statement's own conditions.
   const std::string pending = "(SELECT count(1) FROM " + std::string(st.Text(head->table)) +
-                              " WHERE id IN (SELECT id FROM " + kItems.pending + ") AND (" +
+                              " WHERE id IN (" + PendingIds(kItems) + ") AND (" +
                               st.Sql().substr(st.Begin(head->next + 1)) + "))";
   const std::string alias = st.Sql().substr(st.Begin(countEnd + 1), st.Begin(from) - st.Begin(countEnd + 1));
   if (DatesHoldAll(db, dates))
@@ -1128,8 +1133,8 @@ std::string PlanFileDayCount(sqlite3* db, const Statement& st, WordPlan plan, bo
   // yet indexed by the same term worked out by the index's view.
   sum += "+(select count(1) from " + table +
          " where id IN (select rowid from newstab_fts where newstab_fts MATCH '{itemday} : \"dx\"'"
-         " UNION ALL SELECT id FROM newstab_fts_items WHERE itemday='dx' AND id IN (SELECT id FROM " +
-         std::string(kItems.pending) + ")) and (" + conditions + ") and not (" + inCut + "))";
+         " UNION ALL SELECT id FROM newstab_fts_items WHERE itemday='dx' AND id IN (" + PendingIds(kItems) +
+         ")) and (" + conditions + ") and not (" + inCut + "))";
   return "select (" + sum + ")" + st.Sql().substr(st.Begin(countEnd + 1), st.Begin(from) - st.Begin(countEnd + 1));
 }
 

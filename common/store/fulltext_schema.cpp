@@ -84,28 +84,43 @@ std::string RowValues(const IndexedTable& t, const std::string& row) {
   return values;
 }
 
-// The name of the table of an index's pending items.
+// The tables of an index's pending items: the list of those an id does not tell, and
+// the one row holding the id up to which the index holds the items.
 std::string PendingOf(const IndexedTable& t) { return std::string(t.index) + "_pending"; }
+std::string UptoOf(const IndexedTable& t) { return std::string(t.index) + "_upto"; }
 
 // The triggers that keep the index in step with the items. A written item is not
-// indexed at once: its id goes into the pending table, and the writer indexes the
-// pending items in batches (IndexPendingItems), sharing the index's per-term work
-// across a batch. An item is either in the index or pending, never both: a change of
-// an indexed item takes its old text out of the index (the external content must
-// never be told to delete a row it does not hold) and makes it pending; a change or
-// delete of a pending item touches only the pending table.
+// indexed at once: the index holds the items up to an id (the `_upto` row) except the
+// listed ones (`_pending`), and the writer indexes the items above that id and the
+// listed ones in batches (IndexPendingItems), sharing the index's per-term work across
+// a batch. Ids only grow (AUTOINCREMENT), so an insert writes nothing more; one given
+// an id at or below the mark is listed. An item is either in the index or pending,
+// never both: a change of an indexed item takes its old text out of the index (the
+// external content must never be told to delete a row it does not hold) and lists
+// it; a change or delete of a pending item touches only the list.
 void MakeTriggers(Connection& db, const IndexedTable& t) {
   const std::string table = t.table, index = t.index, columns = IndexColumns(t), pending = PendingOf(t);
-  const std::string indexed = " where not exists (select 1 from " + pending + " where id=old.id);";
+  const std::string upto = "(select id from " + UptoOf(t) + ")";
   const std::string remove = "insert into " + index + "(" + index + ",rowid," + columns + ") select 'delete',old.id," +
-                             RowValues(t, "old") + indexed;
+                             RowValues(t, "old") + " where old.id<=" + upto + " and not exists (select 1 from " +
+                             pending + " where id=old.id);";
   const std::string unlist = "delete from " + pending + " where id=old.id;";
-  const std::string list = "insert or ignore into " + pending + "(id) values(new.id);";
+  const std::string list = "insert or ignore into " + pending + "(id) select new.id where new.id<=" + upto + ";";
   const std::string read = std::string(t.columns) + (t.derived ? ",dtime" : "") + ",id";
-  Run(db, "create trigger " + index + "_insert after insert on " + table + " begin " + list + " end");
+  Run(db, "create trigger " + index + "_insert after insert on " + table + " when new.id<=" + upto + " begin " + list +
+              " end");
   Run(db, "create trigger " + index + "_delete after delete on " + table + " begin " + remove + " " + unlist + " end");
   Run(db, "create trigger " + index + "_update after update of " + read + " on " + table + " begin " + remove + " " +
               unlist + " " + list + " end");
+}
+
+// The pending list (empty) and the mark: the index holds every item there is now.
+void MakePendingTables(Connection& db, const IndexedTable& t) {
+  Run(db, "drop table if exists " + PendingOf(t));
+  Run(db, "drop table if exists " + UptoOf(t));
+  Run(db, "create table " + PendingOf(t) + "(id integer primary key)");
+  Run(db, "create table " + UptoOf(t) + "(id integer)");
+  Run(db, "insert into " + UptoOf(t) + "(id) select coalesce(max(id),0) from " + t.table);
 }
 
 void DropTriggers(Connection& db, const IndexedTable& t) {
@@ -127,8 +142,7 @@ void BuildIndex(Connection& db, const IndexedTable& t, const FulltextProgress& p
   // time, not 4 (FTS5's default), keeps the cost of writing low; a search reads at
   // most a few dozen segments.
   Run(db, "insert into " + index + "(" + index + ", rank) values('automerge', 16)");
-  Run(db, "drop table if exists " + PendingOf(t));
-  Run(db, "create table " + PendingOf(t) + "(id integer primary key)");
+  MakePendingTables(db, t);
   MakeTriggers(db, t);
   const std::int64_t first = Number(db, "select min(id) from " + table);
   const std::int64_t last = Number(db, "select max(id) from " + table);
@@ -150,11 +164,11 @@ void BuildIndex(Connection& db, const IndexedTable& t, const FulltextProgress& p
 }
 
 // An index whose triggers indexed each item as it was written (an earlier build) gets
-// the pending table and the triggers that list the items instead; what it holds stays.
+// the pending tables and the triggers above; what it holds stays.
 void AddPendingTable(Connection& db, const IndexedTable& t) {
   WriteTransaction tx(db);
   DropTriggers(db, t);
-  Run(db, "create table " + PendingOf(t) + "(id integer primary key)");
+  MakePendingTables(db, t);
   MakeTriggers(db, t);
   tx.Commit();
 }
@@ -263,6 +277,7 @@ void DropIndex(Connection& db, const IndexedTable& t) {
   DropTriggers(db, t);
   Run(db, "drop table " + index);
   Run(db, "drop table if exists " + PendingOf(t));
+  Run(db, "drop table if exists " + UptoOf(t));
   if (t.content) Run(db, std::string("drop view if exists ") + t.content);
   tx.Commit();
 }
@@ -275,7 +290,7 @@ void UpgradeFulltext(Connection& db, const FulltextProgress& progress) {
   const auto tables = db.TableNames();
   for (const auto& t : kIndexed) {
     if (!Has(tables, t.index)) BuildIndex(db, t, progress);
-    else if (!Has(tables, PendingOf(t)))
+    else if (!Has(tables, PendingOf(t)) || !Has(tables, UptoOf(t)))
       AddPendingTable(db, t);
   }
   if (!Has(tables, "newstab_counts")) BuildCounts(db);
@@ -292,26 +307,35 @@ int IndexPendingItems(Connection& db, std::string_view table, int batch) {
   if (!t) return 0;
   const std::string pending = PendingOf(*t), index = t->index, columns = IndexColumns(*t);
   const std::string content = t->content ? t->content : t->table;
-  // (Asked before taking the lock: a file without the table, or with nothing pending,
+  const std::string upto = "(select id from " + UptoOf(*t) + ")";
+  const std::string limit = " order by id limit " + std::to_string(batch) + ")";
+  // The last listed item of the batch and its last item above the mark (NULL: none).
+  const std::string lastListed = "select max(id) from (select id from " + pending + limit;
+  const std::string lastAbove =
+      "select max(id) from (select id from " + std::string(t->table) + " where id>" + upto + limit;
+  // (Asked before taking the lock: a file without the tables, or with nothing pending,
   // costs the writer nothing.)
-  const std::string last =
-      "select max(id) from (select id from " + pending + " order by id limit " + std::to_string(batch) + ")";
   sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(h, last.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+  const std::string any = "select (" + lastListed + ") is not null or (" + lastAbove + ") is not null";
+  if (sqlite3_prepare_v2(h, any.c_str(), -1, &st, nullptr) != SQLITE_OK) {
     sqlite3_finalize(st);
     return 0;
   }
-  const bool any = sqlite3_step(st) == SQLITE_ROW && sqlite3_column_type(st, 0) != SQLITE_NULL;
+  const bool some = sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) != 0;
   sqlite3_finalize(st);
-  if (!any) return 0;
-  WriteTransaction tx(db);
+  if (!some) return 0;
   // Read again under the lock: another writer may have indexed them meanwhile.
-  const std::int64_t upTo = Number(db, last);
-  if (upTo <= 0) return 0;
-  const std::string ids = "(select id from " + pending + " where id<=" + std::to_string(upTo) + ")";
-  db.Execute(Utf8ToGbk("insert into " + index + "(rowid," + columns + ") select id," + columns + " from " + content +
-                       " where id in " + ids));
-  const int done = db.Execute("delete from " + pending + " where id<=" + std::to_string(upTo));
+  WriteTransaction tx(db);
+  int done = 0;
+  const std::string add = "insert into " + index + "(rowid," + columns + ") select id," + columns + " from " + content;
+  if (const std::int64_t listed = Number(db, lastListed); listed > 0) {
+    db.Execute(Utf8ToGbk(add + " where id in (select id from " + pending + " where id<=" + std::to_string(listed) + ")"));
+    done += db.Execute("delete from " + pending + " where id<=" + std::to_string(listed));
+  }
+  if (const std::int64_t above = Number(db, lastAbove); above > 0) {
+    done += db.Execute(Utf8ToGbk(add + " where id>" + upto + " and id<=" + std::to_string(above)));
+    db.Execute("update " + UptoOf(*t) + " set id=" + std::to_string(above));
+  }
   tx.Commit();
   return done;
 }

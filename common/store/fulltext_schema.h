@@ -6,9 +6,11 @@
 //   "cjkbigram" terms of cjk_tokenizer.h) of the items' bt, title, nrzy, source, kind
 //   (newstype) and day (itemday, one term worked out from dtime; the index reads the
 //   items through the view newstab_fts_items that adds it) and of the subscription
-//   items' title and source; they hold terms and row ids only. The triggers do not
-//   index an item written: they list its id in newstab_fts_pending (blogstab_fts_pending),
-//   and the writer puts the pending items into the index in batches of its own
+//   items' title and source; they hold terms and row ids only. An item written is not
+//   indexed in its transaction: the index holds the items up to an id (the one row
+//   of newstab_fts_upto, blogstab_fts_upto) except those listed in newstab_fts_pending
+//   (blogstab_fts_pending: indexed items changed since, items given an id at or below
+//   the mark), and the writer indexes the pending ones in batches of its own
 //   (IndexPendingItems). An item is in the index or pending, never both; every plan
 //   that reads the index reads the pending items too (fulltext_plan.h);
 // - newstab_counts: the number of items per keyword and kind, and the view

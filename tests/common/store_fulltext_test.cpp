@@ -77,6 +77,13 @@ std::vector<std::int64_t> Ids(sqlite3* db, const std::string& sql) {
   return ids;
 }
 
+// The items of `table` (newstab, blogstab) written or changed since the index last took
+// them in: those listed, and those above the id up to which the index holds the items.
+std::vector<std::int64_t> PendingItems(sqlite3* db, const std::string& table) {
+  return Ids(db, "select id from " + table + "_fts_pending union all select id from " + table +
+                     " where id>(select id from " + table + "_fts_upto) order by 1");
+}
+
 std::string Sql(const std::string& text) {
   std::string r = "'";
   for (char c : text) r += c == '\'' ? std::string("''") : std::string(1, c);
@@ -169,10 +176,13 @@ class StoreFulltext : public ::testing::Test {
     Exec(h, "update newstab set dtime='2026-02-30 10:00:00' where id % 11 = 3");
     Exec(h, "delete from newstab where id % 10 = 5 and id>" + fresh);
     Exec(h, "delete from newstab where id % 17 = 8 and id<=" + fresh);
+    // An item given the id of one deleted, below the ids the index holds up to.
+    Exec(h, "insert into newstab(id,keyword,title,bt,nrzy,source,dtime,newstype,zt) values(8,'k'," +
+                Sql(CutChars(lines[4 % lines.size()], 60)) + "," + Sql(CutChars(lines[4 % lines.size()], 60)) +
+                ",'摘要','新浪网','2026-03-01 00:00:00','新闻',0)");
     Exec(h, "update blogstab set title=" + Sql(CutChars(lines[3 % lines.size()], 40)) + " where id % 5 = 1");
     Exec(h, "delete from blogstab where id % 8 = 2");
-    return Ids(h, "select (select count(1) from newstab_fts_pending)+(select count(1) from blogstab_fts_pending)")
-        .at(0);
+    return PendingItems(h, "newstab").size() + PendingItems(h, "blogstab").size();
   }
 
   // Words of 1 to 6 characters cut from the stored text (so they occur), some with
@@ -419,11 +429,11 @@ TEST_F(StoreFulltext, IndexAndCountsFollowInsertsUpdatesAndDeletes) {
   // Changed text is pending; a change of another column (zt) leaves the item indexed.
   EXPECT_EQ(Ids(h, "select count(1) from newstab_fts_pending where id % 5 = 0 and id % 7 <> 0 and id % 11 <> 0").at(0),
             0);
-  EXPECT_GT(Ids(h, "select count(1) from newstab_fts_pending").at(0), 0);
+  EXPECT_FALSE(PendingItems(h, "newstab").empty());
   search("pending: ");
   EXPECT_GT(IndexAllPendingItems(*db), 0);
-  EXPECT_EQ(
-      Ids(h, "select (select count(1) from newstab_fts_pending)+(select count(1) from blogstab_fts_pending)").at(0), 0);
+  EXPECT_TRUE(PendingItems(h, "newstab").empty());
+  EXPECT_TRUE(PendingItems(h, "blogstab").empty());
   Exec(h, "insert into newstab_fts(newstab_fts) values('integrity-check')");
   Exec(h, "insert into blogstab_fts(blogstab_fts) values('integrity-check')");
   search("indexed: ");
@@ -432,7 +442,7 @@ TEST_F(StoreFulltext, IndexAndCountsFollowInsertsUpdatesAndDeletes) {
   Exec(h, "insert into newstab(keyword,bt,title) values('k','回滚的标题','回滚的标题')");
   Exec(h, "rollback");
   EXPECT_TRUE(Ids(h, "select rowid from newstab_fts where newstab_fts match '\"回滚\"'").empty());
-  EXPECT_EQ(Ids(h, "select count(1) from newstab_fts_pending").at(0), 0);
+  EXPECT_TRUE(PendingItems(h, "newstab").empty());
   Exec(h, "insert into newstab_fts(newstab_fts) values('integrity-check')");
 }
 
@@ -904,6 +914,7 @@ TEST(StoreFulltextUpgrade, AnIndexOfItemsIndexedAsWrittenGetsThePendingTable) {
     for (const char* name : {"newstab_fts_insert", "newstab_fts_delete", "newstab_fts_update"})
       Exec(h, std::string("drop trigger ") + name);
     Exec(h, "drop table newstab_fts_pending");
+    Exec(h, "drop table newstab_fts_upto");
     Exec(h, "create trigger newstab_fts_insert after insert on newstab begin insert into "
             "newstab_fts(rowid,bt,title,nrzy,source,newstype,itemday) select id,bt,title,nrzy,source,newstype,itemday "
             "from newstab_fts_items where id=new.id; end");
@@ -920,7 +931,7 @@ TEST(StoreFulltextUpgrade, AnIndexOfItemsIndexedAsWrittenGetsThePendingTable) {
   EXPECT_EQ(Ids(h, market), (std::vector<std::int64_t>{1, 2}));
   Exec(h, "insert into newstab(keyword,bt,title,newstype,dtime) values('k','市场','t','新闻','2026-12-12 08:00:00')");
   Exec(h, "delete from newstab where id=1");
-  EXPECT_EQ(Ids(h, "select id from newstab_fts_pending"), (std::vector<std::int64_t>{3}));
+  EXPECT_EQ(PendingItems(h, "newstab"), (std::vector<std::int64_t>{3}));
   EXPECT_EQ(Ids(h, market), (std::vector<std::int64_t>{2}));
   EXPECT_EQ(IndexAllPendingItems(db), 1);
   EXPECT_EQ(Ids(h, market), (std::vector<std::int64_t>{2, 3}));
