@@ -105,7 +105,12 @@ int main(int argc, char** argv) {
     Exec(db, "create trigger newstab_fts_delete before delete on newstab begin insert into "
              "newstab_fts(newstab_fts,rowid,bt,title,nrzy,source,newstype,itemday) select 'delete',id,bt,title,nrzy,"
              "source,newstype,itemday from newstab_fts_items where id=old.id; end");
-    std::printf("  with the index, each item indexed as it is written: %8.0f\n", Inserts(db));
+    // (The items written are indexed already: the mark moves past them.)
+    std::vector<bench::Took> runs;
+    for (int r = 0; r < 3; ++r)
+      runs.push_back(bench::InsertItems(
+          db, g_inserts, [&] { Exec(db, "update newstab_fts_upto set id=(select max(id) from newstab)"); }));
+    std::printf("  with the index, each item indexed as it is written: %8.0f\n", bench::Median(runs).cpuMs);
   }
   Remove(indexed);
 
