@@ -75,6 +75,21 @@ int main(int argc, char** argv) {
   SetProgramFolder(home);
   SetFixedNow(bench::FillNow());
 
+  // The first configuration measured pays the process's warm-up (measured first, the
+  // pending inserts came out 20-30 % above the counts alone; measured after them, even):
+  // the counts alone go first, the reference the index is compared with.
+  const std::string counts = stem + "-pending-counts.mdb";
+  bench::CopyDatabase(filled, counts);
+  {
+    Connection db(counts);
+    UpgradeSchema(db, {}, {});
+    Exec(db, "drop trigger newstab_fts_insert");
+    Exec(db, "drop trigger newstab_fts_delete");
+    Exec(db, "drop trigger newstab_fts_update");
+    std::printf("  with the kept counts, no index:                     %8.0f\n", Inserts(db));
+  }
+  Remove(counts);
+
   const std::string indexed = stem + "-pending.mdb";
   bench::CopyDatabase(filled, indexed);
   {
@@ -113,18 +128,6 @@ int main(int argc, char** argv) {
     std::printf("  with the index, each item indexed as it is written: %8.0f\n", bench::Median(runs).cpuMs);
   }
   Remove(indexed);
-
-  const std::string counts = stem + "-pending-counts.mdb";
-  bench::CopyDatabase(filled, counts);
-  {
-    Connection db(counts);
-    UpgradeSchema(db, {}, {});
-    Exec(db, "drop trigger newstab_fts_insert");
-    Exec(db, "drop trigger newstab_fts_delete");
-    Exec(db, "drop trigger newstab_fts_update");
-    std::printf("  with the kept counts, no index:                     %8.0f\n", Inserts(db));
-  }
-  Remove(counts);
 
   const std::string plain = stem + "-pending-plain.mdb";
   bench::CopyDatabase(filled, plain);
