@@ -75,6 +75,7 @@ int main(int argc, char** argv) {
   SetProgramFolder(home);
   SetFixedNow(bench::FillNow());
 
+  std::printf("%d items; CPU ms of %d inserts through append/post (median of 3)\n", bench::Items(), g_inserts);
   // The first configuration measured pays the process's warm-up (measured first, the
   // pending inserts came out 20-30 % above the counts alone; measured after them, even):
   // the counts alone go first, the reference the index is compared with.
@@ -95,7 +96,6 @@ int main(int argc, char** argv) {
   {
     Connection db(indexed);
     UpgradeSchema(db, {}, {});  // the index, with its pending items
-    std::printf("%d items; CPU ms of %d inserts through append/post (median of 3)\n", bench::Items(), g_inserts);
     std::printf("  with the index, the items left pending:             %8.0f\n", Inserts(db));
     // Batches: the inserts first, then the pending items indexed batch by batch.
     for (int batch : {10, 100, 1000}) {
