@@ -78,6 +78,8 @@ void DropFulltext(sqlite3* db) {
   Exec(db, "DROP TABLE IF EXISTS newstab_fts");
   Exec(db, "DROP TABLE IF EXISTS blogstab_fts");
   Exec(db, "DROP VIEW IF EXISTS newstab_fts_items");
+  for (const char* table : {"newstab_fts_pending", "newstab_fts_upto", "blogstab_fts_pending", "blogstab_fts_upto"})
+    Exec(db, std::string("DROP TABLE IF EXISTS ") + table);
 }
 
 }  // namespace

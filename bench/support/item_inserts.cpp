@@ -8,7 +8,7 @@
 
 namespace bench {
 
-Took InsertItems(Connection& store, int count) {
+Took InsertItems(Connection& store, int count, const std::function<void()>& beforeRemoval) {
   const Value top = store.Scalar("select max(id) from newstab");
   const std::int64_t before = top.raw().index() == 1 ? std::get<std::int64_t>(top.raw()) : 0;
   const Took took = Time([&] {
@@ -28,6 +28,7 @@ Took InsertItems(Connection& store, int count) {
       rs.Post();
     }
   });
+  if (beforeRemoval) beforeRemoval();
   store.Execute("delete from newstab where id>" + std::to_string(before));
   // A server keeps the deleted rows until a vacuum, at the newest end of the time
   // index that every newest-first page walks first; a file's delete leaves nothing.

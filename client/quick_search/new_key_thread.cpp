@@ -13,6 +13,7 @@
 #include "common/platform/clock.h"
 #include "common/store/claims.h"
 #include "common/store/connection.h"
+#include "common/store/fulltext_schema.h"
 #include "common/store/new_items_notice.h"
 #include "common/text/markup.h"
 
@@ -169,6 +170,9 @@ void TNewKeyThread::Run(const StoreLocation& database, int n, const ClientSettin
       if (settings.news) search.NewsPass(k);
       if (settings.blog) search.BlogPass(k);
     }
+    // The items written wait as pending items of the full-text index: indexed now, in
+    // batches, rather than left for the collector's next batch.
+    IndexAllPendingItems(conn);
   } catch (...) {
     // A failed connection or query only ends the search.
   }

@@ -31,6 +31,8 @@
 #include "common/qt/gbk_qt.h"
 #include "common/store/connection.h"
 #include "common/store/file_checks.h"
+#include "common/store/fulltext_schema.h"
+#include "common/store/store_error.h"
 #include "common/platform/program_folder.h"
 #include "common/util/disk_state.h"
 #include "common/util/system.h"
@@ -40,6 +42,10 @@ namespace {
 QString G(const std::string& gbk) { return FromGbk(gbk); }
 
 int Paced(int ms) { return static_cast<int>(ms * PaceScale()); }
+
+// How often the items written are put into the full-text index (at most a batch per
+// table each time): seconds of collecting, a few dozen items at most.
+constexpr int kPendingIndexMs = 3000;
 
 // The tray pictures: a small disc, green and turning while collecting, grey when paused.
 QIcon TrayIcon(bool running, int frame) {
@@ -211,6 +217,20 @@ TfrmDataServer_news::TfrmDataServer_news(const CollectorSettings& settings, std:
   connect(storeTimer_, &QTimer::timeout, this,
           [this] { storeWatch_->Tick(connection_.get(), std::chrono::steady_clock::now()); });
   storeTimer_->start(2000);
+
+  // The items the lines wrote wait as pending items of the full-text index (searches
+  // read them as they are); every few seconds a batch of them is indexed in a short
+  // transaction of its own, sharing the index's work per term.
+  indexTimer_ = new QTimer(this);
+  connect(indexTimer_, &QTimer::timeout, this, [this] {
+    if (!connection_ || (storeWatch_ && (storeWatch_->ServerLost() || storeWatch_->Full()))) return;
+    try {
+      for (const char* table : {"newstab", "blogstab"}) IndexPendingItems(*connection_, table);
+    } catch (const StoreError&) {
+      // The items stay pending; the next tick tries again.
+    }
+  });
+  indexTimer_->start(kPendingIndexMs);
 }
 
 TfrmDataServer_news::~TfrmDataServer_news() {

@@ -75,6 +75,7 @@ class TfrmDataServer_news : public QWidget {
   QTimer* feedTimer_ = nullptr;
   QTimer* iconTimer_ = nullptr;
   QTimer* storeTimer_ = nullptr;             // the store watch (store_watch.h)
+  QTimer* indexTimer_ = nullptr;             // the items written, into the full-text index
   std::unique_ptr<StoreWatch> storeWatch_;
   int iconFrame_ = 0;
 };

@@ -126,6 +126,21 @@ struct Family {
 const Family kItems{"newstab", "newstab_fts", {"bt", "title", "nrzy", "source"}};
 const Family kSubscriptionItems{"blogstab", "blogstab_fts", {"title", "source"}};
 
+// The ids of the items written but not yet indexed (fulltext_schema.h): those listed,
+// and those above the id up to which the index holds the items.
+std::string PendingIds(const Family& family) {
+  const std::string index = family.index;
+  return "SELECT id FROM " + index + "_pending UNION ALL SELECT id FROM " + family.table + " WHERE id>(SELECT id FROM " +
+         index + "_upto)";
+}
+
+// The candidates of an index look-up: the rows the index finds and every row not yet
+// indexed (an item is in one or the other). The statement's own conditions then decide.
+std::string Candidates(const Family& family, const std::string& expression) {
+  const std::string index = family.index;
+  return "SELECT rowid FROM " + index + " WHERE " + index + " MATCH " + expression + " UNION ALL " + PendingIds(family);
+}
+
 // The family of every table the statement reads, when each "from" names one table
 // (or a sub-select) of one family and nothing is joined; else nullptr. Then "id" in
 // its conditions is the row id of that family's table.
@@ -315,8 +330,9 @@ Archive ArchiveOf(sqlite3* db, const Family& family) {
   return a;
 }
 
-// How many items the expression matches, counted up to `bound` (above it: bound + 1);
-// -1 when the index cannot be asked (no index in this file).
+// How many items the expression matches, counted up to `bound` (above it: bound + 1),
+// with the items not yet indexed; -1 when the index cannot be asked (no index in this
+// file).
 std::int64_t CountUpTo(sqlite3* db, const Family& family, const std::string& expression, std::int64_t bound) {
   std::lock_guard<std::mutex> lock(g_mutex);
   const auto key = std::make_tuple(db, FileOf(db, family.index), expression);
@@ -330,7 +346,12 @@ std::int64_t CountUpTo(sqlite3* db, const Family& family, const std::string& exp
   if (!Step(db, "SELECT count(*) FROM (SELECT 1 FROM " + index + " WHERE " + index + " MATCH ?1 LIMIT ?2)",
             expression, bound + 1, row))
     return -1;
-  WordCount c{std::atoll(row[0].c_str()), bound, Clock::now()};
+  std::int64_t count = std::atoll(row[0].c_str());
+  // The items not yet indexed are candidates of every look-up.
+  if (count <= bound &&
+      Step(db, "SELECT count(*) FROM (" + PendingIds(family) + " LIMIT ?2)", "", bound + 1, row))
+    count = std::min<std::int64_t>(count + std::atoll(row[0].c_str()), bound + 1);
+  WordCount c{count, bound, Clock::now()};
   g_counts[key] = c;
   return c.count;
 }
@@ -460,10 +481,8 @@ std::string PlanWords(sqlite3* db, const Statement& st, WordPlan plan) {
     }
     if (!served) continue;
     const size_t b = st.Begin(unit.b), e = st.End(unit.e - 1);
-    const std::string index = family->index;
     out += st.Sql().substr(copied, b - copied);
-    out += "(id IN (SELECT rowid FROM " + index + " WHERE " + index + " MATCH " + Quoted(expression) + ") AND " +
-           st.Sql().substr(b, e - b) + ")";
+    out += "(id IN (" + Candidates(*family, Quoted(expression)) + ") AND " + st.Sql().substr(b, e - b) + ")";
     copied = e;
   }
   return out + st.Sql().substr(copied);
@@ -926,8 +945,14 @@ std::string PlanWordCount(sqlite3* db, const Statement& st) {
       Integer(db, "SELECT count(1) FROM sqlite_master WHERE name='newstab_fts' AND sql LIKE '%newstype%'") != 1)
     return "";
   const std::string match = "(" + words + ")" + *kindExpression;
+  // The index counts the items it holds; those not yet indexed are counted by the
+  // statement's own conditions.
+  const std::string pending = "(SELECT count(1) FROM " + std::string(st.Text(head->table)) +
+                              " WHERE id IN (" + PendingIds(kItems) + ") AND (" +
+                              st.Sql().substr(st.Begin(head->next + 1)) + "))";
+  const std::string alias = st.Sql().substr(st.Begin(countEnd + 1), st.Begin(from) - st.Begin(countEnd + 1));
   if (DatesHoldAll(db, dates))
-    return st.Sql().substr(0, st.Begin(from)) + "from newstab_fts where newstab_fts MATCH " + Quoted(match);
+    return "select (select count(1) from newstab_fts where newstab_fts MATCH " + Quoted(match) + ")+" + pending + alias;
   // Dates that leave items out: counted by the items' days.
   if (Integer(db, "SELECT count(1) FROM sqlite_master WHERE name='newstab_fts' AND sql LIKE '%itemday%'") != 1)
     return "";
@@ -939,8 +964,7 @@ std::string PlanWordCount(sqlite3* db, const Statement& st) {
   const auto few = static_cast<std::int64_t>(items / kItemReadsPerEntry);
   const std::int64_t holding = CountUpTo(db, kItems, match, few);
   const bool rare = holding >= 0 && holding < few;
-  return "select (" + DayCount(st, bounds, match, dates, rare) + ")" +
-         st.Sql().substr(st.Begin(countEnd + 1), st.Begin(from) - st.Begin(countEnd + 1));
+  return "select (" + DayCount(st, bounds, match, dates, rare) + ")+" + pending + alias;
 }
 
 // ---- The last pages of a list.
@@ -1116,9 +1140,12 @@ std::string PlanFileDayCount(sqlite3* db, const Statement& st, WordPlan plan, bo
     sum += "+(select count(1) from " + table + " where (" + conditions + ") and " + range + ")";
     inCut += (inCut.empty() ? "coalesce(" : " or coalesce(") + ("(" + range + "),0)");
   }
+  // The items whose dtime is no real day: those in the index by its term, those not
+  // yet indexed by the same term worked out by the index's view.
   sum += "+(select count(1) from " + table +
-         " where id IN (select rowid from newstab_fts where newstab_fts MATCH '{itemday} : \"dx\"') and (" +
-         conditions + ") and not (" + inCut + "))";
+         " where id IN (select rowid from newstab_fts where newstab_fts MATCH '{itemday} : \"dx\"'"
+         " UNION ALL SELECT id FROM newstab_fts_items WHERE itemday='dx' AND id IN (" + PendingIds(kItems) +
+         ")) and (" + conditions + ") and not (" + inCut + "))";
   return "select (" + sum + ")" + st.Sql().substr(st.Begin(countEnd + 1), st.Begin(from) - st.Begin(countEnd + 1));
 }
 

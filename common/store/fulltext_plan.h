@@ -5,10 +5,12 @@
 //
 // - A word condition on an indexed column, instr(lower(col),lower('word'))<>0 (alone,
 //   or a parenthesis of such conditions joined by "or"), gets the rows of the
-//   full-text index as candidates: (id in (select rowid from <index> where <index>
-//   match '...') and <the condition>). The index never misses a row that holds the
-//   word (cjk_tokenizer.h), and the condition itself still decides, so the rows are
-//   those of the scan. Whether the index drives depends on how many items hold the
+//   full-text index and the items not yet indexed (fulltext_schema.h) as candidates:
+//   (id in (select rowid from <index> where <index> match '...' union all <pending
+//   ids>) and <the condition>). The index never misses a row that holds the word
+//   (cjk_tokenizer.h), and the condition itself still decides, so the rows are those
+//   of the scan. Every count read from the index below adds the items not yet
+//   indexed that meet the statement's own conditions. Whether the index drives depends on how many items hold the
 //   word (counted in the index, up to a bound): a rare word is looked up; a common
 //   one is left to the walk in time order that stops after a page (statements with
 //   "top"), or to the date range when that range holds fewer items than the word.

@@ -84,6 +84,50 @@ std::string RowValues(const IndexedTable& t, const std::string& row) {
   return values;
 }
 
+// The tables of an index's pending items: the list of those an id does not tell, and
+// the one row holding the id up to which the index holds the items.
+std::string PendingOf(const IndexedTable& t) { return std::string(t.index) + "_pending"; }
+std::string UptoOf(const IndexedTable& t) { return std::string(t.index) + "_upto"; }
+
+// The triggers that keep the index in step with the items. A written item is not
+// indexed at once: the index holds the items up to an id (the `_upto` row) except the
+// listed ones (`_pending`), and the writer indexes the items above that id and the
+// listed ones in batches (IndexPendingItems), sharing the index's per-term work across
+// a batch. Ids only grow (AUTOINCREMENT), so an insert writes nothing more; one given
+// an id at or below the mark is listed. An item is either in the index or pending,
+// never both: a change of an indexed item takes its old text out of the index (the
+// external content must never be told to delete a row it does not hold) and lists
+// it; a change or delete of a pending item touches only the list.
+void MakeTriggers(Connection& db, const IndexedTable& t) {
+  const std::string table = t.table, index = t.index, columns = IndexColumns(t), pending = PendingOf(t);
+  const std::string upto = "(select id from " + UptoOf(t) + ")";
+  const std::string remove = "insert into " + index + "(" + index + ",rowid," + columns + ") select 'delete',old.id," +
+                             RowValues(t, "old") + " where old.id<=" + upto + " and not exists (select 1 from " +
+                             pending + " where id=old.id);";
+  const std::string unlist = "delete from " + pending + " where id=old.id;";
+  const std::string list = "insert or ignore into " + pending + "(id) select new.id where new.id<=" + upto + ";";
+  const std::string read = std::string(t.columns) + (t.derived ? ",dtime" : "") + ",id";
+  Run(db, "create trigger " + index + "_insert after insert on " + table + " when new.id<=" + upto + " begin " + list +
+              " end");
+  Run(db, "create trigger " + index + "_delete after delete on " + table + " begin " + remove + " " + unlist + " end");
+  Run(db, "create trigger " + index + "_update after update of " + read + " on " + table + " begin " + remove + " " +
+              unlist + " " + list + " end");
+}
+
+// The pending list (empty) and the mark: the index holds every item there is now.
+void MakePendingTables(Connection& db, const IndexedTable& t) {
+  Run(db, "drop table if exists " + PendingOf(t));
+  Run(db, "drop table if exists " + UptoOf(t));
+  Run(db, "create table " + PendingOf(t) + "(id integer primary key)");
+  Run(db, "create table " + UptoOf(t) + "(id integer)");
+  Run(db, "insert into " + UptoOf(t) + "(id) select coalesce(max(id),0) from " + t.table);
+}
+
+void DropTriggers(Connection& db, const IndexedTable& t) {
+  for (const char* trigger : {"_insert", "_delete", "_update"})
+    Run(db, "drop trigger if exists " + std::string(t.index) + trigger);
+}
+
 void BuildIndex(Connection& db, const IndexedTable& t, const FulltextProgress& progress) {
   const std::string table = t.table, index = t.index, columns = IndexColumns(t);
   const std::string content = t.content ? t.content : t.table;
@@ -94,21 +138,12 @@ void BuildIndex(Connection& db, const IndexedTable& t, const FulltextProgress& p
                 " from " + table);
   Run(db, "create virtual table " + index + " using fts5(" + columns + ", content='" + content +
               "', content_rowid='id', tokenize='cjkbigram', detail=column, columnsize=0)");
-  // The programs write an item per transaction, and each transaction adds a small
-  // segment to the index: merging them 16 at a time, not 4 (FTS5's default), keeps the
-  // cost of an insert low; a search reads at most a few dozen segments.
+  // Each batch of pending items adds a segment to the index: merging them 16 at a
+  // time, not 4 (FTS5's default), keeps the cost of writing low; a search reads at
+  // most a few dozen segments.
   Run(db, "insert into " + index + "(" + index + ", rank) values('automerge', 16)");
-  // The external content is the item row itself: a change of an indexed column takes
-  // the old text out of the index and puts the new one in.
-  const std::string remove = "insert into " + index + "(" + index + ",rowid," + columns + ") values('delete',old.id," +
-                             RowValues(t, "old") + ");";
-  const std::string add =
-      "insert into " + index + "(rowid," + columns + ") values(new.id," + RowValues(t, "new") + ");";
-  const std::string read = std::string(t.columns) + (t.derived ? ",dtime" : "");
-  Run(db, "create trigger " + index + "_insert after insert on " + table + " begin " + add + " end");
-  Run(db, "create trigger " + index + "_delete after delete on " + table + " begin " + remove + " end");
-  Run(db, "create trigger " + index + "_update after update of " + read + " on " + table + " begin " + remove +
-              " " + add + " end");
+  MakePendingTables(db, t);
+  MakeTriggers(db, t);
   const std::int64_t first = Number(db, "select min(id) from " + table);
   const std::int64_t last = Number(db, "select max(id) from " + table);
   const std::int64_t total = Number(db, "select count(1) from " + table);
@@ -125,6 +160,16 @@ void BuildIndex(Connection& db, const IndexedTable& t, const FulltextProgress& p
   // later). Merged into one now, they cost the build a few seconds instead.
   if (total > 0) Run(db, "insert into " + index + "(" + index + ") values('optimize')");
   if (tell) progress(total, total);
+  tx.Commit();
+}
+
+// An index whose triggers indexed each item as it was written (an earlier build) gets
+// the pending tables and the triggers above; what it holds stays.
+void AddPendingTable(Connection& db, const IndexedTable& t) {
+  WriteTransaction tx(db);
+  DropTriggers(db, t);
+  MakePendingTables(db, t);
+  MakeTriggers(db, t);
   tx.Commit();
 }
 
@@ -229,8 +274,10 @@ bool OlderIndex(Connection& db, const IndexedTable& t) {
 void DropIndex(Connection& db, const IndexedTable& t) {
   WriteTransaction tx(db);
   const std::string index = t.index;
-  for (const char* trigger : {"_insert", "_delete", "_update"}) Run(db, "drop trigger if exists " + index + trigger);
+  DropTriggers(db, t);
   Run(db, "drop table " + index);
+  Run(db, "drop table if exists " + PendingOf(t));
+  Run(db, "drop table if exists " + UptoOf(t));
   if (t.content) Run(db, std::string("drop view if exists ") + t.content);
   tx.Commit();
 }
@@ -241,10 +288,63 @@ void UpgradeFulltext(Connection& db, const FulltextProgress& progress) {
   for (const auto& t : kIndexed)
     if (OlderIndex(db, t)) DropIndex(db, t);
   const auto tables = db.TableNames();
-  for (const auto& t : kIndexed)
+  for (const auto& t : kIndexed) {
     if (!Has(tables, t.index)) BuildIndex(db, t, progress);
+    else if (!Has(tables, PendingOf(t)) || !Has(tables, UptoOf(t)))
+      AddPendingTable(db, t);
+  }
   if (!Has(tables, "newstab_counts")) BuildCounts(db);
   if (!Has(tables, "newstab_daycounts")) BuildDayCounts(db);
+}
+
+int IndexPendingItems(Connection& db, std::string_view table, int batch) {
+  if (db.OnServer() || batch <= 0) return 0;
+  sqlite3* h = db.Handle();
+  if (!h || !sqlite3_get_autocommit(h)) return 0;
+  const IndexedTable* t = nullptr;
+  for (const auto& k : kIndexed)
+    if (table == k.table) t = &k;
+  if (!t) return 0;
+  const std::string pending = PendingOf(*t), index = t->index, columns = IndexColumns(*t);
+  const std::string content = t->content ? t->content : t->table;
+  const std::string upto = "(select id from " + UptoOf(*t) + ")";
+  const std::string limit = " order by id limit " + std::to_string(batch) + ")";
+  // The last listed item of the batch and its last item above the mark (NULL: none).
+  const std::string lastListed = "select max(id) from (select id from " + pending + limit;
+  const std::string lastAbove =
+      "select max(id) from (select id from " + std::string(t->table) + " where id>" + upto + limit;
+  // (Asked before taking the lock: a file without the tables, or with nothing pending,
+  // costs the writer nothing.)
+  sqlite3_stmt* st = nullptr;
+  const std::string any = "select (" + lastListed + ") is not null or (" + lastAbove + ") is not null";
+  if (sqlite3_prepare_v2(h, any.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(st);
+    return 0;
+  }
+  const bool some = sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) != 0;
+  sqlite3_finalize(st);
+  if (!some) return 0;
+  // Read again under the lock: another writer may have indexed them meanwhile.
+  WriteTransaction tx(db);
+  int done = 0;
+  const std::string add = "insert into " + index + "(rowid," + columns + ") select id," + columns + " from " + content;
+  if (const std::int64_t listed = Number(db, lastListed); listed > 0) {
+    db.Execute(Utf8ToGbk(add + " where id in (select id from " + pending + " where id<=" + std::to_string(listed) + ")"));
+    done += db.Execute("delete from " + pending + " where id<=" + std::to_string(listed));
+  }
+  if (const std::int64_t above = Number(db, lastAbove); above > 0) {
+    done += db.Execute(Utf8ToGbk(add + " where id>" + upto + " and id<=" + std::to_string(above)));
+    db.Execute("update " + UptoOf(*t) + " set id=" + std::to_string(above));
+  }
+  tx.Commit();
+  return done;
+}
+
+std::int64_t IndexAllPendingItems(Connection& db) {
+  std::int64_t done = 0;
+  for (const auto& t : kIndexed)
+    for (int n; (n = IndexPendingItems(db, t.table)) > 0;) done += n;
+  return done;
 }
 
 bool IsFulltextObject(std::string_view name) {

@@ -6,7 +6,13 @@
 //   "cjkbigram" terms of cjk_tokenizer.h) of the items' bt, title, nrzy, source, kind
 //   (newstype) and day (itemday, one term worked out from dtime; the index reads the
 //   items through the view newstab_fts_items that adds it) and of the subscription
-//   items' title and source; they hold terms and row ids only;
+//   items' title and source; they hold terms and row ids only. An item written is not
+//   indexed in its transaction: the index holds the items up to an id (the one row
+//   of newstab_fts_upto, blogstab_fts_upto) except those listed in newstab_fts_pending
+//   (blogstab_fts_pending: indexed items changed since, items given an id at or below
+//   the mark), and the writer indexes the pending ones in batches of its own
+//   (IndexPendingItems). An item is in the index or pending, never both; every plan
+//   that reads the index reads the pending items too (fulltext_plan.h);
 // - newstab_counts: the number of items per keyword and kind, and the view
 //   clsnewstab_counts that joins it to the categories as clsnewstab joins the items;
 // - newstab_daycounts: the number of items per keyword, kind and day (the "yyyy-mm-dd"
@@ -26,6 +32,18 @@ using FulltextProgress = std::function<void(std::int64_t done, std::int64_t tota
 // now) and fills it from the stored items, each in one transaction (all or nothing). Nothing is issued when all are present. Throws
 // StoreError.
 void UpgradeFulltext(Connection& db, const FulltextProgress& progress);
+
+// Items of each table put into the index per transaction at most.
+inline constexpr int kPendingBatch = 1000;
+
+// Puts up to `batch` of the pending items of `table` (newstab, blogstab), oldest
+// first, into its index in one short transaction of its own; returns how many. 0 on
+// a server, on a file without the index, or inside an open transaction (the items
+// stay pending for the writer's next batch). Throws StoreError.
+int IndexPendingItems(Connection& db, std::string_view table, int batch = kPendingBatch);
+
+// Every pending item of both tables, batch after batch; returns how many.
+std::int64_t IndexAllPendingItems(Connection& db);
 
 // Whether a schema object (table, the index's own tables, trigger, index or view,
 // by name) is one of the above. A copy of the items made row by row (recovery of a

@@ -83,6 +83,10 @@ TEST_F(QuickSearch, NewsPassStoresFreshItemsAndStopsAtTheFirstOldOne) {
   EXPECT_EQ(rs["dtime"].AsString(), "2026-12-12 10:00:00");
   // Same title as a stored item, no highlight, a filter word, older than the window, after the old one.
   EXPECT_EQ(Stored("url like 'http://n.com/%'"), 1);
+  // The items written are in the file's full-text index when the search ends, none left pending.
+  if (!db.OnServer())
+    EXPECT_EQ(db.Scalar("select count(1) from newstab where id>(select id from newstab_fts_upto)").raw(),
+              Value(std::int64_t{0}).raw());
 }
 
 TEST_F(QuickSearch, BlogPassOnlyWhenNewsIsOffAndOnlyArticleAddresses) {

@@ -3,7 +3,6 @@
 // the counts follow every insert, update and delete; counts read from the kept numbers
 // are those of counting the items.
 #include <gtest/gtest.h>
-
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -17,10 +16,11 @@
 
 #include "common/core/gbk.h"
 #include "common/platform/clock.h"
-#include "common/store/cjk_tokenizer.h"
 #include "common/store/batched_delete.h"
+#include "common/store/cjk_tokenizer.h"
 #include "common/store/connection.h"
 #include "common/store/fulltext_plan.h"
+#include "common/store/fulltext_schema.h"
 #include "common/store/fulltext_upkeep.h"
 #include "common/store/jet_sql.h"
 #include "common/store/upgrade_schema.h"
@@ -75,6 +75,13 @@ std::vector<std::int64_t> Ids(sqlite3* db, const std::string& sql) {
   while (st && sqlite3_step(st) == SQLITE_ROW) ids.push_back(sqlite3_column_int64(st, 0));
   sqlite3_finalize(st);
   return ids;
+}
+
+// The items of `table` (newstab, blogstab) written or changed since the index last took
+// them in: those listed, and those above the id up to which the index holds the items.
+std::vector<std::int64_t> PendingItems(sqlite3* db, const std::string& table) {
+  return Ids(db, "select id from " + table + "_fts_pending union all select id from " + table +
+                     " where id>(select id from " + table + "_fts_upto) order by 1");
 }
 
 std::string Sql(const std::string& text) {
@@ -138,6 +145,44 @@ class StoreFulltext : public ::testing::Test {
                     Sql(sources[rnd() % 5]) + ",'2026-01-01 00:00:00',0)");
     }
     Exec(h, "COMMIT");
+    IndexAllPendingItems(*db);
+  }
+
+  // Items written, changed and deleted after the last batch of indexing: new items of
+  // the same text, indexed items changed (taken out of the index, pending again), and
+  // pending items changed and deleted. Returns how many items are pending then.
+  std::int64_t LeavePendingItems() {
+    sqlite3* h = db->Handle();
+    std::mt19937 rnd(17);
+    Exec(h, "BEGIN");
+    for (size_t i = 0; i < 400; ++i) {
+      const std::string bt = CutChars(lines[rnd() % lines.size()], 90);
+      Exec(h, "insert into newstab(keyword,title,bt,nrzy,source,dtime,newstype,zt) values('k'," +
+                  Sql("<em>" + bt + "</em>") + "," + Sql(bt) + "," + Sql(lines[rnd() % lines.size()]) +
+                  ",'新浪网','2026-0" + std::to_string(1 + i % 9) + "-01 " + (i % 5 ? "00:00:00'" : "18:30:00'") + "," +
+                  Sql(kKinds[i % 6]) + ",0)");
+      if (i % 3 == 0)
+        Exec(h, "insert into blogstab(keyid,title,source,dtime,zt) values(1," + Sql(bt) +
+                    ",'BBC中文网','2026-01-01 00:00:00',0)");
+    }
+    Exec(h, "COMMIT");
+    const std::string fresh = "(select max(id)-400 from newstab)";
+    // Indexed items: text, kind and date changed; pending ones: changed, then some deleted.
+    Exec(h,
+         "update newstab set bt=" + Sql(CutChars(lines[1 % lines.size()], 40)) + " where id % 9 = 4 and id<=" + fresh);
+    Exec(h, "update newstab set newstype='微博', dtime='2026-05-01 12:00:00' where id % 13 = 6 and id<=" + fresh);
+    Exec(h, "update newstab set nrzy=" + Sql(CutChars(lines[2 % lines.size()], 40)) +
+                ", source='路透' where id % 7 = 2 and id>" + fresh);
+    Exec(h, "update newstab set dtime='2026-02-30 10:00:00' where id % 11 = 3");
+    Exec(h, "delete from newstab where id % 10 = 5 and id>" + fresh);
+    Exec(h, "delete from newstab where id % 17 = 8 and id<=" + fresh);
+    // An item given the id of one deleted, below the ids the index holds up to.
+    Exec(h, "insert into newstab(id,keyword,title,bt,nrzy,source,dtime,newstype,zt) values(8,'k'," +
+                Sql(CutChars(lines[4 % lines.size()], 60)) + "," + Sql(CutChars(lines[4 % lines.size()], 60)) +
+                ",'摘要','新浪网','2026-03-01 00:00:00','新闻',0)");
+    Exec(h, "update blogstab set title=" + Sql(CutChars(lines[3 % lines.size()], 40)) + " where id % 5 = 1");
+    Exec(h, "delete from blogstab where id % 8 = 2");
+    return PendingItems(h, "newstab").size() + PendingItems(h, "blogstab").size();
   }
 
   // Words of 1 to 6 characters cut from the stored text (so they occur), some with
@@ -151,34 +196,44 @@ class StoreFulltext : public ::testing::Test {
 
 // The proof that the index serves the searches: for every word and scope, the rows
 // found with the index's candidates are the rows of the scan.
+// Then again with items written, changed and deleted since the index was last
+// written to: the index's rows and the pending items' together are the scan's.
 TEST_F(StoreFulltext, IndexGivesTheRowsOfTheScan) {
   if (RealFixturesDir().empty()) std::cout << "real fixtures absent: own text only\n";
-  sqlite3* h = db->Handle();
-  int served = 0, found = 0, many = 0, alone = 0, days = 0;
-  for (const auto& word : Words()) {
-    for (const auto& jet : SearchStatements(word)) {
-      const std::string scan = TranslateJet(jet).sql;
-      const std::string indexed = fulltext::PlanQuery(h, scan, fulltext::WordPlan::Index);
-      if (!cjk::MatchExpression(word).empty()) {
-        EXPECT_NE(indexed.find("MATCH"), std::string::npos) << indexed;
-        ++served;
+  for (bool pending : {false, true}) {
+    SCOPED_TRACE(pending ? "with items pending" : "every item indexed");
+    if (pending) ASSERT_GT(LeavePendingItems(), 300);
+    sqlite3* h = db->Handle();
+    int served = 0, found = 0, many = 0, alone = 0, days = 0;
+    for (const auto& word : Words()) {
+      for (const auto& jet : SearchStatements(word)) {
+        const std::string scan = TranslateJet(jet).sql;
+        const std::string indexed = fulltext::PlanQuery(h, scan, fulltext::WordPlan::Index);
+        if (!cjk::MatchExpression(word).empty()) {
+          EXPECT_NE(indexed.find("MATCH"), std::string::npos) << indexed;
+          ++served;
+        }
+        alone += indexed.find("from newstab_fts where") != std::string::npos;  // counts read from the index alone
+        days += indexed.find("{itemday}") != std::string::npos;                // of these, counted by the items' days
+        const auto expected = Ids(h, scan);
+        EXPECT_EQ(Ids(h, indexed), expected) << word << "\n" << indexed;
+        found += !expected.empty();
+        many += expected.size() > 20;
       }
-      alone += indexed.find("from newstab_fts where") != std::string::npos;  // counts read from the index alone
-      days += indexed.find("{itemday}") != std::string::npos;  // of these, counted by the items' days
-      const auto expected = Ids(h, scan);
-      EXPECT_EQ(Ids(h, indexed), expected) << word << "\n" << indexed;
-      found += !expected.empty();
-      many += expected.size() > 20;
     }
+    // The words cover the cases: most are served, many occur, some occur often.
+    EXPECT_GT(served, 1000);
+    EXPECT_GT(found, 400);
+    EXPECT_GT(many, 50);
+    EXPECT_GT(alone, 60);
+    EXPECT_GT(days, 30);
+    std::cout << served << " searches served by the index, " << alone << " counts from the index alone (" << days
+              << " by the items' days)\n";
   }
-  // The words cover the cases: most are served, many occur, some occur often.
-  EXPECT_GT(served, 1000);
-  EXPECT_GT(found, 400);
-  EXPECT_GT(many, 50);
-  EXPECT_GT(alone, 60);
-  EXPECT_GT(days, 30);
-  std::cout << served << " searches served by the index, " << alone << " counts from the index alone (" << days
-            << " by the items' days)\n";
+  // Indexed, the pending items leave the index as the items are.
+  EXPECT_GT(IndexAllPendingItems(*db), 300);
+  Exec(db->Handle(), "insert into newstab_fts(newstab_fts) values('integrity-check')");
+  Exec(db->Handle(), "insert into blogstab_fts(blogstab_fts) values('integrity-check')");
 }
 
 // A count of items holding words of one or two Chinese characters is read from the
@@ -199,6 +254,7 @@ TEST(StoreFulltextPlan, WordCountsFromTheIndexWhereItTellsEveryCondition) {
                 (i % 2 ? "'苹果'" : "'橙子'") + "," + Sql(kinds[i % 4]) + "," + Sql(titles[i % 3]) + "," +
                 Sql(titles[(i / 3) % 4]) + ",'摘要','2026-0" + std::to_string(1 + i % 9) + "-01 00:00:00')");
   Exec(h, "commit");
+  IndexAllPendingItems(db);
   const std::string all = " dtime>=#2000-01-01# and dtime<#2030-01-01# ";
   const std::string words = " and  ( instr(1,LCase(bt),LCase('市'),0)<>0 or instr(1,LCase(title),LCase('市'),0)<>0)";
   const std::string news = "select count(1) as tot from clsnewstab where  newstype<>'微博'  and newstype in "
@@ -270,17 +326,21 @@ TEST(StoreFulltextPlan, WordCountsFromTheIndexWhereItTellsEveryCondition) {
               "instr(1,LCase(title),LCase('台风'),0)<>0)",
        "days, read"},
   };
+  // Each count with the items the change wrote still pending, then with them indexed.
   for (const auto& c : cases) {
     if (*c.change) Exec(h, c.change);
-    const std::string scan = TranslateJet(c.count).sql;
-    const std::string planned = fulltext::PlanQuery(h, scan);
-    const bool days = planned.find("{itemday}") != std::string::npos;
-    const std::string plan = days && planned.find("cross join newstab") != std::string::npos ? "days"
-                             : days                                                          ? "days, read"
-                             : planned.find("from newstab_fts") != std::string::npos         ? "index"
-                                                                                             : "items";
-    EXPECT_EQ(plan, c.plan) << c.change << "\n" << planned;
-    EXPECT_EQ(Ids(h, planned), Ids(h, scan)) << c.change << "\n" << planned;
+    for (const char* state : {"pending", "indexed"}) {
+      if (state[0] == 'i') IndexAllPendingItems(db);
+      const std::string scan = TranslateJet(c.count).sql;
+      const std::string planned = fulltext::PlanQuery(h, scan);
+      const bool days = planned.find("{itemday}") != std::string::npos;
+      const std::string plan = days && planned.find("cross join newstab") != std::string::npos ? "days"
+                               : days                                                          ? "days, read"
+                               : planned.find("from newstab_fts") != std::string::npos         ? "index"
+                                                                                               : "items";
+      EXPECT_EQ(plan, c.plan) << state << ": " << c.change << "\n" << planned;
+      EXPECT_EQ(Ids(h, planned), Ids(h, scan)) << state << ": " << c.change << "\n" << planned;
+    }
   }
 }
 
@@ -297,6 +357,7 @@ TEST(StoreFulltextPlan, ACountFromTheIndexFollowsTheArchiveOnOneConnection) {
     Exec(h, std::string("insert into newstab(keyword,newstype,bt,title,dtime) values('苹果',") +
                 (i % 2 ? "'新闻'" : "'论坛'") + ",'市场行情','市场行情','2026-03-0" + std::to_string(1 + i % 9) +
                 " 08:00:00')");
+  IndexAllPendingItems(db);
   const std::string count =
       "select count(1) as tot from newstab where newstype in ('新闻','论坛') and dtime>=#2026-01-01# and "
       " instr(1,LCase(bt),LCase('市场'),0)<>0";
@@ -346,9 +407,10 @@ TEST_F(StoreFulltext, SearchesThroughTheConnectionChooseAPlanAndKeepTheRows) {
   }
 }
 
-// Every change of an item reaches the index in the same statement: the index agrees
-// with the items (FTS5's own check against the external content) and searches still
-// give the rows of the scan.
+// Every change of an item reaches the index: in the same statement the item changed
+// leaves the index and becomes pending, and the writer's next batch indexes it; the
+// index then agrees with the items (FTS5's own check against the external content),
+// and searches give the rows of the scan before and after.
 TEST_F(StoreFulltext, IndexAndCountsFollowInsertsUpdatesAndDeletes) {
   sqlite3* h = db->Handle();
   Exec(h, "update newstab set bt='苹果公司 supermarket', title=title||' 新' where id % 7 = 0");
@@ -357,18 +419,30 @@ TEST_F(StoreFulltext, IndexAndCountsFollowInsertsUpdatesAndDeletes) {
   Exec(h, "delete from newstab where id % 13 = 0");
   Exec(h, "delete from blogstab where id % 2 = 0");
   Exec(h, "update blogstab set title='市场 market' where id % 3 = 0");
+  const auto search = [&](const char* when) {
+    for (const char* word : {"苹果", "arke", "市场", "路透", "新"})
+      for (const auto& jet : SearchStatements(word)) {
+        const std::string scan = TranslateJet(jet).sql;
+        EXPECT_EQ(Ids(h, fulltext::PlanQuery(h, scan, fulltext::WordPlan::Index)), Ids(h, scan)) << when << word;
+      }
+  };
+  // Changed text is pending; a change of another column (zt) leaves the item indexed.
+  EXPECT_EQ(Ids(h, "select count(1) from newstab_fts_pending where id % 5 = 0 and id % 7 <> 0 and id % 11 <> 0").at(0),
+            0);
+  EXPECT_FALSE(PendingItems(h, "newstab").empty());
+  search("pending: ");
+  EXPECT_GT(IndexAllPendingItems(*db), 0);
+  EXPECT_TRUE(PendingItems(h, "newstab").empty());
+  EXPECT_TRUE(PendingItems(h, "blogstab").empty());
   Exec(h, "insert into newstab_fts(newstab_fts) values('integrity-check')");
   Exec(h, "insert into blogstab_fts(blogstab_fts) values('integrity-check')");
-  for (const char* word : {"苹果", "arke", "市场", "路透", "新"})
-    for (const auto& jet : SearchStatements(word)) {
-      const std::string scan = TranslateJet(jet).sql;
-      EXPECT_EQ(Ids(h, fulltext::PlanQuery(h, scan, fulltext::WordPlan::Index)), Ids(h, scan)) << word;
-    }
+  search("indexed: ");
   // Rolled back, a change leaves nothing behind in the index.
   Exec(h, "begin");
   Exec(h, "insert into newstab(keyword,bt,title) values('k','回滚的标题','回滚的标题')");
   Exec(h, "rollback");
   EXPECT_TRUE(Ids(h, "select rowid from newstab_fts where newstab_fts match '\"回滚\"'").empty());
+  EXPECT_TRUE(PendingItems(h, "newstab").empty());
   Exec(h, "insert into newstab_fts(newstab_fts) values('integrity-check')");
 }
 
@@ -428,6 +502,7 @@ TEST(StoreFulltextPlan, RareWordsByTheIndexCommonWordsByTheWalk) {
        "insert into newstab(keyword,bt,title,dtime,newstype) select 'k', '常见标题' || case when i%5000=0 then "
        "' 少见' else '' end, 't', datetime('2026-11-01', '+'||(i%30)||' days', '+'||(i%86400)||' seconds'), '新闻' "
        "from n");
+  IndexAllPendingItems(db);
   const struct {
     const char* word;
     const char* shape;  // where the conditions go: "top" (a page), "count"
@@ -471,6 +546,7 @@ TEST(StoreFulltextPlan, TheNewestOfACategoryByTheTimeIndexWhereItReadsFewer) {
        "'apple' when i%2=1 then 'Apple' else '橙子' end, case when i%5<3 then '市场行情' else '今日' end || case when "
        "i%1000=7 then '台风' else '' end, 't', datetime('2026-11-01', '+'||(i%30)||' days', '+'||(i*7%86400)||' "
        "seconds'), case i%3 when 0 then '新闻' when 1 then '论坛' else '博客' end from n");
+  IndexAllPendingItems(db);
   const std::string columns = "select top 10 keyword,title,bt,id,dtime,clsid,newstype from clsnewstab where ";
   auto words = [](const char* w) {
     return std::string(" and  ( instr(1,LCase(bt),LCase('") + w + "'),0)<>0 or instr(1,LCase(title),LCase('" + w +
@@ -609,19 +685,23 @@ TEST(StoreKeptCounts, WindowCountsAreThoseOfTheItems) {
       "select count(1) as tot from newstab where dtime>'2026-01-08' and dtime<'2026-01-04'",
       "select count(1) from newstab where dtime<now()",
   };
+  // With the items the last change wrote still pending, then with them indexed.
   auto check = [&](const char* when) {
-    for (const char* now : {"2026-01-10 12:00:00", "2026-01-10 00:00:00"}) {
-      DateTime t;
-      ASSERT_TRUE(ParseDateTime(now, t));
-      SetFixedNow(t);
-      for (const auto& jet : counts) {
-        const std::string scan = TranslateJet(jet).sql;
-        const std::string planned = fulltext::PlanQuery(h, scan, fulltext::WordPlan::Index);
-        EXPECT_NE(planned.find("daycounts"), std::string::npos) << planned;
-        EXPECT_EQ(Ids(h, planned), Ids(h, scan)) << when << ", now " << now << ": " << jet;
+    for (const char* state : {"pending", "indexed"}) {
+      if (state[0] == 'i') IndexAllPendingItems(db);
+      for (const char* now : {"2026-01-10 12:00:00", "2026-01-10 00:00:00"}) {
+        DateTime t;
+        ASSERT_TRUE(ParseDateTime(now, t));
+        SetFixedNow(t);
+        for (const auto& jet : counts) {
+          const std::string scan = TranslateJet(jet).sql;
+          const std::string planned = fulltext::PlanQuery(h, scan, fulltext::WordPlan::Index);
+          EXPECT_NE(planned.find("daycounts"), std::string::npos) << planned;
+          EXPECT_EQ(Ids(h, planned), Ids(h, scan)) << when << ", " << state << ", now " << now << ": " << jet;
+        }
       }
+      ClearFixedNow();
     }
-    ClearFixedNow();
   };
   check("after inserts");
   Exec(h, "update newstab set dtime='2026-01-06 00:00:00' where id % 5 = 0");
@@ -778,6 +858,7 @@ TEST(StoreFulltextUpgrade, AnIndexWithoutTheKindIsBuiltAgain) {
   EXPECT_EQ(Ids(h, indexed).size(), 1u);
   EXPECT_EQ(Ids(h, indexed), Ids(h, items));
   Exec(h, "insert into newstab(keyword,bt,title,newstype) values('k','市场','t','微博')");
+  EXPECT_EQ(IndexAllPendingItems(db), 1);
   EXPECT_EQ(Ids(h, indexed).size(), 2u);
   EXPECT_EQ(Ids(h, indexed), Ids(h, items));
 }
@@ -811,10 +892,50 @@ TEST(StoreFulltextUpgrade, AnIndexWithoutTheDayIsBuiltAgainAndFollowsTheDates) {
   Exec(h, "update newstab set dtime='2026-12-10 23:59:59' where id=2");
   Exec(h, "update newstab set dtime='2026-12-11 00:00:00' where id=1");
   Exec(h, "delete from newstab where id=3");
+  EXPECT_EQ(IndexAllPendingItems(db), 3);
   Exec(h, "insert into newstab_fts(newstab_fts) values('integrity-check')");
   EXPECT_EQ(ofDay("d20261210"), (std::vector<std::int64_t>{2}));
   EXPECT_EQ(ofDay("d20261211"), (std::vector<std::int64_t>{1, 4}));
   EXPECT_TRUE(ofDay("dx").empty());
+}
+
+}  // namespace
+
+namespace {
+
+// An index whose triggers indexed each item as it was written (an earlier build) keeps
+// what it holds; the upgrade adds the pending table and triggers that list the items
+// written, which the next batch indexes.
+TEST(StoreFulltextUpgrade, AnIndexOfItemsIndexedAsWrittenGetsThePendingTable) {
+  TempProgramFolder folder;
+  {
+    Connection db(folder.DbPath());
+    sqlite3* h = db.Handle();
+    for (const char* name : {"newstab_fts_insert", "newstab_fts_delete", "newstab_fts_update"})
+      Exec(h, std::string("drop trigger ") + name);
+    Exec(h, "drop table newstab_fts_pending");
+    Exec(h, "drop table newstab_fts_upto");
+    Exec(h, "create trigger newstab_fts_insert after insert on newstab begin insert into "
+            "newstab_fts(rowid,bt,title,nrzy,source,newstype,itemday) select id,bt,title,nrzy,source,newstype,itemday "
+            "from newstab_fts_items where id=new.id; end");
+    Exec(h, "create trigger newstab_fts_delete before delete on newstab begin insert into "
+            "newstab_fts(newstab_fts,rowid,bt,title,nrzy,source,newstype,itemday) select 'delete',id,bt,title,nrzy,"
+            "source,newstype,itemday from newstab_fts_items where id=old.id; end");
+    Exec(h, "insert into newstab(keyword,bt,title,newstype,dtime) values('k','市场','t','新闻','2026-12-10 08:00:00'),"
+            "('k','市场行情','t','论坛','2026-12-11 08:00:00')");
+  }
+  Connection db(folder.DbPath());
+  sqlite3* h = db.Handle();
+  ASSERT_TRUE(UpgradeSchema(db, {}, {}));
+  const char* market = "select rowid from newstab_fts where newstab_fts match '\"市场\"' order by rowid";
+  EXPECT_EQ(Ids(h, market), (std::vector<std::int64_t>{1, 2}));
+  Exec(h, "insert into newstab(keyword,bt,title,newstype,dtime) values('k','市场','t','新闻','2026-12-12 08:00:00')");
+  Exec(h, "delete from newstab where id=1");
+  EXPECT_EQ(PendingItems(h, "newstab"), (std::vector<std::int64_t>{3}));
+  EXPECT_EQ(Ids(h, market), (std::vector<std::int64_t>{2}));
+  EXPECT_EQ(IndexAllPendingItems(db), 1);
+  EXPECT_EQ(Ids(h, market), (std::vector<std::int64_t>{2, 3}));
+  Exec(h, "insert into newstab_fts(newstab_fts) values('integrity-check')");
 }
 
 }  // namespace
