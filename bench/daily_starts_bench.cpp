@@ -17,12 +17,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <string>
 
 #include "bench/support/bench_database.h"
 #include "bench/support/timing.h"
+#include "bench/support/written_bytes.h"
 #include "client/maintenance/daily_backups.h"
 #include "common/platform/clock.h"
 #include "common/store/file_checks.h"
@@ -31,16 +31,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-long long WrittenBytes() {
-  std::ifstream in("/proc/self/io");
-  for (std::string key; in >> key;) {
-    long long v = 0;
-    in >> v;
-    if (key == "write_bytes:") return v;
-  }
-  return -1;
-}
 
 std::string Folder(const std::string& path) {
   std::string out;
@@ -97,14 +87,14 @@ void CopyDatabasePages(const std::string& source, const std::string& target) {
 void CompareCopies(const std::string& db, const std::string& work) {
   for (const std::string how : {"VACUUM INTO", "online backup"}) {
     const std::string copy = work + "/copy.mdb";
-    const long long w0 = WrittenBytes();
+    const long long w0 = bench::WrittenBytes();
     const bench::Took made = bench::Time([&] {
       if (how == "VACUUM INTO")
         CopyDatabaseFile(db, copy);
       else
         CopyDatabasePages(db, copy);
     });
-    const long long written = WrittenBytes() - w0;
+    const long long written = bench::WrittenBytes() - w0;
     const bench::Took check = bench::Time([&] { QuickCheck(copy); });
     std::printf("%-14s copy %8.0f ms, cpu %8.0f ms, %6.0f MB written, file %6.0f MB | quick check %7.0f ms, cpu %7.0f ms\n",
                 how.c_str(), made.wallMs, made.cpuMs, written / 1048576.0, fs::file_size(copy) / 1048576.0,
@@ -132,10 +122,10 @@ int main(int argc, char** argv) {
   for (int start = 0; start < 11; ++start) {
     const DateTime now = start < 10 ? DateTime::FromParts(2026, 12, 13, 8 + start, 0) : DateTime::FromParts(2026, 12, 14, 8, 0);
     SetFixedNow(now);
-    const long long w0 = WrittenBytes();
+    const long long w0 = bench::WrittenBytes();
     bool made = false;
     const bench::Took backup = bench::Time([&] { made = MakeStartupBackup(now); });
-    const long long written = WrittenBytes() - w0;
+    const long long written = bench::WrittenBytes() - w0;
     std::printf("%-17s %10.0f %10.0f %9.0f%s | %s\n", FormatDateTime(now).c_str(), backup.wallMs, backup.cpuMs,
                 written / 1048576.0, made ? " " : "!", Folder(work + "/backup").c_str());
     std::fflush(stdout);

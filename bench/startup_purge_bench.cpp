@@ -16,11 +16,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "bench/support/bench_database.h"
 #include "bench/support/timing.h"
+#include "bench/support/written_bytes.h"
 #include "collector/app/collector_startup.h"
 #include "common/store/purge_due.h"
 #include "common/platform/clock.h"
@@ -29,16 +29,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-long long WrittenBytes() {
-  std::ifstream in("/proc/self/io");
-  for (std::string key; in >> key;) {
-    long long v = 0;
-    in >> v;
-    if (key == "write_bytes:") return v;
-  }
-  return -1;
-}
 
 long long Items(Connection& db) {
   return db.Open("select count(1) as n from newstab")["n"].AsInt() + db.Open("select count(1) as n from blogstab")["n"].AsInt();
@@ -69,9 +59,9 @@ int main(int argc, char** argv) {
     });
     const bench::Took check = bench::Time([&] { OrphanedItemsDue(c); });
     const long long before = Items(c);
-    const long long w0 = WrittenBytes();
+    const long long w0 = bench::WrittenBytes();
     const bench::Took purge = bench::Time([&] { StartupPurge(c, keep); });
-    const long long written = WrittenBytes() - w0;
+    const long long written = bench::WrittenBytes() - w0;
     std::printf("%-17s %10.0f %10.0f %10.1f %8lld | %7.0f (cpu %4.0f) %7.1f (cpu %4.1f)\n", FormatDateTime(now).c_str(),
                 purge.wallMs, purge.cpuMs, written / 1048576.0, before - Items(c), read.wallMs, read.cpuMs,
                 check.wallMs, check.cpuMs);
