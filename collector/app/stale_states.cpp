@@ -14,8 +14,6 @@ namespace {
 
 constexpr double kHostKeptSeconds = 24 * 3600;
 
-double SecondsSince(DateTime t, DateTime now) { return (now.days - t.days) * 86400.0; }
-
 std::set<std::int64_t> Ids(Connection& db, const std::string& statement) {
   std::set<std::int64_t> ids;
   for (Recordset rs = db.OpenForward(statement); !rs.Eof(); rs.Next()) ids.insert(rs.FieldAt(0).AsInt());
@@ -72,9 +70,9 @@ std::size_t ForgetIdleHosts(Connection& db) {
   std::vector<std::int64_t> stale;
   for (Recordset rs = db.OpenForward("select id,dt,waitsecs,waitfrom from collectstate where kind='host'"); !rs.Eof();
        rs.Next()) {
-    const bool idle = rs["dt"].IsNull() || SecondsSince(rs["dt"].AsDateTime(), now) > kHostKeptSeconds;
+    const bool idle = rs["dt"].IsNull() || rs["dt"].AsDateTime().SecondsTo(now) > kHostKeptSeconds;
     const bool waiting = !rs["waitfrom"].IsNull() && !rs["waitsecs"].IsNull() &&
-                         SecondsSince(rs["waitfrom"].AsDateTime(), now) < rs["waitsecs"].AsInt();
+                         rs["waitfrom"].AsDateTime().SecondsTo(now) < rs["waitsecs"].AsInt();
     if (idle && !waiting) stale.push_back(rs["id"].AsInt());
   }
   return DeleteByIds(db, "collectstate", stale);

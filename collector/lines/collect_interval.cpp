@@ -18,7 +18,7 @@ double SecondsUntilDue(DateTime last, int intervalMinutes) {
   // may lie up to a second before the collection it records.
   const double pace = PaceScale();
   const double interval = pace > 0 ? intervalMinutes * 60.0 * pace + 1.0 : 0.0;
-  double since = (Now().days - last.days) * 86400.0;
+  double since = last.SecondsTo(Now());
   // A stamp a little ahead is a stamp of just now (stamps are rounded to the second);
   // one far ahead means the clock was set back: due, and stamped anew.
   if (since < -kFarAheadSeconds) return 0;

@@ -16,6 +16,8 @@ struct DateTime {
   DateTime AddMinutes(double n) const { return {days + n / 1440.0}; }
   DateTime AddSeconds(double n) const { return {days + n / 86400.0}; }
   DateTime DateOnly() const;  // midnight of the same day
+  // Seconds from this moment to `later` (negative when `later` is earlier).
+  double SecondsTo(DateTime later) const { return (later.days - days) * 86400.0; }
 
   friend bool operator<(DateTime a, DateTime b) { return a.days < b.days; }
   friend bool operator>(DateTime a, DateTime b) { return a.days > b.days; }

@@ -209,7 +209,7 @@ void RestoreHost(const HostReport& kept) {
   h.waitSeconds = std::clamp(kept.waitSeconds, 0L, kLongestWaitSeconds);
   h.waitBegan = kept.waitBegan;
   // The wait began that long ago; a start in the future (a clock set back) counts as now.
-  const double ago = std::clamp((Now().days - kept.waitBegan.days) * 86400.0, 0.0, 30 * 86400.0);
+  const double ago = std::clamp(kept.waitBegan.SecondsTo(Now()), 0.0, 30 * 86400.0);
   h.waitFrom = Steady::now() - std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(ago));
 }
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-bool Fresh(DateTime at, DateTime now) { return (now.days - at.days) * 86400 <= kDiskStateFreshSeconds; }
+bool Fresh(DateTime at, DateTime now) { return at.SecondsTo(now) <= kDiskStateFreshSeconds; }
 
 }  // namespace
 
