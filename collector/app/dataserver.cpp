@@ -225,7 +225,7 @@ TfrmDataServer_news::TfrmDataServer_news(const CollectorSettings& settings, std:
   connect(indexTimer_, &QTimer::timeout, this, [this] {
     if (!connection_ || (storeWatch_ && (storeWatch_->ServerLost() || storeWatch_->Full()))) return;
     try {
-      for (const char* table : {"newstab", "blogstab"}) IndexPendingItems(*connection_, table);
+      IndexPendingBatches(*connection_);
     } catch (const StoreError&) {
       // The items stay pending; the next tick tries again.
     }

@@ -340,6 +340,12 @@ int IndexPendingItems(Connection& db, std::string_view table, int batch) {
   return done;
 }
 
+int IndexPendingBatches(Connection& db) {
+  int done = 0;
+  for (const auto& t : kIndexed) done += IndexPendingItems(db, t.table);
+  return done;
+}
+
 std::int64_t IndexAllPendingItems(Connection& db) {
   std::int64_t done = 0;
   for (const auto& t : kIndexed)

@@ -42,6 +42,9 @@ inline constexpr int kPendingBatch = 1000;
 // stay pending for the writer's next batch). Throws StoreError.
 int IndexPendingItems(Connection& db, std::string_view table, int batch = kPendingBatch);
 
+// One batch of each indexed table (what a writer does every few seconds); returns how many.
+int IndexPendingBatches(Connection& db);
+
 // Every pending item of both tables, batch after batch; returns how many.
 std::int64_t IndexAllPendingItems(Connection& db);
 
