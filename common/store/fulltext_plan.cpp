@@ -16,6 +16,7 @@
 #include "common/core/datetime.h"
 #include "common/platform/clock.h"
 #include "common/store/cjk_tokenizer.h"
+#include "common/store/fulltext_schema.h"
 #include "common/store/plan_checks.h"
 
 namespace fulltext {
@@ -129,9 +130,8 @@ const Family kSubscriptionItems{"blogstab", "blogstab_fts", {"title", "source"}}
 // The ids of the items written but not yet indexed (fulltext_schema.h): those listed,
 // and those above the id up to which the index holds the items.
 std::string PendingIds(const Family& family) {
-  const std::string index = family.index;
-  return "SELECT id FROM " + index + "_pending UNION ALL SELECT id FROM " + family.table + " WHERE id>(SELECT id FROM " +
-         index + "_upto)";
+  return "SELECT id FROM " + PendingTableOf(family.index) + " UNION ALL SELECT id FROM " + family.table +
+         " WHERE id>(SELECT id FROM " + UptoTableOf(family.index) + ")";
 }
 
 // The candidates of an index look-up: the rows the index finds and every row not yet

@@ -86,8 +86,8 @@ std::string RowValues(const IndexedTable& t, const std::string& row) {
 
 // The tables of an index's pending items: the list of those an id does not tell, and
 // the one row holding the id up to which the index holds the items.
-std::string PendingOf(const IndexedTable& t) { return std::string(t.index) + "_pending"; }
-std::string UptoOf(const IndexedTable& t) { return std::string(t.index) + "_upto"; }
+std::string PendingOf(const IndexedTable& t) { return PendingTableOf(t.index); }
+std::string UptoOf(const IndexedTable& t) { return UptoTableOf(t.index); }
 
 // The triggers that keep the index in step with the items. A written item is not
 // indexed at once: the index holds the items up to an id (the `_upto` row) except the
@@ -339,6 +339,9 @@ int IndexPendingItems(Connection& db, std::string_view table, int batch) {
   tx.Commit();
   return done;
 }
+
+std::string PendingTableOf(std::string_view index) { return std::string(index) + "_pending"; }
+std::string UptoTableOf(std::string_view index) { return std::string(index) + "_upto"; }
 
 int IndexPendingBatches(Connection& db) {
   int done = 0;

@@ -21,6 +21,7 @@
 // fulltext_plan.h decides when a statement reads them.
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 class Connection;
@@ -35,6 +36,11 @@ void UpgradeFulltext(Connection& db, const FulltextProgress& progress);
 
 // Items of each table put into the index per transaction at most.
 inline constexpr int kPendingBatch = 1000;
+
+// The tables beside a full-text index (e.g. "newstab_fts"): its pending items, and
+// the mark up to which it holds every item but those.
+std::string PendingTableOf(std::string_view index);
+std::string UptoTableOf(std::string_view index);
 
 // Puts up to `batch` of the pending items of `table` (newstab, blogstab), oldest
 // first, into its index in one short transaction of its own; returns how many. 0 on
