@@ -1,6 +1,7 @@
 #include "client/maintenance/compaction.h"
 
 #include <QApplication>
+#include <sqlite3.h>
 
 #include <cmath>
 #include <cstdint>
@@ -26,6 +27,34 @@ bool CompactionDue(const std::string& dbcomp, DateTime now, std::uintmax_t fileB
   if (ParseDateTime(dbcomp.empty() ? "1999-01-01" : dbcomp, last)) days = std::floor(now.days - last.days);
   if (days <= 4) return false;
   return fileBytes / 1024 / 1024 >= 5;
+}
+
+bool CompactionWorthCopying(std::uintmax_t fileBytes, long long pages, long long freePages) {
+  if (fileBytes < kCompactAlwaysBelowBytes) return true;
+  if (pages <= 0 || freePages < 0) return true;  // unknown: as before, the compaction decides
+  return static_cast<double>(freePages) >= kCompactFreeShare * static_cast<double>(pages);
+}
+
+FilePages ReadFilePages(const std::string& db) {
+  FilePages out;
+  sqlite3* handle = nullptr;
+  if (sqlite3_open_v2(db.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    sqlite3_close(handle);
+    return out;
+  }
+  sqlite3_busy_timeout(handle, 10000);
+  const auto pragma = [&](const char* sql) {
+    long long n = -1;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(handle, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+      n = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    return n;
+  };
+  out.pages = pragma("PRAGMA page_count");
+  out.free = pragma("PRAGMA freelist_count");
+  sqlite3_close(handle);
+  return out;
 }
 
 void CompactDatabaseFile(const std::string& db, const std::string& temp) {
@@ -85,6 +114,10 @@ bool RunStartupCompaction() {
   const auto size = fs::file_size(db, ec);
   if (ec) return false;
   if (!CompactionDue(dbcomp, Now(), size)) return false;
+  if (const FilePages pages = ReadFilePages(db); !CompactionWorthCopying(size, pages.pages, pages.free)) {
+    WriteIniSetting(ProgramFolder(), "sys", "dbcomp", FormatDate(Now()));
+    return false;
+  }
   return CompactBehindWaitBox([&] {
     // The file before its compaction stays as newscc.bak: the compacted copy takes
     // the name news.mdb by a rename, so the file itself is kept under the second

@@ -63,4 +63,45 @@ TEST(CompactionFile, TheFileBeforeIsKeptAsNewsccBakNotCopied) {
   ClearFixedNow();
 }
 
+// A large file with a small share of free pages is not rewritten: the day is noted
+// and the file stays as it was; once a quarter of it is free, the copy is made.
+TEST(CompactionFile, ALargeFileIsCopiedOnlyWhenAGoodShareOfItIsFree) {
+  TempProgramFolder folder;
+  SetPromptResponder([](const PromptRequest&) { return PromptReply{true, ""}; });
+  SetFixedNow(DateTime::FromParts(2026, 5, 10, 9, 0));
+  const int rows = 80;
+  {
+    Connection db(folder.DbPath());
+    const std::string filler(1000000, 'x');
+    for (int i = 0; i < rows; ++i)
+      db.Execute("insert into newstab(keyword,title,nrzy,dtime,zt) values('k','t'," + Q(filler) + ",now(),1)");
+    db.Execute("delete from newstab where id % 10 = 0");  // a tenth free
+  }
+  ASSERT_GE(fs::file_size(folder.DbPath()), kCompactAlwaysBelowBytes);
+  WriteIniSetting(ProgramFolder(), "sys", "dbcomp", "2026-05-01");
+  const ino_t before = Inode(folder.DbPath());
+
+  EXPECT_FALSE(RunStartupCompaction());
+  EXPECT_EQ(ReadIniSetting(ProgramFolder(), "sys", "dbcomp"), "2026-05-10");
+  EXPECT_EQ(Inode(folder.DbPath()), before);
+  EXPECT_FALSE(fs::exists(folder.Path() + "newscc.bak"));
+  EXPECT_FALSE(fs::exists(folder.Path() + "news_tmp.mdb"));
+  EXPECT_FALSE(RunStartupCompaction());  // and not again within five days
+
+  {
+    Connection db(folder.DbPath());
+    db.Execute("delete from newstab where id % 10 in (1, 2, 3)");
+  }
+  SetFixedNow(DateTime::FromParts(2026, 5, 15, 9, 0));
+  const auto size = fs::file_size(folder.DbPath());
+  EXPECT_TRUE(RunStartupCompaction());
+  EXPECT_EQ(ReadIniSetting(ProgramFolder(), "sys", "dbcomp"), "2026-05-15");
+  EXPECT_LT(fs::file_size(folder.DbPath()), size * 3 / 4);
+  EXPECT_EQ(CountItems(folder.DbPath()), rows * 6 / 10);
+  EXPECT_TRUE(fs::exists(folder.Path() + "newscc.bak"));
+  SetPromptResponder(nullptr);
+  CloseAllConnections();
+  ClearFixedNow();
+}
+
 }  // namespace

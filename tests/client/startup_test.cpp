@@ -62,6 +62,29 @@ TEST(StartupRules, CompactionAtFiveMegabytesAndFiveDays) {
   EXPECT_TRUE(CompactionDue("garbage", now, 5 * mb));           // unreadable counts 100 days
 }
 
+TEST(StartupRules, ADueCompactionCopiesALargeFileOnlyForAGoodShareOfFreePages) {
+  const std::uintmax_t mb = 1024 * 1024;
+  struct Case {
+    const char* what;
+    std::uintmax_t bytes;
+    long long pages, free;
+    bool copies;
+  } cases[] = {
+      {"a small file, nothing free", 6 * mb, 1536, 0, true},
+      {"just below the size", kCompactAlwaysBelowBytes - 1, 16384, 0, true},
+      {"large, nothing free", kCompactAlwaysBelowBytes, 16384, 0, false},
+      {"large, a purge's room the collector fills again", 1000 * mb, 244442, 43482, false},
+      {"large, one page short of a quarter", 400 * mb, 102400, 25599, false},
+      {"large, a quarter free", 400 * mb, 102400, 25600, true},
+      {"large, half free", 400 * mb, 102400, 51200, true},
+      {"pages unknown", 400 * mb, -1, -1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(CompactionWorthCopying(c.bytes, c.pages, c.free), c.copies);
+  }
+}
+
 struct StartupWithStore : ::testing::Test {
   TempProgramFolder folder;
   std::vector<PromptRequest> prompts;
