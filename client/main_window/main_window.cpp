@@ -29,6 +29,7 @@
 #include "client/app/app_context.h"
 #include "client/app/client_settings.h"
 #include "client/app/collector_control.h"
+#include "client/startup/database_probe.h"
 #include "client/newinfo/alerted_count.h"
 #include "client/newinfo/new_item_counter.h"
 #include "client/startup/window_layout.h"
@@ -59,7 +60,10 @@ TfrmMain::TfrmMain(QWidget* parent) : QMainWindow(parent) {
   setObjectName("frmMain");
   setWindowTitle(G("Vesko新闻定制"));
   nav_ = std::make_unique<Navigator>(page_, Settings(), *this);
-  endProcess = [] { EndAllClients(); };
+  endProcess = [] {
+    StopBackupDatabase();
+    EndAllClients();
+  };
   BuildLayout();
   BuildMenus();
   ConnectCommands();

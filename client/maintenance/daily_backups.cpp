@@ -120,7 +120,7 @@ BackupPlan PlanStartupBackup(DateTime now, const FreeSpaceProbe& freeBytes) {
   return plan;
 }
 
-BackupOutcome TakeStartupBackup(DateTime now, const FreeSpaceProbe& freeBytes) {
+BackupOutcome TakeStartupBackup(DateTime now, const FreeSpaceProbe& freeBytes, const std::atomic<bool>* stop) {
   const BackupPlan plan = PlanStartupBackup(now, freeBytes);
   if (plan.step == BackupStep::NoRoom) return BackupOutcome::NoRoom;
   if (plan.step == BackupStep::KeepTodays) {
@@ -128,10 +128,18 @@ BackupOutcome TakeStartupBackup(DateTime now, const FreeSpaceProbe& freeBytes) {
     return BackupOutcome::KeptTodays;
   }
   const std::string fresh = plan.todays + ".new";
-  CopyDatabaseFile(DatabasePath(), fresh);
-  if (!QuickCheck(fresh)) {
+  const auto stopped = [&] { return stop && stop->load(); };
+  try {
+    CopyDatabaseFile(DatabasePath(), fresh, stop);
+  } catch (const std::exception&) {
+    if (stopped()) return BackupOutcome::Stopped;
+    throw;
+  }
+  const bool passed = QuickCheck(fresh, nullptr, stop);
+  if (!passed || stopped()) {
     fs::remove(fresh);
-    return BackupOutcome::Failed;
+    RemoveJournalFiles(fresh);
+    return stopped() ? BackupOutcome::Stopped : BackupOutcome::Failed;
   }
   ReplaceDatabaseFile(fresh, plan.todays);
   PointNewsBakAt(plan.todays, freeBytes, plan.leaveBytes);
@@ -141,8 +149,8 @@ BackupOutcome TakeStartupBackup(DateTime now, const FreeSpaceProbe& freeBytes) {
   return BackupOutcome::Made;
 }
 
-bool MakeStartupBackup(DateTime now) {
-  const BackupOutcome outcome = TakeStartupBackup(now, FreeBytes);
+bool MakeStartupBackup(DateTime now, const std::atomic<bool>* stop) {
+  const BackupOutcome outcome = TakeStartupBackup(now, FreeBytes, stop);
   return outcome == BackupOutcome::Made || outcome == BackupOutcome::KeptTodays;
 }
 

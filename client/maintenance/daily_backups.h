@@ -9,6 +9,7 @@
 // day's copy is made at the day's first start and kept by the later ones, and no
 // copy is begun that would leave the disk with too little room (the file must
 // still be able to grow, and to be copied once more for a compaction or a restore).
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -45,7 +46,9 @@ struct BackupPlan {
   std::string newest;            // date of the newest backup there is ("" when none)
 };
 
-enum class BackupOutcome { Made, KeptTodays, NoRoom, Failed };
+// Stopped: the client ended while the copy was made; what was written of it is
+// removed and every earlier backup kept, so the next start copies again.
+enum class BackupOutcome { Made, KeptTodays, NoRoom, Failed, Stopped };
 
 // ProgramFolder() + "backup/".
 std::string BackupFolder();
@@ -55,11 +58,13 @@ BackupPlan PlanStartupBackup(DateTime now, const FreeSpaceProbe& freeBytes);
 // The plan carried out: today's copy made and checked, news.bak pointed at it and
 // the oldest beyond seven removed; or today's copy kept; or nothing done for want
 // of room. Failed (and every older backup kept) when the copy fails its check.
-// Throws on I/O errors (a damaged file may throw while it is copied).
-BackupOutcome TakeStartupBackup(DateTime now, const FreeSpaceProbe& freeBytes);
+// Throws on I/O errors (a damaged file may throw while it is copied). With `stop`,
+// the copy and its check end early once another thread sets it (Stopped).
+BackupOutcome TakeStartupBackup(DateTime now, const FreeSpaceProbe& freeBytes,
+                                const std::atomic<bool>* stop = nullptr);
 // TakeStartupBackup with the disk's own free space: true when today has its checked
 // copy (made now or earlier today).
-bool MakeStartupBackup(DateTime now);
+bool MakeStartupBackup(DateTime now, const std::atomic<bool>* stop = nullptr);
 // The backups there are, newest first, with their sizes and items counted; an
 // installation that has only news.bak lists that, dated by its last change.
 std::vector<BackupFile> ListBackups();

@@ -2,7 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -57,18 +61,52 @@ bool RecoverDatabase(const std::string& error) {
   }
 }
 
+namespace {
+
+// The backup threads under way: the exit sets `stop` and waits for `running` to
+// fall to 0.
+struct BackupRun {
+  std::atomic<bool> stop{false};
+  std::mutex lock;
+  std::condition_variable ended;
+  int running = 0;
+};
+
+BackupRun& TheBackupRun() {
+  static BackupRun* run = new BackupRun;  // never destroyed: the thread may outlive main
+  return *run;
+}
+
+}  // namespace
+
 void BackupDatabase() { MakeStartupBackup(Now()); }
 
 std::string ServerBackupNote() { return "数据库在服务器上，不再备份到本机文件，备份由服务器管理员负责。"_gbk; }
 
 void StartBackupDatabase() {
-  std::thread([] {
+  BackupRun& run = TheBackupRun();
+  {
+    const std::lock_guard<std::mutex> hold(run.lock);
+    if (run.running == 0) run.stop = false;  // a stop is for the copies under way
+    ++run.running;
+  }
+  std::thread([&run] {
     // The day's copy and its check read and write the whole file: behind the window's
     // own start and whatever the user does, never before it.
     LowerThisThreadsPriority();
     try {
-      BackupDatabase();
+      MakeStartupBackup(Now(), &run.stop);
     } catch (const std::exception&) {
     }
+    const std::lock_guard<std::mutex> hold(run.lock);
+    --run.running;
+    run.ended.notify_all();
   }).detach();
+}
+
+bool StopBackupDatabase(int waitMs) {
+  BackupRun& run = TheBackupRun();
+  std::unique_lock<std::mutex> hold(run.lock);
+  run.stop = true;
+  return run.ended.wait_for(hold, std::chrono::milliseconds(waitMs), [&] { return run.running == 0; });
 }

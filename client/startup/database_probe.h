@@ -16,6 +16,10 @@ bool RecoverDatabase(const std::string& error);
 void BackupDatabase();
 // BackupDatabase on a short-lived thread of its own at a low priority; errors are dropped.
 void StartBackupDatabase();
+// The exit's part: a backup under way is told to stop and waited for, at most
+// `waitMs`, so that the process ends with nothing half-written left in backup/
+// (the next start copies again). True when no backup runs any more.
+bool StopBackupDatabase(int waitMs = 5000);
 // What the client says once at start instead of the backup when the store is a
 // server: the server's administrator backs it up.
 std::string ServerBackupNote();

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "common/store/file_health.h"
+#include "common/store/file_replace.h"
 
 namespace {
 
@@ -27,12 +28,14 @@ struct ReadOnlyFile {
 enum class Verdict { Passed, Damaged, Unknown };
 
 // Unknown: the check could not run (file missing, unreadable, locked).
-Verdict RunCheck(const std::string& path, const char* pragma, std::string* problem) {
+Verdict RunCheck(const std::string& path, const char* pragma, std::string* problem,
+                 const std::atomic<bool>* stop = nullptr) {
   ReadOnlyFile file(path);
   if (!file.db) {
     if (problem) *problem = "cannot open";
     return Verdict::Unknown;
   }
+  EndWhenStopped(file.db, stop);
   sqlite3_stmt* st = nullptr;
   int rc = sqlite3_prepare_v2(file.db, pragma, -1, &st, nullptr);
   std::string first;
@@ -61,8 +64,8 @@ long long Count(sqlite3* db, const char* sql) {
 
 }  // namespace
 
-bool QuickCheck(const std::string& path, std::string* problem) {
-  return RunCheck(path, "PRAGMA quick_check(1)", problem) == Verdict::Passed;
+bool QuickCheck(const std::string& path, std::string* problem, const std::atomic<bool>* stop) {
+  return RunCheck(path, "PRAGMA quick_check(1)", problem, stop) == Verdict::Passed;
 }
 
 bool IntegrityCheck(const std::string& path, std::string* problem) {

@@ -2,6 +2,7 @@
 // Checks of a database file as a whole, opened read-only on a handle of their own:
 // SQLite's own structure checks, the number of collected items, and the space left
 // on the file's disk. They never change the file.
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -9,7 +10,8 @@
 // PRAGMA integrity_check (the same and every index against its table). True when
 // the file passes (false too when the check cannot run); otherwise `problem` (when given) receives the engine's first
 // complaint (UTF-8).
-bool QuickCheck(const std::string& path, std::string* problem = nullptr);
+// With `stop`, the check ends early (false) once another thread sets it.
+bool QuickCheck(const std::string& path, std::string* problem = nullptr, const std::atomic<bool>* stop = nullptr);
 bool IntegrityCheck(const std::string& path, std::string* problem = nullptr);
 
 // Files up to this size are checked at every start; a larger file takes too long

@@ -65,6 +65,14 @@ void KeepAside(const std::string& path, const std::string& aside) {
 
 void FoldJournal(const std::string& path) { EmptyJournal(path); }
 
+void EndWhenStopped(sqlite3* db, const std::atomic<bool>* stop) {
+  if (!stop) return;
+  sqlite3_progress_handler(
+      db, 4000,
+      [](void* flag) -> int { return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0; },
+      const_cast<std::atomic<bool>*>(stop));
+}
+
 void RemoveJournalFiles(const std::string& path) {
   std::error_code ec;
   fs::remove(path + "-wal", ec);
@@ -88,7 +96,7 @@ void ReplaceDatabaseFile(const std::string& fresh, const std::string& target, co
   Flush(Folder(target));
 }
 
-void CopyDatabaseFile(const std::string& source, const std::string& target) {
+void CopyDatabaseFile(const std::string& source, const std::string& target, const std::atomic<bool>* stop) {
   // VACUUM INTO writes a consistent copy, whatever sits in the journal.
   const std::string temp = target + ".tmp";
   std::error_code ec;
@@ -100,6 +108,7 @@ void CopyDatabaseFile(const std::string& source, const std::string& target) {
     throw std::runtime_error(message);
   }
   sqlite3_busy_timeout(handle, 10000);
+  EndWhenStopped(handle, stop);
   char* sql = sqlite3_mprintf("VACUUM INTO %Q", temp.c_str());
   char* err = nullptr;
   const int rc = sqlite3_exec(handle, sql, nullptr, nullptr, &err);
@@ -107,9 +116,10 @@ void CopyDatabaseFile(const std::string& source, const std::string& target) {
   std::string message = err ? err : "";
   sqlite3_free(err);
   sqlite3_close(handle);
-  if (rc != SQLITE_OK) {
+  if (rc != SQLITE_OK || (stop && stop->load())) {
     fs::remove(temp, ec);
-    throw std::runtime_error(message);
+    RemoveJournalFiles(temp);
+    throw std::runtime_error(rc == SQLITE_OK ? "stopped" : message);
   }
   try {
     ReplaceDatabaseFile(temp, target);

@@ -7,10 +7,15 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "client/maintenance/daily_backups.h"
+#include "client/startup/database_probe.h"
+#include "common/store/file_replace.h"
 #include "common/core/gbk.h"
 #include "common/platform/clock.h"
 #include "common/store/file_checks.h"
@@ -160,6 +165,68 @@ TEST_F(StartupBackups, ADamagedFileKeepsTheDaysGoodCopyAndPushesNoneOut) {
   EXPECT_TRUE(fs::equivalent(Bak(), Dated("2026-12-13")));
   EXPECT_TRUE(QuickCheck(Bak()));
   EXPECT_EQ(CountItems(Bak()), 40);
+}
+
+// The exit stops a copy under way: what was written of it is removed, every earlier
+// backup and news.bak stay as they were, and the next start makes the day's copy.
+TEST_F(StartupBackups, ACopyStoppedByTheExitLeavesNothingHalfWrittenAndTheNextStartCopies) {
+  FillItems(folder.DbPath(), 30);
+  ASSERT_EQ(TakeStartupBackup(At(12, 8), Free(100 * kGB)), BackupOutcome::Made);
+  FillItems(folder.DbPath(), 3000);
+  const auto untouched = [&] {
+    EXPECT_EQ(BackupFolderNames(), std::vector<std::string>{"news-2026-12-12.bak"});
+    EXPECT_TRUE(fs::equivalent(Bak(), Dated("2026-12-12")));
+  };
+
+  // Stopped before the copy began (also a copy too small for the engine to look at
+  // the stop while it runs: it is looked at once more when the copy ends).
+  std::atomic<bool> stop{true};
+  EXPECT_EQ(TakeStartupBackup(At(13, 8), Free(100 * kGB), &stop), BackupOutcome::Stopped);
+  untouched();
+  // The engine itself ends the copy of a file of this size, long before its end.
+  try {
+    CopyDatabaseFile(folder.DbPath(), folder.Path() + "copy.mdb", &stop);
+    ADD_FAILURE() << "copied";
+  } catch (const std::exception& e) {
+    EXPECT_STREQ(e.what(), "interrupted");
+  }
+  EXPECT_FALSE(fs::exists(folder.Path() + "copy.mdb"));
+  EXPECT_FALSE(fs::exists(folder.Path() + "copy.mdb.tmp"));
+
+  // Stopped while the engine writes the copy: as soon as its file appears.
+  stop = false;
+  const std::string writing = Dated("2026-12-13") + ".new.tmp";
+  std::thread watcher([&] {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!stop && std::chrono::steady_clock::now() < until) {
+      if (fs::exists(writing)) stop = true;
+      std::this_thread::yield();
+    }
+  });
+  const BackupOutcome outcome = TakeStartupBackup(At(13, 9), Free(100 * kGB), &stop);
+  stop = true;
+  watcher.join();
+  EXPECT_EQ(outcome, BackupOutcome::Stopped);
+  untouched();
+
+  EXPECT_EQ(TakeStartupBackup(At(13, 10), Free(100 * kGB)), BackupOutcome::Made);
+  EXPECT_EQ(CountItems(Dated("2026-12-13")), 3030);
+  EXPECT_TRUE(fs::equivalent(Bak(), Dated("2026-12-13")));
+}
+
+// The exit's wait: a backup thread under way is told to stop and ends, leaving no
+// unfinished file; a backup started later is not stopped by the earlier stop.
+TEST_F(StartupBackups, TheExitWaitsForTheBackupThreadToStop) {
+  FillItems(folder.DbPath(), 3000);
+  StartBackupDatabase();
+  EXPECT_TRUE(StopBackupDatabase(60000));
+  for (const std::string& name : BackupFolderNames())
+    EXPECT_EQ(name.find(".new"), std::string::npos) << name;
+  StartBackupDatabase();
+  for (int i = 0; i < 6000 && !fs::exists(Dated("2026-12-13")); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(StopBackupDatabase(60000));
+  EXPECT_EQ(CountItems(Dated("2026-12-13")), 3000);
 }
 
 }  // namespace
