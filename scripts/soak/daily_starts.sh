@@ -3,7 +3,8 @@
 # virtual display, again and again, as a user who restarts it many times a day, and records for
 # each start: seconds to the main window and to the start-up's last log line, what the start-up
 # backup wrote (files and bytes in backup/, news.bak) and how long it took, the client's and the
-# collector's CPU and bytes written, their memory, and the free space of the disk.
+# collector's CPU and bytes written, their memory, the free space of the disk, and how long the
+# exit took (from the answer to the exit question to the client's end) and what it left in backup/.
 #   scripts/soak/daily_starts.sh FOLDER STARTS [SECONDS_PER_START=90]
 # FOLDER is a program folder (a dist/ copy with a large news.mdb); never the benchmarks' shared
 # files. One line per start goes to FOLDER.out/starts.tsv, the events to FOLDER.out/events.log.
@@ -35,7 +36,7 @@ busy_backup() { ls $HOME_DIR/backup 2>/dev/null | grep -E '\.(new|tmp)$' | head 
 mainwin() { xdotool search --onlyvisible --name 'Vesko' 2>/dev/null | head -1; }
 ms() { date +%s%3N; }
 
-[ -s $TSV ] || echo -e "start\twindow_s\tready_s\tbackup_s\tclient_cpu_ms\tclient_write_MB\tclient_rss_MB\tcollector_cpu_ms\tcollector_write_MB\tcollector_rss_MB\tbackup_dir_MB\tnews_bak_links\tfree_GB\tload" > $TSV
+[ -s $TSV ] || echo -e "start\twindow_s\tready_s\tbackup_s\tclient_cpu_ms\tclient_write_MB\tclient_rss_MB\tcollector_cpu_ms\tcollector_write_MB\tcollector_rss_MB\tbackup_dir_MB\tnews_bak_links\tfree_GB\tload\texit_s\tleft_in_backup" > $TSV
 for n in $(seq 1 $starts); do
   ev "start $n: backups before: $(backups)"
   rm -f $HOME_DIR/cust.log  # the client deletes it too, but only once it runs
@@ -56,15 +57,17 @@ for n in $(seq 1 $starts); do
   row+="\t$(cpu_ms $c)\t$(( $(wbytes $c) / 1048576 ))\t$(rss_mb $c)\t$(cpu_ms $g)\t$(( $(wbytes $g) / 1048576 ))\t$(rss_mb $g)"
   row+="\t$(du -sm $HOME_DIR/backup 2>/dev/null | cut -f1)\t$(stat -c %h $HOME_DIR/news.bak 2>/dev/null || echo 0)"
   row+="\t$(df -BG --output=avail $HOME_DIR | tail -1 | tr -d ' G')\t$(cut -d' ' -f1-3 /proc/loadavg)"
-  echo -e "$row" >> $TSV
   ev "start $n: window ${win:-none} ms, ready ${ready:-none} ms, backup ${backup:-none} ms; after: $(backups)"
-  w=$(mainwin)
+  w=$(mainwin); q=""
   if [ -n "$w" ]; then
     xdotool windowactivate --sync $w key --clearmodifiers alt+F4 2>/dev/null
     for _ in $(seq 10); do q=$(xdotool search --onlyvisible --name '退出系统确认' 2>/dev/null | head -1); [ -n "$q" ] && break; sleep 0.5; done
     [ -n "$q" ] && xdotool windowactivate --sync $q key Return 2>/dev/null
   fi
-  for _ in $(seq 20); do kill -0 $cpid 2>/dev/null || break; sleep 0.5; done
+  t1=$(ms)
+  for _ in $(seq 200); do kill -0 $cpid 2>/dev/null || break; sleep 0.05; done
+  row+="\t$(awk "BEGIN{print ($(ms) - $t1)/1000}")\t$(busy_backup)"
+  echo -e "$row" >> $TSV
   kill -0 $cpid 2>/dev/null && { ev "start $n: client did not end, killed"; kill -9 $cpid; }
   sleep 2
   for p in $(ours); do ev "start $n: left running $(exe_of $p) $p, ended"; kill $p 2>/dev/null; done
