@@ -1482,12 +1482,18 @@ std::string PlanCommonWordCount(ServerWords& server, const Statement& st) {
   double from = 0, to = 0;
   DateRange(st, from, to);
   const double share = RangeShare(archive, from, to);
-  // The word whose items are fewest leads.
+  // The word whose items are fewest leads, among those every counted item must hold
+  // (a condition joined to the others by "and").
+  const auto conjuncts = SplitConjuncts(st, head->next + 1, true);
+  if (!conjuncts) return "";
   const Unit* lead = nullptr;
   std::string leadTerms;
   double fewest = kCandidateShare * archive.rows;
   const std::vector<Unit> units = FindUnits(st);
   for (const auto& unit : units) {
+    if (std::none_of(conjuncts->begin(), conjuncts->end(),
+                     [&](const Conjunct& c) { return c.b == unit.b && c.e == unit.e; }))
+      continue;
     const std::string terms = ServerUnitTerms(st, unit, kItems);
     if (terms.empty()) continue;
     const double estimate = ServerEstimate(server, kItems, terms);

@@ -273,7 +273,8 @@ TEST_F(StoreServerWords, RareWordsByTheIndexCommonWordsByTheWalk) {
 // most of the archive alone) and keeps every condition: the count is the scan's for
 // every window, kind and category, with candidates whose word is in another column,
 // a keyword listed in two categories and one in none, items without a date, and after
-// items change. A word held by most items is left to the scan.
+// items change. A word held by most items, or one that counted items need not hold
+// ("or", "not"), is left to the scan.
 TEST_F(StoreServerWords, CommonWordCountsReadTheCandidatesAndGiveTheScansCount) {
   const auto clsids = server->Column("insert into clstab(cls) values('甲类'),('乙类') returning clsid");
   ASSERT_EQ(clsids.size(), 2u);
@@ -306,6 +307,8 @@ TEST_F(StoreServerWords, CommonWordCountsReadTheCandidatesAndGiveTheScansCount) 
       {"select count(1) as tot from clsnewstab where clsid=" + clsids[0] + " and " + title, 2},
       {"select count(1) as tot from clsnewstab where " + kinds + " and " + title + " and " + most, 2},
       {"select count(1) as tot from clsnewstab where " + kinds + " and " + most, 0},
+      {"select count(1) as tot from newstab where dtime is null or " + title, 0},
+      {"select count(1) as tot from newstab where zt=0 and not " + title, 0},
   };
   const auto compare = [&] {
     for (const auto& c : cases) {
