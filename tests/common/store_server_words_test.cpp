@@ -274,7 +274,7 @@ TEST_F(StoreServerWords, RareWordsByTheIndexCommonWordsByTheWalk) {
 // every window, kind and category, with candidates whose word is in another column,
 // a keyword listed in two categories and one in none, items without a date, and after
 // items change. A word held by most items, or one that counted items need not hold
-// ("or", "not"), is left to the scan.
+// ("or", "not"), is left to the scan. Such a count keeps the server's parallel workers.
 TEST_F(StoreServerWords, CommonWordCountsReadTheCandidatesAndGiveTheScansCount) {
   const auto clsids = server->Column("insert into clstab(cls) values('甲类'),('乙类') returning clsid");
   ASSERT_EQ(clsids.size(), 2u);
@@ -327,6 +327,25 @@ TEST_F(StoreServerWords, CommonWordCountsReadTheCandidatesAndGiveTheScansCount) 
     }
   };
   compare();
+  // Reading many candidates, such a count keeps the workers the server gives it (a
+  // look-up of a rare word runs without), on a database whose defaults ask for them.
+  for (const char* setting : {"parallel_setup_cost", "parallel_tuple_cost", "min_parallel_table_scan_size"})
+    server->Rows(std::string("do $$ begin execute format('alter database %I set ") + setting +
+                 "=0', current_database()); end $$");
+  server->Rows(
+      "create function plan_of(statement text) returns setof text language plpgsql as "
+      "$$ begin return query execute 'explain ' || statement; end $$");
+  {
+    Server fresh(conninfo);
+    const std::string planned =
+        fulltext::PlanServerWords(TranslateJet(cases[0].jet, {}, JetTarget::Postgres).sql, fresh);
+    ASSERT_TRUE(fulltext::ReadsCommonWordOnServer(planned)) << planned;
+    Connection session(StoreLocation{"", conninfo});
+    std::string plan;
+    for (Recordset rs = session.Open(Utf8ToGbk("select plan_of(" + Sql(planned) + ")")); !rs.Eof(); rs.Next())
+      plan += GbkToUtf8(rs.FieldAt(0).AsString()) + "\n";
+    EXPECT_NE(plan.find("Gather"), std::string::npos) << plan;
+  }
   server->Rows("update newstab set bt='股市', title='' where id % 29 = 0");
   server->Rows("update newstab set bt='', title='', nrzy='股市' where id % 31 = 0");
   server->Rows("update newstab set keyword='k1', dtime=dtime - interval '2 days' where id % 19 = 0");
