@@ -1438,8 +1438,9 @@ constexpr double kFewDays = 0.25;
 // Said in the statement so that the engine gives it the server's parallel workers.
 const char* const kCommonWordMark = "/* common word */";
 
-// The category view as the server keeps it (the shipped layout's, pg_get_viewdef's
-// text, blanks aside), with the items it joins named `items`.
+// The category view as the server keeps it (the shipped layout's, as pg_get_viewdef
+// writes it, blanks aside); the candidates' form puts its select of the items in the
+// place of newstab.
 const char* const kServerCategoryView =
     "SELECT clstab.cls, keystrings.keyword, newstab.userdefine, newstab.title, newstab.bt, newstab.id, "
     "newstab.dtime, newstab.nrzy, newstab.url, newstab.source, newstab.cjdate, newstab.nr, newstab.zt, "
