@@ -76,7 +76,14 @@ class ServerWords {
 // alone or joined by "or") as PlanQuery writes them on a file: where the word is rare
 // enough, (id = ANY (ARRAY(SELECT id FROM <table> WHERE newsdesk_terms(<columns>) @@
 // (newsdesk_word_terms(<the word as the statement lowers it>)))) AND <the condition>).
+// A count of the items (newstab, clsnewstab) whose word is too common for that, yet
+// held by a minority of the items, reads only the items the index names as
+// candidates, keeping every condition.
 std::string PlanServerWords(const std::string& sql, ServerWords& server, WordPlan plan = WordPlan::ByFrequency);
+
+// Whether a server's statement planned above reads a common word's candidates: many
+// items, which the server's parallel workers share.
+bool ReadsCommonWordOnServer(const std::string& sql);
 
 // A whole-archive count as above ("select count(1) [as x] from newstab|clsnewstab"
 // naming only the keyword, the kind and the category), in either engine's text,

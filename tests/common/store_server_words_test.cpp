@@ -268,6 +268,92 @@ TEST_F(StoreServerWords, RareWordsByTheIndexCommonWordsByTheWalk) {
   }
 }
 
+// A count of a word held by many items, yet by a minority of them, reads the items
+// the index names as candidates (over a few days together with the time index, over
+// most of the archive alone) and keeps every condition: the count is the scan's for
+// every window, kind and category, with candidates whose word is in another column,
+// a keyword listed in two categories and one in none, items without a date, and after
+// items change. A word held by most items, or one that counted items need not hold
+// ("or", "not"), is left to the scan. Such a count keeps the server's parallel workers.
+TEST_F(StoreServerWords, CommonWordCountsReadTheCandidatesAndGiveTheScansCount) {
+  const auto clsids = server->Column("insert into clstab(cls) values('甲类'),('乙类') returning clsid");
+  ASSERT_EQ(clsids.size(), 2u);
+  server->Rows("insert into keystrings(keyword,clsid,isvalid) values('k1'," + clsids[0] + ",1),('k1'," + clsids[1] +
+               ",1),('k2'," + clsids[0] + ",1)");
+  // 12,000 items over 30 days: 股市 in a sixth of the titles (and in some summaries,
+  // which the title search does not read), 新 in most; keywords k1 (two categories), k2, k3
+  // (none); one item in 97 without a date, one in 89 with its date at 23:59:59.
+  server->Rows(
+      "insert into newstab(keyword,bt,title,nrzy,dtime,newstype,zt) select 'k' || (1 + i % 3), "
+      "case when i % 10 = 0 then '今日股市行情' when i % 7 = 0 then '股' else '天气新闻' end, "
+      "case when i % 13 = 0 then '<em>股市</em>' else '标题新' end, "
+      "case when i % 16 = 1 then '说到股市' else '' end, "
+      "case when i % 97 = 0 then null when i % 89 = 0 then timestamp '2026-11-02 23:59:59' + (i % 30) * interval "
+      "'1 day' else timestamp '2026-11-02' + (i % 30) * interval '1 day' + (i % 86400) * interval '1 second' end, "
+      "(array['新闻','微博','博客','论坛','新闻'])[1 + (i / 3) % 5], 0 from generate_series(0, 11999) as i");
+  server->Rows("analyze newstab");
+  const std::string kinds = "newstype<>'微博'  and newstype in ('新闻','论坛','博客') ";
+  const std::string title = " ( instr(1,LCase(bt),LCase('股市'),0)<>0 or instr(1,LCase(title),LCase('股市'),0)<>0)";
+  const std::string most = " ( instr(1,LCase(bt),LCase('新'),0)<>0 or instr(1,LCase(title),LCase('新'),0)<>0)";
+  const struct {
+    std::string jet;
+    int read;  // 0 by the scan; through the candidates: 1 with the time index, 2 alone
+  } cases[] = {
+      {"select count(1) as tot from clsnewstab where " + kinds + " and dtime>=#2000-01-01# and dtime<#2027-01-01# and " + title, 2},
+      {"select count(1) as tot from clsnewstab where " + kinds + " and dtime>=#2026-11-28# and dtime<#2026-12-01# and " + title, 1},
+      {"select count(1) as tot from clsnewstab where newstype='微博' and dtime>=#2026-11-20 12:00:00# and dtime<=#2026-11-22 23:59:59# and " + title, 1},
+      {"select count(1) as tot from newstab where " + kinds + " and " + title, 2},
+      {"select count(1) as tot from newstab where dtime>=#2026-11-30# and " + title + " and zt=0", 1},
+      {"select count(1) as tot from clsnewstab where clsid=" + clsids[0] + " and " + title, 2},
+      {"select count(1) as tot from clsnewstab where " + kinds + " and " + title + " and " + most, 2},
+      {"select count(1) as tot from clsnewstab where " + kinds + " and " + most, 0},
+      {"select count(1) as tot from newstab where dtime is null or " + title, 0},
+      {"select count(1) as tot from newstab where zt=0 and not " + title, 0},
+  };
+  const auto compare = [&] {
+    for (const auto& c : cases) {
+      const std::string scan = TranslateJet(c.jet, {}, JetTarget::Postgres).sql;
+      Server fresh(conninfo);  // what the plan learns of the server is kept a minute
+      const std::string planned = fulltext::PlanServerWords(scan, fresh);
+      EXPECT_EQ(fulltext::ReadsCommonWordOnServer(planned), c.read > 0) << planned;
+      EXPECT_EQ(planned.find("OFFSET 0") != std::string::npos, c.read == 2) << planned;
+      const auto expected = Ids(scan);
+      ASSERT_EQ(expected.size(), 1u);
+      EXPECT_GT(std::atoi(expected[0].c_str()), 10) << scan;
+      EXPECT_EQ(Ids(planned), expected) << c.jet << "\n" << planned;
+      const Value counted = store->Scalar(Utf8ToGbk(c.jet));
+      ASSERT_TRUE(counted.isInteger()) << c.jet;
+      EXPECT_EQ(std::to_string(std::get<std::int64_t>(counted.raw())), expected[0]) << c.jet;
+    }
+  };
+  compare();
+  // Reading many candidates, such a count keeps the workers the server gives it (a
+  // look-up of a rare word runs without), on a database whose defaults ask for them.
+  for (const char* setting : {"parallel_setup_cost", "parallel_tuple_cost", "min_parallel_table_scan_size"})
+    server->Rows(std::string("do $$ begin execute format('alter database %I set ") + setting +
+                 "=0', current_database()); end $$");
+  server->Rows(
+      "create function plan_of(statement text) returns setof text language plpgsql as "
+      "$$ begin return query execute 'explain ' || statement; end $$");
+  {
+    Server fresh(conninfo);
+    const std::string planned =
+        fulltext::PlanServerWords(TranslateJet(cases[0].jet, {}, JetTarget::Postgres).sql, fresh);
+    ASSERT_TRUE(fulltext::ReadsCommonWordOnServer(planned)) << planned;
+    Connection session(StoreLocation{"", conninfo});
+    std::string plan;
+    for (Recordset rs = session.Open(Utf8ToGbk("select plan_of(" + Sql(planned) + ")")); !rs.Eof(); rs.Next())
+      plan += GbkToUtf8(rs.FieldAt(0).AsString()) + "\n";
+    EXPECT_NE(plan.find("Gather"), std::string::npos) << plan;
+  }
+  server->Rows("update newstab set bt='股市', title='' where id % 29 = 0");
+  server->Rows("update newstab set bt='', title='', nrzy='股市' where id % 31 = 0");
+  server->Rows("update newstab set keyword='k1', dtime=dtime - interval '2 days' where id % 19 = 0");
+  server->Rows("delete from newstab where id % 23 = 0");
+  server->Rows("analyze newstab");
+  compare();
+}
+
 // A search through the index of terms runs on the store's connection as planned: not
 // compiled to machine code, not spread over parallel workers (each costs more than the
 // look-up's own work), even on a database whose defaults ask for both at any cost;

@@ -225,8 +225,9 @@ void PgEngine::SetUpSession() {
 void PgEngine::SuitWorkers(const std::string& sql) {
   // By the same estimate a look-up in the index of terms got a parallel worker, whose
   // start took 50 ms, ten times the look-up's own work; the scan of a common word
-  // keeps the workers the server gives it (it takes half the time with two).
-  const bool lookUp = sql.find("newsdesk_terms(") != std::string::npos;
+  // keeps the workers the server gives it (it takes half the time with two), and so
+  // does a count that reads a common word's many candidates.
+  const bool lookUp = sql.find("newsdesk_terms(") != std::string::npos && !fulltext::ReadsCommonWordOnServer(sql);
   if (lookUp == workersOff_ || inTransaction_ || PQstatus(conn_) != CONNECTION_OK) return;
   PGresult* res =
       PQexec(conn_, lookUp ? "SET max_parallel_workers_per_gather=0" : "RESET max_parallel_workers_per_gather");
