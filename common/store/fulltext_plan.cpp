@@ -1310,6 +1310,8 @@ std::string PlanNewestOfCategory(sqlite3* db, const Statement& st) {
 // and kept for the blocks that follow (word_window.h), each block reading those alone
 // while the file is as it was; the statement keeps every condition of its own.
 
+bool Prepares(sqlite3* db, const std::string& sql);
+
 std::string PlanWindowWords(sqlite3* db, const Statement& st, bool& restsOnRows) {
   size_t from = 0, order = 0;
   for (size_t k = 0; k < st.size(); ++k) {
@@ -1346,16 +1348,24 @@ std::string PlanWindowWords(sqlite3* db, const Statement& st, bool& restsOnRows)
   // matches nothing.)
   if (Integer(db, "SELECT count(1) FROM sqlite_master WHERE name='newstab_fts' AND sql LIKE '%itemday%'") != 1)
     return "";
-  bool kept = false;
-  const std::string planned = PlanWords(db, st, WordPlan::ByFrequency, [&](const std::string& expression) {
-    const WordLookUp lookUp{kItems.table, kItems.index, expression, Quoted("{itemday} : \"dnone\""), PendingIds(kItems)};
-    const std::string candidates = KeptWindowCandidates(db, lookUp, bounds);
-    kept = kept || !candidates.empty();
-    return candidates.empty() ? Candidates(kItems, expression) : candidates;
+  // The statement with a mark where the candidates go.
+  const std::string mark = "\x01";
+  std::optional<WordLookUp> lookUp;
+  const std::string marked = PlanWords(db, st, WordPlan::ByFrequency, [&](const std::string& expression) {
+    lookUp = WordLookUp{kItems.table, kItems.index, expression, Quoted("{itemday} : \"dnone\""), PendingIds(kItems)};
+    return mark;
   });
-  if (!kept) return "";
+  const size_t at = marked.find(mark);
+  if (!lookUp || at == std::string::npos || marked.find(mark, at + 1) != std::string::npos ||
+      st.Sql().find(mark) != std::string::npos)
+    return "";
+  const std::string candidates = KeptWindowCandidates(db, *lookUp, bounds);
+  if (candidates.empty()) return "";
+  const std::string before = marked.substr(0, at), after = marked.substr(at + mark.size());
+  if (!Prepares(db, before + candidates + after)) return "";
+  RememberWindowPlan(db, st.Sql(), {*lookUp, bounds, before, after});
   restsOnRows = true;  // the kept ids' versions are written into the text
-  return planned;
+  return before + candidates + after;
 }
 
 bool Prepares(sqlite3* db, const std::string& sql);
@@ -1491,9 +1501,17 @@ std::string PlanKeptCount(const std::string& sql) { return PlanCount(Statement(s
 std::string PlanKeptDayCount(const std::string& sql) { return PlanDayCount(Statement(sql)); }
 
 std::string PlanQuery(sqlite3* db, const std::string& sql, WordPlan plan, bool* restsOnRows) {
+  if (restsOnRows) *restsOnRows = false;
+  // A block planned with kept candidates before: the same plan, the candidates of now.
+  if (plan == WordPlan::ByFrequency) {
+    const std::string recalled = RecallWindowPlan(db, sql);
+    if (!recalled.empty()) {
+      if (restsOnRows) *restsOnRows = true;
+      return recalled;
+    }
+  }
   const Statement st(sql);
   const CheckScope checks(db);
-  if (restsOnRows) *restsOnRows = false;
   std::string planned = PlanCount(st);
   if (planned.empty()) {
     planned = PlanWordCount(db, st);

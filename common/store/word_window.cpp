@@ -22,10 +22,13 @@ struct Kept {
 std::mutex g_mutex;
 // By connection; an entry goes when its connection closes (KeptGoes).
 std::map<sqlite3*, Kept> g_kept;
+// The plans remembered, by connection and statement; they go with the connection too.
+std::map<sqlite3*, std::map<std::string, WindowPlan>> g_plans;
 
 void KeptGoes(void* db) {
   std::lock_guard<std::mutex> lock(g_mutex);
   g_kept.erase(static_cast<sqlite3*>(db));
+  g_plans.erase(static_cast<sqlite3*>(db));
 }
 
 // newsdesk_data_version(): the version of the main file as this connection sees it in
@@ -145,6 +148,29 @@ std::string KeptWindowCandidates(sqlite3* db, const WordLookUp& lookUp, const st
   return "SELECT id FROM temp.newsdesk_word_window WHERE " + guard + " UNION ALL SELECT rowid FROM " + lookUp.index +
          " WHERE " + lookUp.index + " MATCH (CASE WHEN " + guard + " THEN " + lookUp.nothing + " ELSE " +
          lookUp.expression + " END) UNION ALL " + lookUp.pending;
+}
+
+void RememberWindowPlan(sqlite3* db, const std::string& sql, const WindowPlan& plan) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (!g_kept.count(db)) return;  // (kept ids were never read on this connection)
+  auto& plans = g_plans[db];
+  if (plans.size() > 256) plans.clear();
+  plans[sql] = plan;
+  plans[sql].at = std::chrono::steady_clock::now();
+}
+
+std::string RecallWindowPlan(sqlite3* db, const std::string& sql) {
+  WindowPlan plan;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    auto of = g_plans.find(db);
+    if (of == g_plans.end()) return "";
+    auto it = of->second.find(sql);
+    if (it == of->second.end() || std::chrono::steady_clock::now() - it->second.at > std::chrono::minutes(1)) return "";
+    plan = it->second;
+  }
+  const std::string candidates = KeptWindowCandidates(db, plan.lookUp, plan.bounds);
+  return candidates.empty() ? "" : plan.before + candidates + plan.after;
 }
 
 }  // namespace fulltext

@@ -18,6 +18,7 @@
 // index's candidates as before. The items not yet indexed are candidates either way.
 // The statement keeps every condition of its own, so its rows are those of the
 // statement as written.
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -46,5 +47,22 @@ struct WordLookUp {
 // guarded as above, and the index's and the pending items' ids where the guard fails.
 // "" when the ids cannot be kept: no bounds, inside an open transaction, or a failure.
 std::string KeptWindowCandidates(sqlite3* db, const WordLookUp& lookUp, const std::vector<WindowBound>& bounds);
+
+// A statement planned with kept candidates: its text before and after the select of
+// candidate ids, and what that select was made of. Planning a block again (before each
+// run) recalls it instead of reading the statement anew: only the candidates are
+// written again, from what is kept (read again when it no longer serves). A plan is
+// recalled for a minute, then the statement is planned anew (the words' frequency may
+// have changed).
+struct WindowPlan {
+  WordLookUp lookUp;
+  std::vector<WindowBound> bounds;
+  std::string before, after;
+  std::chrono::steady_clock::time_point at{};  // when remembered (set by RememberWindowPlan)
+};
+void RememberWindowPlan(sqlite3* db, const std::string& sql, const WindowPlan& plan);
+// The plan of `sql` with the candidates of now; "" when none is remembered on this
+// connection or the ids cannot be kept now.
+std::string RecallWindowPlan(sqlite3* db, const std::string& sql);
 
 }  // namespace fulltext
