@@ -177,7 +177,8 @@ int main(int argc, char** argv) {
         s.filter = filter;
         PageResult result;
         const bench::Took took = bench::Time([&] { result = BuildOverviewPage(db, s, settings); });
-        counted = std::to_string(result.html.size()) + " bytes, hash " + std::to_string(std::hash<std::string>{}(result.html));
+        counted = std::to_string(result.html.size()) + " bytes, hash " +
+                  std::to_string(std::hash<std::string>{}(result.html));
         page.push_back(took.cpuMs);
         count.push_back(tracer.parts.count);
         blocks.push_back(tracer.parts.blocks);

@@ -487,7 +487,8 @@ std::string PlanWords(sqlite3* db, const Statement& st, WordPlan plan,
     if (!served) continue;
     const size_t b = st.Begin(unit.b), e = st.End(unit.e - 1);
     out += st.Sql().substr(copied, b - copied);
-    const std::string candidates = candidatesOf ? candidatesOf(Quoted(expression)) : Candidates(*family, Quoted(expression));
+    const std::string candidates =
+        candidatesOf ? candidatesOf(Quoted(expression)) : Candidates(*family, Quoted(expression));
     out += "(id IN (" + candidates + ") AND " + st.Sql().substr(b, e - b) + ")";
     copied = e;
   }

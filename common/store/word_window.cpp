@@ -45,7 +45,9 @@ void DataVersion(sqlite3_context* context, int, sqlite3_value**) {
   sqlite3_result_int64(context, version);
 }
 
-bool Run(sqlite3* db, const std::string& sql) { return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK; }
+bool Run(sqlite3* db, const std::string& sql) {
+  return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+}
 
 // The first row of `sql`, every column as text; nullopt when it fails, has no row or a NULL.
 std::optional<std::vector<std::string>> FirstRow(sqlite3* db, const std::string& sql) {
