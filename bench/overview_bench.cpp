@@ -117,17 +117,24 @@ void RunStatements(sqlite3* db, const std::string& path) {
 
 int main(int argc, char** argv) {
   bench::TakeItemsOption(argc, argv);
-  const bool show = argc > 1 && std::strcmp(argv[1], "--show") == 0;
-  if (show) --argc, ++argv;
-  std::string only;  // --word W: that word alone
-  if (argc > 2 && std::strcmp(argv[1], "--word") == 0) {
-    only = argv[2];
-    argc -= 2, argv += 2;
-  }
-  std::string statements;
-  if (argc > 2 && std::strcmp(argv[1], "--statements") == 0) {
-    statements = argv[2];
-    argc -= 2, argv += 2;
+  // The options, in any order, before the file.
+  bool show = false;
+  std::string only;        // --word W: that word alone
+  std::string statements;  // --statements FILE
+  while (argc > 1 && std::strncmp(argv[1], "--", 2) == 0) {
+    if (std::strcmp(argv[1], "--show") == 0) {
+      show = true;
+      --argc, ++argv;
+    } else if (argc > 2 && std::strcmp(argv[1], "--word") == 0) {
+      only = argv[2];
+      argc -= 2, argv += 2;
+    } else if (argc > 2 && std::strcmp(argv[1], "--statements") == 0) {
+      statements = argv[2];
+      argc -= 2, argv += 2;
+    } else {
+      std::fprintf(stderr, "unknown option %s\n", argv[1]);
+      return 2;
+    }
   }
   const std::string filled = bench::FilledDatabase();
   const std::string file = argc > 1 ? argv[1] : filled.substr(0, filled.rfind(".mdb")) + "-overview.mdb";
