@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -576,6 +577,99 @@ TEST(StoreFulltextPlan, TheNewestOfACategoryByTheTimeIndexWhereItReadsFewer) {
     EXPECT_FALSE(expected.empty()) << scan;
     EXPECT_EQ(Ids(h, "select id from (" + planned + ")"), expected) << planned;
   }
+}
+
+// The blocks of an overview with rare words (the newest items of a category and kind
+// holding them in the page's window): the items holding the words inside the window
+// are read once and kept for the blocks that follow. Each block gives the rows of the
+// statement as written, in order: between blocks, and where the file or the clock
+// changes between the plan of a block and its run (another connection's commit, this
+// connection's own write, the clock set back so that the window widens).
+TEST(StoreFulltextPlan, BlocksOfOneWindowShareTheItemsHoldingRareWords) {
+  TempProgramFolder folder;
+  Connection db(folder.DbPath());
+  sqlite3* h = db.Handle();
+  SetFixedNow(DateTime::FromParts(2026, 12, 1, 12, 0, 0));
+  Exec(h, "insert into clstab(clsid,cls,iord) values(1,'一',1),(2,'二',2),(3,'三',3)");
+  Exec(h, "insert into keystrings(keyword,clsid,isvalid) values('k1',1,1),('K1b',1,1),('k2',2,1),('k3',3,1)");
+  Exec(h,
+       "with recursive n(i) as (select 0 union all select i+1 from n where i<2999) "
+       "insert into newstab(keyword,bt,title,dtime,newstype) select case i%4 when 0 then 'k1' when 1 then 'k1b' "
+       "when 2 then 'k2' else 'k3' end, '今日' || case when i%19=7 then '台风' else '' end || case when i%3=0 then "
+       "'市场' else '' end, 't', datetime('2026-12-01 12:00:00', '-'||(i%60)||' days', '-'||(i*37%86400)||' "
+       "seconds'), case i%3 when 0 then '新闻' when 1 then '论坛' else '博客' end from n");
+  // One on the window's own bound, which the window takes in.
+  Exec(h, "insert into newstab(keyword,bt,title,dtime,newstype) values('k2','台风过境','t','2026-11-25 06:00:00','新闻')");
+  IndexAllPendingItems(db);
+  auto block = [](int category, bool news, const char* dates, const char* word) {
+    const std::string kinds = news ? "newstype='新闻'" : "newstype in ('论坛','博客') and newstype<>'新闻' ";
+    return TranslateJet("select top 10 keyword,title,bt,id,dtime,clsid,newstype from clsnewstab where " + kinds +
+                        " and dtime>now()-10 and clsid=" + std::to_string(category) + " and " + dates +
+                        " and  ( instr(1,LCase(bt),LCase('" + word + "'),0)<>0 or instr(1,LCase(title),LCase('" +
+                        word + "'),0)<>0)  order by dtime  desc,id desc")
+        .sql;
+  };
+  const char* const windows[] = {"dtime>=#2000-01-01# and dtime<#2026-12-02#",
+                                 "dtime>=#2026-11-25 06:00:00# and dtime<#2026-12-02#"};
+  auto rows = [&](const std::string& sql) { return Ids(h, "select id from (" + sql + ")"); };
+  // Every block of both windows, planned and run at once.
+  auto everyBlock = [&](const char* when) {
+    SCOPED_TRACE(when);
+    int found = 0;
+    for (const char* dates : windows)
+      for (int category = 1; category <= 3; ++category)
+        for (bool news : {true, false}) {
+          const std::string scan = block(category, news, dates, "台风");
+          const std::string planned = fulltext::PlanQuery(h, scan);
+          EXPECT_NE(planned.find("newsdesk_word_window"), std::string::npos) << planned;
+          const auto expected = rows(scan);
+          found += !expected.empty();
+          EXPECT_EQ(rows(planned), expected) << planned;
+        }
+    EXPECT_GE(found, 10);
+  };
+  everyBlock("as filled");
+  // A common word keeps the walks.
+  EXPECT_EQ(fulltext::PlanQuery(h, block(1, true, windows[0], "市场")).find("newsdesk_word_window"), std::string::npos);
+
+  // Changes between a block's plan and its run: the newest item of the category
+  // written by another connection (pending), written and indexed by it, then by this one; the clock set back
+  // five days (the whole-archive window takes in five more days of items).
+  const std::string newest = "values('k1','台风又来','t','2026-12-01 11:00:00','新闻')";
+  const std::function<void()> changes[] = {
+      [&] {
+        Connection other(folder.DbPath());
+        Exec(other.Handle(), "insert into newstab(keyword,bt,title,dtime,newstype) " + newest);
+      },
+      [&] {
+        Connection other(folder.DbPath());
+        Exec(other.Handle(), "insert into newstab(keyword,bt,title,dtime,newstype) " + newest);
+        IndexAllPendingItems(other);
+      },
+      [&] {
+        Exec(h, "insert into newstab(keyword,bt,title,dtime,newstype) " + newest);
+        IndexAllPendingItems(db);
+      },
+      [&] { SetFixedNow(DateTime::FromParts(2026, 11, 26, 12, 0, 0)); },
+  };
+  for (const auto& change : changes) {
+    const std::string scan = block(1, true, windows[0], "台风");
+    const std::string planned = fulltext::PlanQuery(h, scan);
+    ASSERT_NE(planned.find("newsdesk_word_window"), std::string::npos) << planned;
+    const auto before = rows(scan);
+    change();
+    const auto expected = rows(scan);
+    EXPECT_NE(expected, before) << "the change shows in the block";
+    EXPECT_EQ(rows(planned), expected) << planned;
+  }
+  // An item moved into the window and an item taken out of it, between blocks.
+  Exec(h, "update newstab set dtime='2026-11-30 09:00:00' where id=(select min(id) from newstab where bt like "
+          "'%台风%' and dtime<'2026-11-01')");
+  Exec(h, "delete from newstab where id=(select max(id) from newstab where bt like '%台风%' and dtime>'2026-11-20')");
+  everyBlock("after an update and a delete");
+  IndexAllPendingItems(db);
+  everyBlock("indexed again");
+  ClearFixedNow();
 }
 
 // The counts of the overview pages, read from the kept numbers, are those of counting
