@@ -13,7 +13,9 @@
 // The copies are made beside the filled file (<stem>-pending*.mdb) and removed at the
 // end; give a copy of the filled file of your own where others measure on the shared one.
 // --inserts: another number of inserts than 10,000 (a run under callgrind, whose counts
-// of instructions do not swing with the machine's load, takes fewer).
+// of instructions do not swing with the machine's load, takes fewer; the inserts alone,
+// one dump per round: valgrind --tool=callgrind --collect-atstart=no
+// --toggle-collect='bench::InsertItems*lambda*' --dump-after='bench::InsertItems(*').
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
