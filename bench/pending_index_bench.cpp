@@ -1,22 +1,21 @@
-// What writing an item costs with the full-text index, now that the index work is
-// taken off the insert: an insert only lists the item as pending, and the writer
-// indexes the pending items in batches of its own. On copies of the filled file:
-//   - 10,000 inserts through append/post with the index (the items left pending);
-//   - the same on a copy with the kept counts but no index, and on a copy with
-//     neither (as an older build left the file);
-//   - the same with each item indexed in its insert's transaction, as the earlier
-//     triggers did (for comparison; the trigger reads the item back through the
-//     index's view);
-//   - 10,000 inserts indexed afterwards in batches of 10, 100 and 1,000: the CPU of
+// What writing an item costs with the full-text index and the kept counts, now that
+// both are taken off the insert: an insert only lists the item as pending (by its id
+// alone), and the writer takes the pending items into the index and the counts in
+// batches of its own. On copies of the filled file:
+//   - 10,000 inserts through append/post with the index and the counts (the items
+//     left pending), and the same on a copy with neither (as an older build left the
+//     file);
+//   - 10,000 inserts taken in afterwards in batches of 10, 100 and 1,000: the CPU of
 //     the batches per item.
 // CPU ms of the thread (the machine is shared; wall times swing with the load).
 //
 //   bench_pending_index_bench [--items N] [--inserts N] [filled news.mdb]
-// The copies are made beside the filled file (<stem>-pending*.mdb) and removed at the end.
+// The copies are made beside the filled file (<stem>-pending*.mdb) and removed at the
+// end; give a copy of the filled file of your own where others measure on the shared one.
 // --inserts: another number of inserts than 10,000 (a run under callgrind, whose counts
-// of instructions do not swing with the machine's load, takes fewer).
-#include <sqlite3.h>
-
+// of instructions do not swing with the machine's load, takes fewer; the inserts alone,
+// one dump per round: valgrind --tool=callgrind --collect-atstart=no
+// --toggle-collect='bench::InsertItems*lambda*' --dump-after='bench::InsertItems(*').
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -38,14 +37,6 @@ namespace {
 
 void Remove(const std::string& path) {
   for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(path + suffix);
-}
-
-void Exec(Connection& db, const char* sql) {
-  char* err = nullptr;
-  if (sqlite3_exec(db.Handle(), sql, nullptr, nullptr, &err) != SQLITE_OK) {
-    std::fprintf(stderr, "%s: %s\n", err ? err : "?", sql);
-    std::exit(1);
-  }
 }
 
 int g_inserts = 10000;
@@ -76,28 +67,16 @@ int main(int argc, char** argv) {
   SetFixedNow(bench::FillNow());
 
   std::printf("%d items; CPU ms of %d inserts through append/post (median of 3)\n", bench::Items(), g_inserts);
-  // The first configuration measured pays the process's warm-up (measured first, the
-  // pending inserts came out 20-30 % above the counts alone; measured after them, even):
-  // the counts alone go first, the reference the index is compared with.
-  const std::string counts = stem + "-pending-counts.mdb";
-  bench::CopyDatabase(filled, counts);
-  {
-    Connection db(counts);
-    UpgradeSchema(db, {}, {});
-    Exec(db, "drop trigger newstab_fts_insert");
-    Exec(db, "drop trigger newstab_fts_delete");
-    Exec(db, "drop trigger newstab_fts_update");
-    std::printf("  with the kept counts, no index:                     %8.0f\n", Inserts(db));
-  }
-  Remove(counts);
-
+  // The first inserts of the process pay its warm-up: one round is run and not counted.
   const std::string indexed = stem + "-pending.mdb";
   bench::CopyDatabase(filled, indexed);
   {
     Connection db(indexed);
-    UpgradeSchema(db, {}, {});  // the index, with its pending items
-    std::printf("  with the index, the items left pending:             %8.0f\n", Inserts(db));
-    // Batches: the inserts first, then the pending items indexed batch by batch.
+    UpgradeSchema(db, {}, {});  // the index and the counts, with their pending items
+    IndexAllPendingItems(db);
+    bench::InsertItems(db, g_inserts, [&] { IndexAllPendingItems(db); });
+    std::printf("  with the index and the counts, the items left pending: %8.0f\n", Inserts(db));
+    // Batches: the inserts first, then the pending items taken in batch by batch.
     for (int batch : {10, 100, 1000}) {
       std::vector<bench::Took> runs;
       for (int r = 0; r < 3; ++r)
@@ -108,24 +87,8 @@ int main(int argc, char** argv) {
           }));
         });
       const double ms = bench::Median(runs).cpuMs;
-      std::printf("  indexing them in batches of %4d: %8.0f ms, %.3f ms per item\n", batch, ms, ms / g_inserts);
+      std::printf("  taking them in, batches of %4d: %8.0f ms, %.3f ms per item\n", batch, ms, ms / g_inserts);
     }
-    // The earlier triggers: each item indexed in its insert's transaction, and taken
-    // out of the index as it is deleted.
-    Exec(db, "drop trigger newstab_fts_insert");
-    Exec(db, "drop trigger newstab_fts_delete");
-    Exec(db, "create trigger newstab_fts_insert after insert on newstab begin insert into "
-             "newstab_fts(rowid,bt,title,nrzy,source,newstype,itemday) select id,bt,title,nrzy,source,newstype,itemday "
-             "from newstab_fts_items where id=new.id; end");
-    Exec(db, "create trigger newstab_fts_delete before delete on newstab begin insert into "
-             "newstab_fts(newstab_fts,rowid,bt,title,nrzy,source,newstype,itemday) select 'delete',id,bt,title,nrzy,"
-             "source,newstype,itemday from newstab_fts_items where id=old.id; end");
-    // (The items written are indexed already: the mark moves past them.)
-    std::vector<bench::Took> runs;
-    for (int r = 0; r < 3; ++r)
-      runs.push_back(bench::InsertItems(
-          db, g_inserts, [&] { Exec(db, "update newstab_fts_upto set id=(select max(id) from newstab)"); }));
-    std::printf("  with the index, each item indexed as it is written: %8.0f\n", bench::Median(runs).cpuMs);
   }
   Remove(indexed);
 
@@ -134,7 +97,7 @@ int main(int argc, char** argv) {
   bench::WithoutFulltext(plain);
   {
     Connection db(plain);
-    std::printf("  without the index and the counts:                   %8.0f\n", Inserts(db));
+    std::printf("  without the index and the counts:                      %8.0f\n", Inserts(db));
   }
   Remove(plain);
   fs::remove_all(home);

@@ -697,6 +697,22 @@ std::string PlanCount(const Statement& st) {
          (items ? "newstab_counts" : "clsnewstab_counts") + s.substr(st.End(table));
 }
 
+// A whole-archive count on a file: the kept counts hold the items the index holds
+// (fulltext_schema.h); the items not yet taken in are counted by the statement's own
+// conditions (the two sets are disjoint).
+std::string PlanFileCount(const Statement& st) {
+  if (PlanCount(st).empty()) return "";
+  const auto head = ReadCountHead(st);
+  const bool categorised = head->categorised;
+  const std::string& s = st.Sql();
+  const bool where = head->next < st.size();
+  const std::string conditions = where ? " AND (" + s.substr(st.Begin(head->next + 1)) + ")" : "";
+  return "select (select coalesce(sum(n),0) from " + std::string(categorised ? "clsnewstab_counts" : "newstab_counts") +
+         s.substr(st.End(head->table)) + ")+(SELECT count(1) FROM " + std::string(st.Text(head->table)) +
+         " WHERE id IN (" + PendingIds(kItems) + ")" + conditions + ")" +
+         s.substr(st.End(head->countEnd), st.Begin(head->from) - st.End(head->countEnd));
+}
+
 // ---- Counts of words, read from the index alone.
 
 // The rows of one query of the checks (all columns as text; NULL as nullopt).
@@ -1083,8 +1099,8 @@ bool NamesOnlyKeptColumns(const Statement& st, const Conjunct& c, bool categoris
 // D compares with that day, so every item of a day strictly between the bounds' days
 // meets them all: those days are summed from the kept counts. The items of the bounds'
 // own days are read through the time index, and those whose dtime is no real day
-// ("dx" in the full-text index) one by one; both are tested against the statement's
-// own conditions. Below a few thousand items in the window, counting them is cheaper.
+// ("dx" in the full-text index) and those the kept counts have not taken in yet (the
+// pending items) one by one; all are tested against the statement's own conditions. Below a few thousand items in the window, counting them is cheaper.
 constexpr double kDayCountsFrom = 20000;
 
 std::string PlanFileDayCount(sqlite3* db, const Statement& st, WordPlan plan, bool* restsOnRows) {
@@ -1147,12 +1163,11 @@ std::string PlanFileDayCount(sqlite3* db, const Statement& st, WordPlan plan, bo
     sum += "+(select count(1) from " + table + " where (" + conditions + ") and " + range + ")";
     inCut += (inCut.empty() ? "coalesce(" : " or coalesce(") + ("(" + range + "),0)");
   }
-  // The items whose dtime is no real day: those in the index by its term, those not
-  // yet indexed by the same term worked out by the index's view.
+  // The items whose dtime is no real day, found by the index's term, and the items not
+  // yet in the index and the kept counts (those of the whole days among them too).
   sum += "+(select count(1) from " + table +
          " where id IN (select rowid from newstab_fts where newstab_fts MATCH '{itemday} : \"dx\"'"
-         " UNION ALL SELECT id FROM newstab_fts_items WHERE itemday='dx' AND id IN (" + PendingIds(kItems) +
-         ")) and (" + conditions + ") and not (" + inCut + "))";
+         " UNION ALL " + PendingIds(kItems) + ") and (" + conditions + ") and not (" + inCut + "))";
   return "select (" + sum + ")" + st.Sql().substr(st.Begin(countEnd + 1), st.Begin(from) - st.Begin(countEnd + 1));
 }
 
@@ -1632,7 +1647,7 @@ std::string PlanQuery(sqlite3* db, const std::string& sql, WordPlan plan, bool* 
   }
   const Statement st(sql);
   const CheckScope checks(db);
-  std::string planned = PlanCount(st);
+  std::string planned = PlanFileCount(st);
   if (planned.empty()) {
     planned = PlanWordCount(db, st);
     if (restsOnRows && !planned.empty()) *restsOnRows = true;

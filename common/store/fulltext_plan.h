@@ -17,6 +17,8 @@
 // - "select count(1) as tot from newstab|clsnewstab" whose conditions name only the
 //   keyword, the kind and the category reads the kept counts instead of every item
 //   (on a server, with a date window besides, the counts per day: PlanKeptDayCount).
+//   On a file the kept counts hold the items the index holds: the items not yet taken
+//   in are counted by the statement's own conditions, as for the index.
 // - "select count(1) as tot from newstab|clsnewstab" whose conditions are words that
 //   are whole terms of the index (cjk::IsWholeTerm), the kind and dates reads the
 //   index alone: it counts the entries holding the words and the kinds left, where

@@ -10,6 +10,7 @@
 
 #include "common/core/gbk.h"
 #include "common/store/connection.h"
+#include "common/store/store_error.h"
 #include "common/store/write_transaction.h"
 
 namespace {
@@ -71,6 +72,16 @@ std::string Prefixed(const std::string& prefix, const std::string& columns) {
 
 void Run(Connection& db, const std::string& utf8) { db.Execute(Utf8ToGbk(utf8)); }
 
+// SQLite text run as it is (what the store's dialect has no words for: update ... from).
+void Raw(Connection& db, const std::string& sql) {
+  char* err = nullptr;
+  if (sqlite3_exec(db.Handle(), sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+    const std::string message = err ? err : "?";
+    sqlite3_free(err);
+    throw StoreError(Utf8ToGbk(message + " (" + sql + ")"));
+  }
+}
+
 std::int64_t Number(Connection& db, const std::string& utf8) {
   const Value v = db.Scalar(Utf8ToGbk(utf8));
   const auto* n = std::get_if<std::int64_t>(&v.raw());
@@ -89,24 +100,55 @@ std::string RowValues(const IndexedTable& t, const std::string& row) {
 std::string PendingOf(const IndexedTable& t) { return PendingTableOf(t.index); }
 std::string UptoOf(const IndexedTable& t) { return UptoTableOf(t.index); }
 
-// The triggers that keep the index in step with the items. A written item is not
-// indexed at once: the index holds the items up to an id (the `_upto` row) except the
-// listed ones (`_pending`), and the writer indexes the items above that id and the
-// listed ones in batches (IndexPendingItems), sharing the index's per-term work across
-// a batch. Ids only grow (AUTOINCREMENT), so an insert writes nothing more; one given
-// an id at or below the mark is listed. An item is either in the index or pending,
-// never both: a change of an indexed item takes its old text out of the index (the
-// external content must never be told to delete a row it does not hold) and lists
-// it; a change or delete of a pending item touches only the list.
-void MakeTriggers(Connection& db, const IndexedTable& t) {
+// Whether an item ("old" in a trigger) is in the index and the counts: at or below
+// the mark and not listed.
+std::string Folded(const IndexedTable& t, const std::string& row) {
+  return row + ".id<=(select id from " + UptoOf(t) + ") and not exists (select 1 from " + PendingOf(t) +
+         " where id=" + row + ".id)";
+}
+
+// "keyword is X.keyword and newstype is X.newstype" for the row X: a count row of the
+// item's keyword and kind.
+std::string SameKeyAs(const std::string& row) {
+  return "keyword is " + row + ".keyword and newstype is " + row + ".newstype";
+}
+
+// The day of a count row, and whether the row X's dtime begins with a real day.
+std::string DayOf(const std::string& row) { return "substr(" + row + ".dtime,1,10)"; }
+std::string Dated(const std::string& row) {
+  return "typeof(" + row + ".dtime)='text' and date(" + DayOf(row) + ",'+0 days')=" + DayOf(row);
+}
+
+// What a change or delete of an item that is in the index and the counts (`Folded`)
+// takes out of the counts: its old keyword, kind and day.
+std::string CountsRemove(const IndexedTable& t) {
+  const std::string folded = Folded(t, "old");
+  const std::string day = SameKeyAs("old") + " and itemday=" + DayOf("old");
+  return "update newstab_counts set n=n-1 where " + SameKeyAs("old") + " and " + folded +
+         "; update newstab_daycounts set n=n-1 where " + day + " and " + Dated("old") + " and " + folded +
+         "; delete from newstab_daycounts where " + day + " and n<=0;";
+}
+
+// The triggers that keep the index (and, `withCounts`, the counts of newstab) in step
+// with the items. A written item is neither indexed nor counted at once: the index
+// and the counts hold the items up to an id (the `_upto` row) except the listed ones
+// (`_pending`), and the writer takes the items above that id and the listed ones
+// into both in batches (IndexPendingItems), sharing the index's per-term work and
+// the counts' per-key work across a batch. Ids only grow (AUTOINCREMENT), so an
+// insert writes nothing more; one given an id at or below the mark is listed. An item
+// is either in the index and the counts or pending, never both: a change of an
+// indexed item takes its old text out of the index (the external content must never
+// be told to delete a row it does not hold) and its old keyword, kind and day out of
+// the counts, and lists it; a change or delete of a pending item touches only the list.
+void MakeTriggers(Connection& db, const IndexedTable& t, bool withCounts) {
   const std::string table = t.table, index = t.index, columns = IndexColumns(t), pending = PendingOf(t);
   const std::string upto = "(select id from " + UptoOf(t) + ")";
-  const std::string remove = "insert into " + index + "(" + index + ",rowid," + columns + ") select 'delete',old.id," +
-                             RowValues(t, "old") + " where old.id<=" + upto + " and not exists (select 1 from " +
-                             pending + " where id=old.id);";
+  std::string remove = "insert into " + index + "(" + index + ",rowid," + columns + ") select 'delete',old.id," +
+                       RowValues(t, "old") + " where " + Folded(t, "old") + ";";
+  if (withCounts) remove += " " + CountsRemove(t);
   const std::string unlist = "delete from " + pending + " where id=old.id;";
   const std::string list = "insert or ignore into " + pending + "(id) select new.id where new.id<=" + upto + ";";
-  const std::string read = std::string(t.columns) + (t.derived ? ",dtime" : "") + ",id";
+  const std::string read = std::string(t.columns) + (t.derived ? ",dtime" : "") + ",id" + (withCounts ? ",keyword" : "");
   Run(db, "create trigger " + index + "_insert after insert on " + table + " when new.id<=" + upto + " begin " + list +
               " end");
   Run(db, "create trigger " + index + "_delete after delete on " + table + " begin " + remove + " " + unlist + " end");
@@ -143,7 +185,7 @@ void BuildIndex(Connection& db, const IndexedTable& t, const FulltextProgress& p
   // most a few dozen segments.
   Run(db, "insert into " + index + "(" + index + ", rank) values('automerge', 16)");
   MakePendingTables(db, t);
-  MakeTriggers(db, t);
+  MakeTriggers(db, t, false);
   const std::int64_t first = Number(db, "select min(id) from " + table);
   const std::int64_t last = Number(db, "select max(id) from " + table);
   const std::int64_t total = Number(db, "select count(1) from " + table);
@@ -169,100 +211,97 @@ void AddPendingTable(Connection& db, const IndexedTable& t) {
   WriteTransaction tx(db);
   DropTriggers(db, t);
   MakePendingTables(db, t);
-  MakeTriggers(db, t);
+  MakeTriggers(db, t, false);
   tx.Commit();
+}
+
+// The items of newstab in the index and the counts (fulltext_schema.h), as a condition
+// on the table's rows.
+std::string FoldedItems() {
+  return "id<=(select id from newstab_fts_upto) and id not in (select id from newstab_fts_pending)";
 }
 
 // The count rows are keyed by keyword and kind as the items' columns compare them (the
 // columns' own collation), so any condition on these two columns is as true of a count
-// row as of each item it counts. Items without keyword or kind are counted too.
+// row as of each item it counts. Items without keyword or kind are counted too. The
+// rows count the items in the index (FoldedItems); the triggers of the index keep them
+// (MakeTriggers), the writer's batches add the pending items (AddToCounts).
 void BuildCounts(Connection& db) {
-  WriteTransaction tx(db);
   Run(db, "create table newstab_counts(keyword nvarchar(255), newstype nvarchar(100), n int)");
   Run(db, "create index newstab_counts_key on newstab_counts(keyword,newstype)");
-  const std::string same = "keyword is X.keyword and newstype is X.newstype";
-  auto match = [&](const char* row) {
-    std::string s = same;
-    for (size_t p; (p = s.find("X.")) != std::string::npos;) s.replace(p, 1, row);
-    return s;
-  };
-  const std::string add = "insert into newstab_counts(keyword,newstype,n) select new.keyword,new.newstype,0 where "
-                          "not exists (select 1 from newstab_counts where " +
-                          match("new") + "); update newstab_counts set n=n+1 where " + match("new") + ";";
-  const std::string remove = "update newstab_counts set n=n-1 where " + match("old") + ";";
-  Run(db, "create trigger newstab_counts_insert after insert on newstab begin " + add + " end");
-  Run(db, "create trigger newstab_counts_delete after delete on newstab begin " + remove + " end");
-  Run(db, "create trigger newstab_counts_update after update of keyword,newstype on newstab begin " + remove + " " +
-              add + " end");
-  Run(db, "insert into newstab_counts(keyword,newstype,n) select keyword,newstype,count(1) from newstab group by "
-          "keyword,newstype");
+  Run(db, "insert into newstab_counts(keyword,newstype,n) select keyword,newstype,count(1) from newstab where " +
+              FoldedItems() + " group by keyword,newstype");
   // As clsnewstab joins the items to their keyword's category.
   Run(db, "create view clsnewstab_counts as select clstab.cls, keystrings.keyword, clstab.clsid, "
           "newstab_counts.newstype, newstab_counts.n from (keystrings inner join clstab on keystrings.clsid = "
           "clstab.clsid) inner join newstab_counts on keystrings.keyword = newstab_counts.keyword");
-  tx.Commit();
 }
 
 // The items per keyword, kind and day ("yyyy-mm-dd", the day dtime begins with), for
 // the counts of a date window: the days a window holds whole are summed here. An item
 // whose dtime does not begin with a real date has no row (such an item is read by the
-// count itself). Keyed and compared as newstab_counts; a day left without items loses
-// its row, so that a purge of old items leaves no rows behind.
+// count itself). Keyed, compared and kept as newstab_counts; a day left without items
+// loses its row, so that a purge of old items leaves no rows behind.
 void BuildDayCounts(Connection& db) {
-  WriteTransaction tx(db);
-  const std::string day = "substr(X.dtime,1,10)";
-  auto of = [&](const char* row) {
-    std::string s = "keyword is X.keyword and newstype is X.newstype and itemday=" + day;
-    for (size_t p; (p = s.find("X.")) != std::string::npos;) s.replace(p, 1, row);
-    return s;
-  };
-  auto dated = [&](const char* row) {
-    std::string s = "typeof(X.dtime)='text' and date(" + day + ",'+0 days')=" + day;
-    for (size_t p; (p = s.find("X.")) != std::string::npos;) s.replace(p, 1, row);
-    return s;
-  };
   Run(db, "create table newstab_daycounts(keyword nvarchar(255), newstype nvarchar(100), itemday nvarchar(10), n int)");
   Run(db, "create index newstab_daycounts_key on newstab_daycounts(keyword,newstype,itemday)");
   Run(db, "create index newstab_daycounts_day on newstab_daycounts(itemday)");
-  std::string newDay = day, oldDay = day;
-  newDay.replace(newDay.find("X."), 1, "new");
-  oldDay.replace(oldDay.find("X."), 1, "old");
-  const std::string add = "insert into newstab_daycounts(keyword,newstype,itemday,n) select new.keyword,new.newstype," +
-                          newDay + ",0 where not exists (select 1 from newstab_daycounts where " + of("new") +
-                          "); update newstab_daycounts set n=n+1 where " + of("new") + ";";
-  const std::string remove = "update newstab_daycounts set n=n-1 where " + of("old") +
-                             "; delete from newstab_daycounts where " + of("old") + " and n<=0;";
-  Run(db, "create trigger newstab_daycounts_insert after insert on newstab when " + dated("new") + " begin " + add +
-              " end");
-  Run(db, "create trigger newstab_daycounts_delete after delete on newstab when " + dated("old") + " begin " +
-              remove + " end");
-  // A change of keyword, kind or date: the old day's row loses the item, the new one
-  // gains it (each where its dtime is a real day).
-  Run(db, "create trigger newstab_daycounts_update_old after update of keyword,newstype,dtime on newstab when " +
-              dated("old") + " begin " + remove + " end");
-  Run(db, "create trigger newstab_daycounts_update_new after update of keyword,newstype,dtime on newstab when " +
-              dated("new") + " begin " + add + " end");
   Run(db, "insert into newstab_daycounts(keyword,newstype,itemday,n) select keyword,newstype,substr(dtime,1,10),"
-          "count(1) from newstab where " + dated("newstab") + " group by keyword,newstype,substr(dtime,1,10)");
+          "count(1) from newstab where " + Dated("newstab") + " and " + FoldedItems() +
+          " group by keyword,newstype,substr(dtime,1,10)");
   Run(db, "create view clsnewstab_daycounts as select clstab.cls, keystrings.keyword, clstab.clsid, "
           "newstab_daycounts.newstype, newstab_daycounts.itemday, newstab_daycounts.n from (keystrings inner join "
           "clstab on keystrings.clsid = clstab.clsid) inner join newstab_daycounts on keystrings.keyword = "
           "newstab_daycounts.keyword");
-  tx.Commit();
+}
+
+// Adds the items of newstab meeting `items` (a condition on its rows) to the counts
+// (`sign` 1), or takes them out (-1): the rows of their keys move by how many of them
+// each key has, a key new to the counts gets its row, a day left without items loses
+// its row. What the triggers did item by item, once per key.
+void AddToCounts(Connection& db, const std::string& items, int sign) {
+  const char* by = sign > 0 ? "+" : "-";
+  auto sameKey = [](const char* table) {
+    return std::string(table) + ".keyword is b.keyword and " + table + ".newstype is b.newstype";
+  };
+  Raw(db, std::string("update newstab_counts set n=newstab_counts.n") + by + "b.n from (select keyword,newstype,"
+          "count(1) as n from newstab where " + items + " group by keyword,newstype) as b where " +
+          sameKey("newstab_counts"));
+  Raw(db, std::string("update newstab_daycounts set n=newstab_daycounts.n") + by + "b.n from (select keyword,newstype,"
+          "substr(dtime,1,10) as day,count(1) as n from newstab where (" + items + ") and " + Dated("newstab") +
+          " group by keyword,newstype,substr(dtime,1,10)) as b where " + sameKey("newstab_daycounts") +
+          " and newstab_daycounts.itemday=b.day");
+  if (sign < 0) {
+    Raw(db, "delete from newstab_daycounts where n<=0");
+    return;
+  }
+  Raw(db, "insert into newstab_counts(keyword,newstype,n) select keyword,newstype,count(1) from newstab as i where " +
+              items + " group by keyword,newstype having not exists (select 1 from newstab_counts where " +
+              SameKeyAs("i") + ")");
+  Raw(db, "insert into newstab_daycounts(keyword,newstype,itemday,n) select keyword,newstype,substr(dtime,1,10),"
+          "count(1) from newstab as i where (" + items + ") and " + Dated("i") +
+          " group by keyword,newstype,substr(dtime,1,10) having not exists (select 1 from newstab_daycounts where " +
+          SameKeyAs("i") + " and itemday=" + DayOf("i") + ")");
+}
+
+// The declared text of a schema object ("" when there is none), read off the catalogue.
+std::string DeclaredSql(Connection& db, const char* name) {
+  sqlite3* h = db.Handle();
+  sqlite3_stmt* st = nullptr;
+  std::string declared;
+  if (h && sqlite3_prepare_v2(h, "SELECT sql FROM sqlite_master WHERE name=?1", -1, &st, nullptr) == SQLITE_OK) {
+    sqlite3_bind_text(st, 1, name, -1, SQLITE_STATIC);
+    if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0))
+      declared = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+  }
+  sqlite3_finalize(st);
+  return declared;
 }
 
 // An index built before it held every column it holds now (the items' kind, their
 // day) is taken out, with its triggers, and built again.
 bool OlderIndex(Connection& db, const IndexedTable& t) {
-  sqlite3* h = db.Handle();
-  sqlite3_stmt* st = nullptr;
-  std::string declared;
-  if (h && sqlite3_prepare_v2(h, "SELECT sql FROM sqlite_master WHERE name=?1", -1, &st, nullptr) == SQLITE_OK) {
-    sqlite3_bind_text(st, 1, t.index, -1, SQLITE_STATIC);
-    if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0))
-      declared = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-  }
-  sqlite3_finalize(st);
+  std::string declared = DeclaredSql(db, t.index);
   if (declared.empty()) return false;
   const std::string columns = "," + IndexColumns(t) + ",";
   for (auto& c : declared) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -282,19 +321,81 @@ void DropIndex(Connection& db, const IndexedTable& t) {
   tx.Commit();
 }
 
+// The triggers of an earlier build that counted each item in its own transaction:
+// the counts they kept hold every item, pending or not.
+const char* const kItemCountTriggers[] = {"newstab_counts_insert",        "newstab_counts_delete",
+                                          "newstab_counts_update",        "newstab_daycounts_insert",
+                                          "newstab_daycounts_delete",     "newstab_daycounts_update_old",
+                                          "newstab_daycounts_update_new"};
+
+bool CountsKeptItemByItem(Connection& db) {
+  for (const char* trigger : kItemCountTriggers)
+    if (!DeclaredSql(db, trigger).empty()) return true;
+  return false;
+}
+
+// Whether the triggers of newstab's index keep the counts too.
+bool CountsKeptWithTheIndex(Connection& db) {
+  return DeclaredSql(db, "newstab_fts_delete").find("newstab_daycounts") != std::string::npos;
+}
+
+// Counts kept with the index count the items the index holds: where the index is
+// built again (its pending items start afresh) they go too, and are made again from
+// the items with it.
+void DropCounts(Connection& db) {
+  WriteTransaction tx(db);
+  DropTriggers(db, kIndexed[0]);
+  Run(db, "drop view if exists clsnewstab_counts");
+  Run(db, "drop table if exists newstab_counts");
+  Run(db, "drop view if exists clsnewstab_daycounts");
+  Run(db, "drop table if exists newstab_daycounts");
+  tx.Commit();
+}
+
+// The counts made where missing and kept by the index's triggers from now on, in one
+// transaction: counts an earlier build kept item by item lose the pending items (the
+// batches add them, as they add them to the index).
+void KeepCountsWithTheIndex(Connection& db, bool hasCounts, bool hasDayCounts) {
+  WriteTransaction tx(db);
+  if (CountsKeptItemByItem(db)) {
+    for (const char* trigger : kItemCountTriggers) Run(db, std::string("drop trigger if exists ") + trigger);
+    if (hasCounts && hasDayCounts) {
+      AddToCounts(db, "id in (" + PendingItemIds("newstab") + ")", -1);
+    } else {  // (no earlier build kept one without the other)
+      Run(db, "drop view if exists clsnewstab_counts");
+      Run(db, "drop table if exists newstab_counts");
+      Run(db, "drop view if exists clsnewstab_daycounts");
+      Run(db, "drop table if exists newstab_daycounts");
+      hasCounts = hasDayCounts = false;
+    }
+  }
+  if (!hasCounts) BuildCounts(db);
+  if (!hasDayCounts) BuildDayCounts(db);
+  DropTriggers(db, kIndexed[0]);
+  MakeTriggers(db, kIndexed[0], true);
+  tx.Commit();
+}
+
 }  // namespace
 
 void UpgradeFulltext(Connection& db, const FulltextProgress& progress) {
+  const IndexedTable& items = kIndexed[0];
+  auto tables = db.TableNames();
+  const bool rebuild = OlderIndex(db, items) || !Has(tables, items.index) || !Has(tables, PendingOf(items)) ||
+                       !Has(tables, UptoOf(items));
+  if (rebuild && !CountsKeptItemByItem(db) && (Has(tables, "newstab_counts") || Has(tables, "newstab_daycounts")))
+    DropCounts(db);
   for (const auto& t : kIndexed)
     if (OlderIndex(db, t)) DropIndex(db, t);
-  const auto tables = db.TableNames();
+  tables = db.TableNames();
   for (const auto& t : kIndexed) {
     if (!Has(tables, t.index)) BuildIndex(db, t, progress);
     else if (!Has(tables, PendingOf(t)) || !Has(tables, UptoOf(t)))
       AddPendingTable(db, t);
   }
-  if (!Has(tables, "newstab_counts")) BuildCounts(db);
-  if (!Has(tables, "newstab_daycounts")) BuildDayCounts(db);
+  const bool hasCounts = Has(tables, "newstab_counts"), hasDayCounts = Has(tables, "newstab_daycounts");
+  if (!hasCounts || !hasDayCounts || CountsKeptItemByItem(db) || !CountsKeptWithTheIndex(db))
+    KeepCountsWithTheIndex(db, hasCounts, hasDayCounts);
 }
 
 int IndexPendingItems(Connection& db, std::string_view table, int batch) {
@@ -328,12 +429,18 @@ int IndexPendingItems(Connection& db, std::string_view table, int batch) {
   WriteTransaction tx(db);
   int done = 0;
   const std::string add = "insert into " + index + "(rowid," + columns + ") select id," + columns + " from " + content;
+  // The counts kept with the index take the same items in.
+  const bool counts = t == &kIndexed[0] && CountsKeptWithTheIndex(db);
   if (const std::int64_t listed = Number(db, lastListed); listed > 0) {
-    db.Execute(Utf8ToGbk(add + " where id in (select id from " + pending + " where id<=" + std::to_string(listed) + ")"));
+    const std::string items = "id in (select id from " + pending + " where id<=" + std::to_string(listed) + ")";
+    db.Execute(Utf8ToGbk(add + " where " + items));
+    if (counts) AddToCounts(db, items, 1);
     done += db.Execute("delete from " + pending + " where id<=" + std::to_string(listed));
   }
   if (const std::int64_t above = Number(db, lastAbove); above > 0) {
-    done += db.Execute(Utf8ToGbk(add + " where id>" + upto + " and id<=" + std::to_string(above)));
+    const std::string items = "id>" + upto + " and id<=" + std::to_string(above);
+    done += db.Execute(Utf8ToGbk(add + " where " + items));
+    if (counts) AddToCounts(db, items, 1);
     db.Execute("update " + UptoOf(*t) + " set id=" + std::to_string(above));
   }
   tx.Commit();
@@ -342,6 +449,12 @@ int IndexPendingItems(Connection& db, std::string_view table, int batch) {
 
 std::string PendingTableOf(std::string_view index) { return std::string(index) + "_pending"; }
 std::string UptoTableOf(std::string_view index) { return std::string(index) + "_upto"; }
+
+std::string PendingItemIds(std::string_view table) {
+  const std::string index = std::string(table) + "_fts";
+  return "select id from " + PendingTableOf(index) + " union all select id from " + std::string(table) +
+         " where id>(select id from " + UptoTableOf(index) + ")";
+}
 
 int IndexPendingBatches(Connection& db) {
   int done = 0;

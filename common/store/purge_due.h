@@ -13,5 +13,6 @@ class Connection;
 // An item of `table` (newstab, blogstab) older than `days`: one step of the time index.
 bool ExpiredItemsDue(Connection& db, std::string_view table, int days);
 // An item of newstab whose keyword is no enabled keyword: read from the kept counts
-// per keyword (a few hundred rows); where the file has none, true.
+// per keyword (a few hundred rows) and the items they have not taken in yet; where
+// the file has none, true.
 bool OrphanedItemsDue(Connection& db);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "collector/app/collector_startup.h"
+#include "common/store/fulltext_schema.h"
 #include "common/store/purge_due.h"
 #include "tests/collector/collector_fixture.h"
 
@@ -75,20 +76,24 @@ TEST_F(PurgeDue, TheChecksSayDueExactlyWhereTheStatementsDelete) {
       {"an item without keyword", "", "update newstab set keyword=null", false},
       {"a keyword without text among the enabled", "乙"_gbk, "insert into keystrings(keyword,clsid,isvalid,source) values(null,1,true,'x')", false},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    db->Execute("delete from newstab");
-    db->Execute("delete from keystrings");
-    AddKeyword("甲"_gbk);
-    AddKeyword("Market");
-    AddItem(c.keyword, "t", "http://a/1");
-    if (*c.setup) db->Execute(Utf8ToGbk(c.setup));
-    db->Execute("delete from keystrings where clsid not in (select clsid from clstab)");  // the purge's step before
-    EXPECT_EQ(OrphanedByTheStatement() > 0, c.orphaned);
-    EXPECT_EQ(OrphanedItemsDue(*db), c.orphaned);
-    PurgeOldItems(*db, 15);
-    EXPECT_EQ(Count(), c.orphaned ? 0 : 1);
-  }
+  // On a file the kept counts take an item in with the writer's next batch: each case
+  // with the item just written (pending) and taken in.
+  for (const bool takenIn : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (takenIn ? ", taken in" : ", pending"));
+      db->Execute("delete from newstab");
+      db->Execute("delete from keystrings");
+      AddKeyword("甲"_gbk);
+      AddKeyword("Market");
+      AddItem(c.keyword, "t", "http://a/1");
+      if (takenIn) IndexAllPendingItems(*db);
+      if (*c.setup) db->Execute(Utf8ToGbk(c.setup));
+      db->Execute("delete from keystrings where clsid not in (select clsid from clstab)");  // the purge's step before
+      EXPECT_EQ(OrphanedByTheStatement() > 0, c.orphaned);
+      EXPECT_EQ(OrphanedItemsDue(*db), c.orphaned);
+      PurgeOldItems(*db, 15);
+      EXPECT_EQ(Count(), c.orphaned ? 0 : 1);
+    }
 }
 
 TEST_F(PurgeDue, AnExpiredItemIsDueAndGoes) {

@@ -265,6 +265,7 @@ TEST(StoreFulltextPlan, WordCountsFromTheIndexWhereItTellsEveryCondition) {
     std::string count;
     const char* plan;  // "index" alone, "days" (whole days by the index, the bounds' days in the time index;
                        // "days, read": their items read), "items"
+    const char* whilePending = nullptr;  // the plan while the change's items are pending, where it differs
   } cases[] = {
       {"", news + all + words, "index"},
       {"", "select count(1) as tot from newstab where newstype='微博' and " + all + words, "index"},
@@ -277,7 +278,8 @@ TEST(StoreFulltextPlan, WordCountsFromTheIndexWhereItTellsEveryCondition) {
       {"", news + " dtime>=#2026-05-01# and dtime<#2030-01-01# " + words, "days"},  // dates leave items out
       {"", news + all + words + " and keyword='苹果'", "items"},
       {"", news + all + words + " and zt=0", "items"},
-      {"update newstab set newstype='新闻稿' where id % 10 = 0", news + all + words, "items"},  // holds 新闻
+      // A kind that holds 新闻 (while its items are pending, no item the index holds is of it).
+      {"update newstab set newstype='新闻稿' where id % 10 = 0", news + all + words, "items", "index"},
       {"update newstab set newstype='网页' where newstype='新闻稿'", news + all + words, "index"},
       {"update newstab set newstype=NULL where id % 10 = 0", news + all + words, "index"},
       {"", "select count(1) as tot from newstab where (newstype is null or newstype<>'微博') and " + all + words,
@@ -339,7 +341,8 @@ TEST(StoreFulltextPlan, WordCountsFromTheIndexWhereItTellsEveryCondition) {
                                : days                                                          ? "days, read"
                                : planned.find("from newstab_fts") != std::string::npos         ? "index"
                                                                                                : "items";
-      EXPECT_EQ(plan, c.plan) << state << ": " << c.change << "\n" << planned;
+      EXPECT_EQ(plan, state[0] == 'p' && c.whilePending ? c.whilePending : c.plan)
+          << state << ": " << c.change << "\n" << planned;
       EXPECT_EQ(Ids(h, planned), Ids(h, scan)) << state << ": " << c.change << "\n" << planned;
     }
   }
@@ -672,9 +675,19 @@ TEST(StoreFulltextPlan, BlocksOfOneWindowShareTheItemsHoldingRareWords) {
   ClearFixedNow();
 }
 
+// The states the kept counts are checked in: the items the last changes wrote all
+// pending, some of them taken in by a small batch, all taken in.
+const char* const kCountStates[] = {"pending", "partly taken in", "taken in"};
+void TakeInItems(Connection& db, const char* state) {
+  if (state[0] == 'p' && state[1] == 'a') IndexPendingItems(db, "newstab", 37);
+  if (state[0] == 't') IndexAllPendingItems(db);
+}
+
 // The counts of the overview pages, read from the kept numbers, are those of counting
 // the items: by kind, keyword (any case) and category, with items of keywords that
-// are gone, keywords listed twice, and items without kind or keyword.
+// are gone, keywords listed twice, and items without kind or keyword; with the items
+// written since the writer's last batch pending (new, changed, deleted, an id given
+// again), partly taken in, and taken in.
 TEST(StoreKeptCounts, CountsAreThoseOfTheItems) {
   TempProgramFolder folder;
   Connection db(folder.DbPath());
@@ -709,22 +722,32 @@ TEST(StoreKeptCounts, CountsAreThoseOfTheItems) {
       "select count(1) as tot from clsnewstab where newstype<>'微博' and keyword='苹果'",
   };
   auto check = [&](const char* when) {
-    for (const auto& jet : counts) {
-      const std::string scan = TranslateJet(jet).sql;
-      const std::string kept = fulltext::PlanQuery(h, scan);
-      EXPECT_NE(kept.find("_counts"), std::string::npos) << kept;
-      EXPECT_EQ(Ids(h, kept), Ids(h, scan)) << when << ": " << jet;
-      EXPECT_EQ(db.Scalar(Utf8ToGbk(jet)).raw(), Value(Ids(h, scan).at(0)).raw()) << when << ": " << jet;
+    for (const char* state : kCountStates) {
+      TakeInItems(db, state);
+      for (const auto& jet : counts) {
+        const std::string scan = TranslateJet(jet).sql;
+        const std::string kept = fulltext::PlanQuery(h, scan);
+        EXPECT_NE(kept.find("_counts"), std::string::npos) << kept;
+        EXPECT_EQ(Ids(h, kept), Ids(h, scan)) << when << ", " << state << ": " << jet;
+        EXPECT_EQ(db.Scalar(Utf8ToGbk(jet)).raw(), Value(Ids(h, scan).at(0)).raw()) << when << ", " << state << ": " << jet;
+      }
     }
   };
   check("after inserts");
+  // Each change below meets items taken in and items the changes before left pending.
   Exec(h, "update newstab set newstype='微博' where id % 4 = 0");
   Exec(h, "update newstab set keyword='Apple' where id % 9 = 0");
   Exec(h, "update newstab set keyword=NULL where id % 10 = 0");
   Exec(h, "update newstab set zt=1");
+  Exec(h, "update newstab set id=id+1000 where id % 25 = 0");
   check("after updates");
+  Exec(h, "update newstab set newstype='论坛' where id % 6 = 0");
   Exec(h, "delete from newstab where id % 3 = 0");
+  // Ids given again: below the batches' mark, and above it.
+  Exec(h, "insert into newstab(id,keyword,newstype,bt,dtime) values(3,'苹果','新闻','t','2026-01-01'),"
+          "(6,'橙子',NULL,'t','2026-01-01'),(1500,'APPLE','微博','t','2026-01-01')");
   check("after deletes");
+  Exec(h, "update newstab set keyword='橙子' where id % 5 = 0");
   Exec(h, "delete from newstab");
   check("after deleting all");
   // A count with other conditions (a date, a word) counts the items.
@@ -781,8 +804,8 @@ TEST(StoreKeptCounts, WindowCountsAreThoseOfTheItems) {
   };
   // With the items the last change wrote still pending, then with them indexed.
   auto check = [&](const char* when) {
-    for (const char* state : {"pending", "indexed"}) {
-      if (state[0] == 'i') IndexAllPendingItems(db);
+    for (const char* state : kCountStates) {
+      TakeInItems(db, state);
       for (const char* now : {"2026-01-10 12:00:00", "2026-01-10 00:00:00"}) {
         DateTime t;
         ASSERT_TRUE(ParseDateTime(now, t));
@@ -804,8 +827,13 @@ TEST(StoreKeptCounts, WindowCountsAreThoseOfTheItems) {
   Exec(h, "update newstab set keyword='Apple' where id % 9 = 0");
   Exec(h, "update newstab set newstype='新闻' where id % 4 = 0");
   Exec(h, "update newstab set zt=1");
+  Exec(h, "update newstab set id=id+1000 where id % 25 = 0");
   check("after updates");
+  Exec(h, "update newstab set dtime='2026-01-08 08:00:00' where id % 6 = 0");
   Exec(h, "delete from newstab where id % 3 = 0");
+  // Ids given again: below the batches' mark, and above it.
+  Exec(h, "insert into newstab(id,keyword,newstype,bt,dtime) values(3,'苹果','新闻','t','2026-01-07 08:00:00'),"
+          "(6,'橙子','论坛','t','2026-01-0:'),(1900,'APPLE','新闻','t','2026-01-09 13:00:00')");
   check("after deletes");
   // What the count reads for the whole days is the kept numbers: at noon, now()-5
   // cuts 5 January and holds 7 January whole.
@@ -892,13 +920,14 @@ TEST(StoreFulltextUpgrade, AFileWithoutTheIndexGetsItFilled) {
     Connection db(folder.DbPath());
     sqlite3* h = db.Handle();
     for (const char* name : {"newstab_fts_insert", "newstab_fts_delete", "newstab_fts_update",
-                             "blogstab_fts_insert", "blogstab_fts_delete", "blogstab_fts_update",
-                             "newstab_counts_insert", "newstab_counts_delete", "newstab_counts_update"})
+                             "blogstab_fts_insert", "blogstab_fts_delete", "blogstab_fts_update"})
       Exec(h, std::string("drop trigger ") + name);
     Exec(h, "drop table newstab_fts");
     Exec(h, "drop table blogstab_fts");
     Exec(h, "drop view clsnewstab_counts");
     Exec(h, "drop table newstab_counts");
+    Exec(h, "drop view clsnewstab_daycounts");
+    Exec(h, "drop table newstab_daycounts");
     Exec(h, "begin");
     for (int i = 0; i < 45000; ++i)
       Exec(h, "insert into newstab(keyword,bt,title,newstype) values('k','第" + std::to_string(i) + "条 市场新闻','t','新闻')");
@@ -921,6 +950,119 @@ TEST(StoreFulltextUpgrade, AFileWithoutTheIndexGetsItFilled) {
   EXPECT_EQ(statements, 0);
 }
 
+// The triggers of an earlier build: the index's, which kept only the index, and the
+// counts', which counted each item in its own transaction (counts of every item,
+// pending or not).
+void MakeEarlierTriggers(sqlite3* h) {
+  const std::string day =
+      "case when typeof(old.dtime)='text' and date(substr(old.dtime,1,10),'+0 days')=substr(old.dtime,1,10) then "
+      "'d'||substr(old.dtime,1,4)||substr(old.dtime,6,2)||substr(old.dtime,9,2) else 'dx' end";
+  const std::string remove =
+      "insert into newstab_fts(newstab_fts,rowid,bt,title,nrzy,source,newstype,itemday) select 'delete',old.id,old.bt,"
+      "old.title,old.nrzy,old.source,old.newstype," + day + " where old.id<=(select id from newstab_fts_upto) and not "
+      "exists (select 1 from newstab_fts_pending where id=old.id);";
+  const std::string unlist = "delete from newstab_fts_pending where id=old.id;";
+  const std::string list =
+      "insert or ignore into newstab_fts_pending(id) select new.id where new.id<=(select id from newstab_fts_upto);";
+  for (const char* name : {"newstab_fts_insert", "newstab_fts_delete", "newstab_fts_update"})
+    Exec(h, std::string("drop trigger ") + name);
+  Exec(h, "create trigger newstab_fts_insert after insert on newstab when new.id<=(select id from newstab_fts_upto) "
+          "begin " + list + " end");
+  Exec(h, "create trigger newstab_fts_delete after delete on newstab begin " + remove + unlist + " end");
+  Exec(h, "create trigger newstab_fts_update after update of bt,title,nrzy,source,newstype,dtime,id on newstab begin " +
+              remove + unlist + list + " end");
+  auto key = [](const char* row) {
+    return std::string("keyword is ") + row + ".keyword and newstype is " + row + ".newstype";
+  };
+  const std::string add = "insert into newstab_counts(keyword,newstype,n) select new.keyword,new.newstype,0 where not "
+                          "exists (select 1 from newstab_counts where " + key("new") +
+                          "); update newstab_counts set n=n+1 where " + key("new") + ";";
+  const std::string take = "update newstab_counts set n=n-1 where " + key("old") + ";";
+  Exec(h, "create trigger newstab_counts_insert after insert on newstab begin " + add + " end");
+  Exec(h, "create trigger newstab_counts_delete after delete on newstab begin " + take + " end");
+  Exec(h, "create trigger newstab_counts_update after update of keyword,newstype on newstab begin " + take + add + " end");
+  auto of = [&](const char* row) { return key(row) + " and itemday=substr(" + row + ".dtime,1,10)"; };
+  auto dated = [](const char* row) {
+    const std::string d = std::string("substr(") + row + ".dtime,1,10)";
+    return std::string("typeof(") + row + ".dtime)='text' and date(" + d + ",'+0 days')=" + d;
+  };
+  const std::string addDay = "insert into newstab_daycounts(keyword,newstype,itemday,n) select new.keyword,new.newstype,"
+                             "substr(new.dtime,1,10),0 where not exists (select 1 from newstab_daycounts where " +
+                             of("new") + "); update newstab_daycounts set n=n+1 where " + of("new") + ";";
+  const std::string takeDay = "update newstab_daycounts set n=n-1 where " + of("old") +
+                              "; delete from newstab_daycounts where " + of("old") + " and n<=0;";
+  Exec(h, "create trigger newstab_daycounts_insert after insert on newstab when " + dated("new") + " begin " + addDay +
+              " end");
+  Exec(h, "create trigger newstab_daycounts_delete after delete on newstab when " + dated("old") + " begin " + takeDay +
+              " end");
+  Exec(h, "create trigger newstab_daycounts_update_old after update of keyword,newstype,dtime on newstab when " +
+              dated("old") + " begin " + takeDay + " end");
+  Exec(h, "create trigger newstab_daycounts_update_new after update of keyword,newstype,dtime on newstab when " +
+              dated("new") + " begin " + addDay + " end");
+}
+
+// A file whose counts an earlier build kept item by item (every item counted, the
+// pending ones too) is taken over by the upgrade: the counts then hold the items the
+// index holds, every count is the statement's with the items pending and after the
+// batch, and a second upgrade issues nothing.
+TEST(StoreFulltextUpgrade, CountsKeptItemByItemAreTakenOverExactly) {
+  TempProgramFolder folder;
+  const std::vector<std::string> counts = {
+      "select count(1) as tot from newstab where newstype<>'微博'",
+      "select count(1) as tot from clsnewstab where newstype='新闻' and cls='一'",
+      "select count(1) as tot from newstab where keyword='APPLE'",
+      "select count(1) as tot from newstab where dtime>#2026-01-02 12:00:00# and dtime<#2026-01-07#",
+      "select count(1) as tot from clsnewstab where newstype<>'微博' and dtime>=#2026-01-02# and clsid=1",
+  };
+  std::mt19937 rnd(11);
+  auto write = [&](sqlite3* h, int items) {
+    const char* keywords[] = {"'苹果'", "'apple'", "'橙子'", "NULL"};
+    const char* kinds[] = {"'新闻'", "'微博'", "'论坛'"};
+    for (int i = 0; i < items; ++i)
+      Exec(h, std::string("insert into newstab(keyword,newstype,bt,dtime) values(") + keywords[rnd() % 4] + "," +
+                  kinds[rnd() % 3] + ",'t','2026-01-0" + std::to_string(1 + rnd() % 8) + " 0" +
+                  std::to_string(rnd() % 10) + ":00:00')");
+  };
+  {
+    Connection db(folder.DbPath());
+    sqlite3* h = db.Handle();
+    Exec(h, "insert into clstab(clsid,cls,iord) values(1,'一',1)");
+    Exec(h, "insert into keystrings(keyword,clsid,isvalid) values('苹果',1,1),('Apple',1,1)");
+    write(h, 300);
+    IndexAllPendingItems(db);
+    MakeEarlierTriggers(h);
+    // Items pending as the earlier build leaves them: new, changed, deleted.
+    write(h, 100);
+    Exec(h, "update newstab set newstype='微博', dtime='2026-01-05 10:00:00' where id % 7 = 0");
+    Exec(h, "update newstab set keyword='橙子' where id % 11 = 0");
+    Exec(h, "delete from newstab where id % 13 = 0");
+  }
+  Connection db(folder.DbPath());
+  sqlite3* h = db.Handle();
+  ASSERT_GT(PendingItems(h, "newstab").size(), 100u);
+  ASSERT_TRUE(UpgradeSchema(db, {}, {}));
+  EXPECT_TRUE(Ids(h, "select count(1) from sqlite_master where name like 'newstab%counts_%' and type='trigger'")
+                  == std::vector<std::int64_t>{0});
+  auto check = [&](const char* when) {
+    for (const auto& jet : counts) {
+      const std::string scan = TranslateJet(jet).sql;
+      const std::string kept = fulltext::PlanQuery(h, scan, fulltext::WordPlan::Index);
+      EXPECT_NE(kept.find("counts"), std::string::npos) << kept;
+      EXPECT_EQ(Ids(h, kept), Ids(h, scan)) << when << ": " << jet;
+    }
+  };
+  check("pending, upgraded");
+  EXPECT_GT(IndexPendingItems(db, "newstab", 50), 0);
+  check("partly taken in");
+  IndexAllPendingItems(db);
+  check("taken in");
+  Exec(h, "insert into newstab_fts(newstab_fts) values('integrity-check')");
+  int statements = 0;
+  db.SetStatementObserver([&](std::string_view) { ++statements; });
+  ASSERT_TRUE(UpgradeSchema(db, {}, {}));
+  EXPECT_EQ(statements, 0);
+}
+
 // An index of the items built before it held their kind is built again by the
 // upgrade, and then tells the kinds apart.
 TEST(StoreFulltextUpgrade, AnIndexWithoutTheKindIsBuiltAgain) {
@@ -931,6 +1073,8 @@ TEST(StoreFulltextUpgrade, AnIndexWithoutTheKindIsBuiltAgain) {
     for (const char* name : {"newstab_fts_insert", "newstab_fts_delete", "newstab_fts_update"})
       Exec(h, std::string("drop trigger ") + name);
     Exec(h, "drop table newstab_fts");
+    Exec(h, "drop table newstab_fts_pending");  // (an index of that build kept no pending items)
+    Exec(h, "drop table newstab_fts_upto");
     Exec(h, "create virtual table newstab_fts using fts5(bt, title, nrzy, source, content='newstab', "
             "content_rowid='id', tokenize='cjkbigram', detail=column, columnsize=0)");
     Exec(h, "insert into newstab(keyword,bt,title,newstype) values('k','市场','t','新闻'),('k','市场','t','微博')");
