@@ -87,8 +87,8 @@ class StoreServerCategoryItems : public ::testing::Test {
         "interval '1 second' + case when i % 11 = 0 then interval '0' else interval '0' end end, "
         "(array['新闻','博客','论坛','贴吧','微博','微信','新闻'])[1 + i % 7], i % 2, (i % 5 = 0)::int, 'nr' "
         "from generate_series(1, 3000) as i");
-    // Items at the same second as another.
-    server->Run("update newstab set dtime = (select dtime from newstab n where n.id = newstab.id - 1) where id % 17 = 0");
+    // Items at the same second as another of their keyword and kind.
+    server->Run("update newstab set dtime = (select dtime from newstab n where n.id = newstab.id - 35) where id % 3 = 0");
     server->Run("analyze");
   }
 
