@@ -1423,7 +1423,11 @@ std::string PlanKeywordPageByKinds(sqlite3* db, const LastPage& page, bool& rest
 // conditions and its keyword is one of the category's (the join), so the statement's
 // first N rows in (dtime, id) order are rows of the first N such items, which the
 // walk finds in the same order. (The walk leaves out the join with clstab: where the
-// category is gone the statement has no rows, whatever the walk found.)
+// category is gone the statement has no rows, whatever the walk found.) The category's
+// keywords are asked once and kept hashed: "keyword IN (...)" inside coalesce() stays a
+// test of each entry (true exactly where the join finds the keyword) instead of a join
+// that compares every entry with every keyword, texts that ignore case being dear to
+// compare.
 
 // A condition the walk may test on the item in place of the category view's row: it
 // names no column that only the view has (cls, clsid; keyword alone as "keyword =
@@ -1485,8 +1489,8 @@ std::string PlanServerNewestOfCategory(const Statement& st) {
   }
   if (category.empty()) return "";
   const std::string ids =
-      "id = ANY (ARRAY(SELECT walk.id FROM newstab AS walk WHERE walk.keyword = ANY (ARRAY(SELECT keyword FROM "
-      "keystrings WHERE clsid = " + category + "))" +
+      "id = ANY (ARRAY(SELECT walk.id FROM newstab AS walk WHERE coalesce(walk.keyword IN (SELECT keyword FROM "
+      "keystrings WHERE clsid = " + category + "), false)" +
       walked +
       (tested.empty() ? "" : " AND EXISTS (SELECT 1 FROM newstab AS item WHERE item.id = walk.id" + tested + ")") +
       " ORDER BY walk.dtime DESC NULLS LAST, walk.id DESC NULLS LAST LIMIT " + limit + ")) AND ";
