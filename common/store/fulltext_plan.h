@@ -99,4 +99,12 @@ std::string PlanKeptCount(const std::string& sql);
 // "" for any other statement.
 std::string PlanKeptDayCount(const std::string& sql);
 
+// The newest items of one category ("select <columns> from clsnewstab where clsid=n and
+// <kinds, dates, conditions of the item> order by dtime desc nulls last, id desc nulls
+// last limit n" as a server's text writes it): the ids of those items found first by a
+// walk of the time index that tests the kinds, the dates and the category's keywords on
+// the index and reads an item only for its other conditions, then the statement over
+// those ids alone; the same rows. "" for any other statement.
+std::string PlanServerNewestOfCategory(const std::string& sql);
+
 }  // namespace fulltext

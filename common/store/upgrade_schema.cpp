@@ -138,9 +138,13 @@ const SpeedIndex kSpeedIndexes[] = {
 };
 
 // On a server the unseen items' index also carries the item's id, so that the
-// new-item count reads the index alone (PostgreSQL's partial index holds no row id).
-const SpeedIndex kServerNewItemsIndex = {
-    "newstab_new", "create index newstab_new on newstab(zt,dtime,newstype,keyword) include (id) where zt=0"};
+// new-item count reads the index alone (PostgreSQL's partial index holds no row id);
+// so does the time index, so that the newest items of a category are found on the
+// index alone before any item is read (fulltext::PlanServerNewestOfCategory).
+const SpeedIndex kServerIndexForms[] = {
+    {"newstab_new", "create index newstab_new on newstab(zt,dtime,newstype,keyword) include (id) where zt=0"},
+    {"newstab_time", "create index newstab_time on newstab(dtime,newstype,keyword) include (id)"},
+};
 
 // Indexes of earlier builds that the ones above replace. An index led by the item
 // kind let SQLite walk every item of several kinds and sort them when it had no
@@ -410,8 +414,9 @@ class Upgrade {
       if (Has(indexes, retired)) MayFail(std::string("drop index ") + retired);
     std::vector<ShippedIndex> present;
     for (const auto& ix : kSpeedIndexes) {
-      const bool serverForm = db_.OnServer() && std::string(ix.name) == kServerNewItemsIndex.name;
-      const char* statement = serverForm ? kServerNewItemsIndex.statement : ix.statement;
+      const char* statement = ix.statement;
+      for (const auto& form : kServerIndexForms)
+        if (db_.OnServer() && std::string(ix.name) == form.name) statement = form.statement;
       if (!Has(indexes, ix.name)) MayFail(statement);
       else present.push_back({ix.name, statement});
     }

@@ -78,7 +78,7 @@ TEST_F(StoreServer, OldLayoutReachesTheShippedLayout) {
 }
 
 // What an earlier build made: the ordered indexes without the NULL order the
-// statements ask for, the unseen items' index without the item id.
+// statements ask for, the unseen items' index and the time index without the item id.
 const char* const kEarlierIndexForms[][2] = {
     {"newstab_kwtype", "create index newstab_kwtype on newstab(keyword,newstype,dtime)"},
     {"newstab_time", "create index newstab_time on newstab(dtime,newstype,keyword)"},
@@ -123,6 +123,7 @@ TEST_F(StoreServer, IndexesOfAnEarlierFormAreBuiltAgainAndTheRowsStay) {
   EXPECT_EQ(after, shipped);
   EXPECT_NE(after["newstab_new"].find("INCLUDE (id)"), std::string::npos) << after["newstab_new"];
   EXPECT_NE(after["newstab_time"].find("dtime NULLS FIRST"), std::string::npos) << after["newstab_time"];
+  EXPECT_NE(after["newstab_time"].find("INCLUDE (id)"), std::string::npos) << after["newstab_time"];
   EXPECT_EQ(rows(), before);
   EXPECT_EQ(UpgradeStatements(db), 0);
   Connection another(StoreLocation{"", conninfo});

@@ -394,7 +394,11 @@ void PgEngine::PlanQuery(JetTranslation& tr) {
   if (byDay) planned = fulltext::PlanKeptDayCount(tr.sql);
   if (planned.empty()) {
     if (!words_) words_ = std::make_unique<PgServerWords>(*this);
-    tr.sql = fulltext::PlanServerWords(tr.sql, *words_);
+    const std::string words = fulltext::PlanServerWords(tr.sql, *words_);
+    // Where no word leads through the index of terms, the newest items of a category
+    // are found on the time index first.
+    const std::string newest = words == tr.sql ? fulltext::PlanServerNewestOfCategory(tr.sql) : "";
+    tr.sql = newest.empty() ? words : newest;
     return;
   }
   if (keptCounts_ < 0) {
