@@ -20,251 +20,14 @@
 #include "common/store/fulltext_schema.h"
 #include "common/store/plan_checks.h"
 #include "common/store/word_window.h"
+#include "common/store/plans/statement.h"
+#include "common/store/plans/conditions.h"
+#include "common/store/plans/words.h"
 
 namespace fulltext {
 
+namespace detail {
 namespace {
-
-// ---- The statement as tokens (SQLite text: quoted texts are one token each).
-
-enum class Kind { Str, Ident, Num, Punct };
-struct Tok {
-  Kind kind;
-  size_t b, e;  // byte range in the statement
-};
-
-class Statement {
- public:
-  explicit Statement(const std::string& s) : s_(s) { Lex(); }
-
-  size_t size() const { return t_.size(); }
-  std::string_view Text(size_t i) const { return std::string_view(s_).substr(t_[i].b, t_[i].e - t_[i].b); }
-  Kind KindAt(size_t i) const { return t_[i].kind; }
-  size_t Begin(size_t i) const { return t_[i].b; }
-  size_t End(size_t i) const { return t_[i].e; }
-  const std::string& Sql() const { return s_; }
-
-  // An identifier (any case) or a sign, exactly.
-  bool Is(size_t i, std::string_view word) const {
-    if (i >= t_.size()) return false;
-    const std::string_view text = Text(i);
-    if (t_[i].kind == Kind::Punct) return text == word;
-    if (t_[i].kind != Kind::Ident || text.size() != word.size()) return false;
-    for (size_t k = 0; k < text.size(); ++k)
-      if (std::tolower(static_cast<unsigned char>(text[k])) != word[k]) return false;
-    return true;
-  }
-  std::string Lower(size_t i) const {
-    std::string r(Text(i));
-    for (auto& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return r;
-  }
-  // The content of a quoted text token.
-  std::string Literal(size_t i) const {
-    const std::string_view q = Text(i);
-    std::string out;
-    for (size_t k = 1; k + 1 < q.size(); ++k) {
-      out += q[k];
-      if (q[k] == '\'' && q[k + 1] == '\'') ++k;
-    }
-    return out;
-  }
-
- private:
-  void Lex() {
-    const std::string& s = s_;
-    size_t i = 0;
-    while (i < s.size()) {
-      const unsigned char c = s[i];
-      const size_t b = i;
-      if (std::isspace(c)) {
-        ++i;
-        continue;
-      }
-      if (c == '\'') {
-        for (++i; i < s.size(); ++i) {
-          if (s[i] != '\'') continue;
-          if (i + 1 < s.size() && s[i + 1] == '\'') {
-            ++i;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        t_.push_back({Kind::Str, b, std::min(i, s.size())});
-      } else if (c == '"' || c == '`' || c == '[') {
-        const char close = c == '[' ? ']' : static_cast<char>(c);
-        i = s.find(close, i + 1);
-        i = i == std::string::npos ? s.size() : i + 1;
-        t_.push_back({Kind::Ident, b, i});
-      } else if (std::isalpha(c) || c == '_' || c >= 0x80) {
-        while (i < s.size() && (std::isalnum(static_cast<unsigned char>(s[i])) || s[i] == '_' || s[i] == '$' ||
-                                static_cast<unsigned char>(s[i]) >= 0x80))
-          ++i;
-        t_.push_back({Kind::Ident, b, i});
-      } else if (std::isdigit(c)) {
-        while (i < s.size() && (std::isdigit(static_cast<unsigned char>(s[i])) || s[i] == '.')) ++i;
-        t_.push_back({Kind::Num, b, i});
-      } else {
-        static const char* const twos[] = {"<>", "<=", ">=", "!=", "||", "=="};
-        i += 1;
-        for (const char* two : twos)
-          if (s.compare(b, 2, two) == 0) i = b + 2;
-        t_.push_back({Kind::Punct, b, i});
-      }
-    }
-  }
-
-  const std::string& s_;
-  std::vector<Tok> t_;
-};
-
-// ---- Which items a statement reads.
-
-struct Family {
-  const char* table;  // the stored table
-  const char* index;  // its full-text index
-  std::vector<std::string> columns;
-};
-const Family kItems{"newstab", "newstab_fts", {"bt", "title", "nrzy", "source"}};
-const Family kSubscriptionItems{"blogstab", "blogstab_fts", {"title", "source"}};
-
-// The ids of the items written but not yet indexed (fulltext_schema.h): those listed,
-// and those above the id up to which the index holds the items.
-std::string PendingIds(const Family& family) {
-  return "SELECT id FROM " + PendingTableOf(family.index) + " UNION ALL SELECT id FROM " + family.table +
-         " WHERE id>(SELECT id FROM " + UptoTableOf(family.index) + ")";
-}
-
-// The candidates of an index look-up: the rows the index finds and every row not yet
-// indexed (an item is in one or the other). The statement's own conditions then decide.
-std::string Candidates(const Family& family, const std::string& expression) {
-  const std::string index = family.index;
-  return "SELECT rowid FROM " + index + " WHERE " + index + " MATCH " + expression + " UNION ALL " + PendingIds(family);
-}
-
-// The family of every table the statement reads, when each "from" names one table
-// (or a sub-select) of one family and nothing is joined; else nullptr. Then "id" in
-// its conditions is the row id of that family's table.
-const Family* FamilyOf(const Statement& st) {
-  const Family* family = nullptr;
-  for (size_t i = 0; i < st.size(); ++i) {
-    if (st.Is(i, "join")) return nullptr;
-    if (!st.Is(i, "from") || st.Is(i + 1, "(")) continue;
-    if (i + 1 >= st.size() || st.KindAt(i + 1) != Kind::Ident) return nullptr;
-    const std::string name = st.Lower(i + 1);
-    const Family* f = name == "newstab" || name == "clsnewstab"  ? &kItems
-                      : name == "blogstab" || name == "vworder" ? &kSubscriptionItems
-                                                                : nullptr;
-    if (!f || (family && family != f) || st.Is(i + 2, ",")) return nullptr;
-    family = f;
-  }
-  return family;
-}
-
-// ---- Word conditions.
-
-// instr(lower(lower(col)),lower(lower('word')))<>0 as the translation writes the
-// programs' instr(1,LCase(col),LCase('word'),0)<>0 (on a server strpos(...)); any
-// number of lower() on either side.
-struct Condition {
-  size_t b = 0, e = 0;  // tokens
-  std::string column;
-  std::string word;
-  size_t wordB = 0, wordE = 0;  // tokens of the word as the statement lowers it
-};
-
-bool MatchCondition(const Statement& st, size_t i, Condition& out) {
-  size_t k = i;
-  auto take = [&](std::string_view w) { return st.Is(k, w) ? (++k, true) : false; };
-  auto lowers = [&]() {
-    int n = 0;
-    while (st.Is(k, "lower") && st.Is(k + 1, "(")) k += 2, ++n;
-    return n;
-  };
-  auto closes = [&](int n) {
-    for (int c = 0; c < n; ++c)
-      if (!take(")")) return false;
-    return true;
-  };
-  if ((!take("instr") && !take("strpos")) || !take("(")) return false;
-  int n = lowers();
-  if (k >= st.size() || st.KindAt(k) != Kind::Ident) return false;
-  out.column = st.Lower(k++);
-  if (!closes(n) || !take(",")) return false;
-  out.wordB = k;
-  n = lowers();
-  if (k >= st.size() || st.KindAt(k) != Kind::Str) return false;
-  out.word = st.Literal(k++);
-  if (!closes(n)) return false;
-  out.wordE = k;
-  if (!take(")")) return false;
-  if (!take("<>") && !take(">") && !take("!=")) return false;
-  if (k >= st.size() || st.Text(k) != "0") return false;
-  out.b = i;
-  out.e = k + 1;
-  return true;
-}
-
-// A condition alone, or "( c or c ... )": what one index look-up serves.
-struct Unit {
-  size_t b = 0, e = 0;  // tokens
-  std::vector<Condition> conditions;
-};
-
-std::vector<Unit> FindUnits(const Statement& st) {
-  std::vector<Unit> units;
-  for (size_t i = 0; i < st.size(); ++i) {
-    if (st.Is(i, "(")) {
-      Unit group{i, 0, {}};
-      size_t k = i + 1;
-      Condition c;
-      while (MatchCondition(st, k, c)) {
-        group.conditions.push_back(c);
-        k = c.e;
-        if (st.Is(k, "or")) {
-          ++k;
-          continue;
-        }
-        if (st.Is(k, ")")) group.e = k + 1;
-        break;
-      }
-      if (group.e) {
-        units.push_back(group);
-        i = group.e - 1;
-        continue;
-      }
-    }
-    Condition c;
-    if (MatchCondition(st, i, c)) {
-      units.push_back({c.b, c.e, {c}});
-      i = c.e - 1;
-    }
-  }
-  return units;
-}
-
-// The index expression for a unit: "{col col} : (terms)" per word, joined by OR; ""
-// when a condition names a column the index does not hold or a word without terms.
-std::string UnitExpression(const Unit& unit, const Family& family) {
-  std::map<std::string, std::vector<std::string>> columnsOfWord;
-  std::vector<std::string> order;
-  for (const auto& c : unit.conditions) {
-    if (std::find(family.columns.begin(), family.columns.end(), c.column) == family.columns.end()) return "";
-    if (!columnsOfWord.count(c.word)) order.push_back(c.word);
-    auto& cols = columnsOfWord[c.word];
-    if (std::find(cols.begin(), cols.end(), c.column) == cols.end()) cols.push_back(c.column);
-  }
-  std::string expression;
-  for (const auto& word : order) {
-    const std::string terms = cjk::MatchExpression(word);
-    if (terms.empty()) return "";
-    std::string cols;
-    for (const auto& c : columnsOfWord[word]) cols += (cols.empty() ? "" : " ") + c;
-    expression += (expression.empty() ? "" : " OR ") + ("{" + cols + "} : (" + terms + ")");
-  }
-  return expression;
-}
 
 // ---- What the file holds: kept for a minute per connection.
 
@@ -724,63 +487,6 @@ std::int64_t Integer(sqlite3* db, const std::string& sql) {
   return rows.size() == 1 && rows[0].size() == 1 && rows[0][0] ? std::atoll(rows[0][0]->c_str()) : -1;
 }
 
-// A condition of the statement's top level (between "where"/"and" and "and"/the end).
-struct Conjunct {
-  size_t b, e;  // tokens
-};
-
-// The conditions joined by a top-level "and" from token `begin` to the end; none when
-// a condition is empty, a bracket does not close, or (`refuseOr`) an "or" joins at
-// the top level.
-std::optional<std::vector<Conjunct>> SplitConjuncts(const Statement& st, size_t begin, bool refuseOr) {
-  std::vector<Conjunct> conjuncts;
-  int depth = 0;
-  for (size_t k = begin; k <= st.size(); ++k) {
-    if (k == st.size() || (depth == 0 && st.Is(k, "and"))) {
-      if (k == begin) return std::nullopt;
-      conjuncts.push_back({begin, k});
-      begin = k + 1;
-      continue;
-    }
-    if (refuseOr && depth == 0 && st.Is(k, "or")) return std::nullopt;
-    if (st.Is(k, "(")) ++depth;
-    if (st.Is(k, ")") && --depth < 0) return std::nullopt;
-  }
-  return conjuncts;
-}
-
-std::string TextOf(const Statement& st, const Conjunct& c) {
-  return st.Sql().substr(st.Begin(c.b), st.End(c.e - 1) - st.Begin(c.b));
-}
-
-// dtime compared with a text or with now() give or take days: true of every item
-// between two that it is true of.
-bool IsDateBound(const Statement& st, const Conjunct& c) {
-  if (!st.Is(c.b, "dtime")) return false;
-  const size_t op = c.b + 1;
-  if (!st.Is(op, ">") && !st.Is(op, ">=") && !st.Is(op, "<") && !st.Is(op, "<=")) return false;
-  if (c.e == op + 2) return st.KindAt(op + 1) == Kind::Str;
-  size_t k = op + 1;
-  if (!st.Is(k++, "jet_now") || !st.Is(k++, "(")) return false;
-  if (st.Is(k, "-")) ++k;
-  return st.KindAt(k) == Kind::Num && st.Is(k + 1, ")") && c.e == k + 2;
-}
-
-// Conditions of the kind alone (newstype compared with texts).
-bool IsKindCondition(const Statement& st, const Conjunct& c) {
-  bool kind = false;
-  for (size_t k = c.b; k < c.e; ++k) {
-    if (st.KindAt(k) == Kind::Str) continue;
-    if (st.Is(k, "newstype")) {
-      kind = true;
-      continue;
-    }
-    static const char* const words[] = {"=", "<>", "!=", "(", ")", ",", "in", "not", "is", "null", "and", "or"};
-    if (!std::any_of(std::begin(words), std::end(words), [&](const char* w) { return st.Is(k, w); })) return false;
-  }
-  return kind;
-}
-
 // Where every item of the archive meets the date conditions: the oldest and the newest
 // dated item do, and no item is without a date.
 bool DatesHoldAll(sqlite3* db, const std::string& dates) {
@@ -858,15 +564,6 @@ std::optional<std::string> KindExpression(sqlite3* db, const std::string& kinds)
 // range [D, D+1) of the time index holding substr(dtime,1,10)=D are that day's items;
 // the index gives which of them hold the words and the kinds. The "dx" items (few or
 // none) are read and tested.
-
-// dtime compared with jet_now(), or with a text that begins with a real date.
-bool BeginsWithDay(const Statement& st, const Conjunct& c) {
-  const size_t value = c.b + 2;
-  if (st.KindAt(value) != Kind::Str) return true;  // jet_now(n): a full date-time
-  const std::string day = st.Literal(value).substr(0, 10);
-  DateTime t;
-  return ParseDateTime(day, t) && FormatDate(t) == day;
-}
 
 // The day of the oldest (or newest) item whose dtime begins with a real date.
 std::string ArchiveEnd(bool newest) {
@@ -1009,24 +706,6 @@ size_t AfterBracket(const Statement& st, size_t open) {
   return 0;
 }
 
-// Whether the tokens from `k` on are `words` (signs and words), moving `k` past them.
-bool Follows(const Statement& st, size_t& k, std::initializer_list<const char*> words) {
-  for (const char* w : words)
-    if (!st.Is(k++, w)) return false;
-  return true;
-}
-
-// The first "from" at the level of the select that begins at `select`.
-size_t FromOf(const Statement& st, size_t select, size_t end) {
-  int depth = 0;
-  for (size_t k = select + 1; k < end; ++k) {
-    if (st.Is(k, "(")) ++depth;
-    if (st.Is(k, ")")) --depth;
-    if (depth == 0 && st.Is(k, "from")) return k;
-  }
-  return 0;
-}
-
 // The parts of a later page's statement that PlanLastPage read: the select list, the
 // table, its conditions ("" for none), and the r of n.
 struct LastPage {
@@ -1075,21 +754,6 @@ std::string PlanLastPage(const Statement& st, LastPage* parts = nullptr) {
   if (parts) *parts = {columns, std::string(st.Text(from3 + 1)), order > from3 + 3 ? text(from3 + 3, order) : "", r, n};
   return "select " + columns + " from " + rows + " order by dtime desc,id desc limit " + r + " offset (select min(" + n +
          ",count(1))-" + r + " from " + rows + ")";
-}
-
-// Whether a condition names nothing but what the day counts keep: the keyword, the
-// kind and (clsnewstab) the category, with values, comparisons and logic.
-bool NamesOnlyKeptColumns(const Statement& st, const Conjunct& c, bool categorised) {
-  static const char* const words[] = {"=",  "<>",  "!=", "(",  ")",    ",",  "keyword", "newstype",
-                                      "or", "not", "in", "is", "null", "and"};
-  for (size_t i = c.b; i < c.e; ++i) {
-    const Kind kind = st.KindAt(i);
-    if (kind == Kind::Str || kind == Kind::Num) continue;
-    bool known = std::any_of(std::begin(words), std::end(words), [&](const char* w) { return st.Is(i, w); });
-    known = known || (categorised && (st.Is(i, "cls") || st.Is(i, "clsid")));
-    if (!known) return false;
-  }
-  return true;
 }
 
 // ---- Counts of a date window, on the file.
@@ -1172,30 +836,6 @@ std::string PlanFileDayCount(sqlite3* db, const Statement& st, WordPlan plan, bo
 }
 
 // ---- Counts of a date window, on a server.
-
-// A value that names no column: texts, numbers, the statement's parameters and casts
-// to a timestamp or an interval (the clock give or take days, as the translation
-// writes it for a server: ($1::timestamp(0)-15*interval '1 day')).
-bool NamesNoColumn(const Statement& st, size_t b, size_t e) {
-  if (b >= e) return false;
-  for (size_t k = b; k < e; ++k) {
-    switch (st.KindAt(k)) {
-      case Kind::Str:
-      case Kind::Num:
-        break;
-      case Kind::Ident:
-        if (!st.Is(k, "timestamp") && !st.Is(k, "interval")) return false;
-        break;
-      case Kind::Punct: {
-        static const char* const signs[] = {"$", ":", "(", ")", "-", "+", "*", "."};
-        if (!std::any_of(std::begin(signs), std::end(signs), [&](const char* w) { return st.Is(k, w); }))
-          return false;
-        break;
-      }
-    }
-  }
-  return true;
-}
 
 std::string PlanDayCount(const Statement& st) {
   // select count(1) [as x] from newstab|clsnewstab where c and c ...
@@ -1707,6 +1347,9 @@ std::string PlanCommonWordCount(ServerWords& server, const Statement& st) {
 }
 
 }  // namespace
+}  // namespace detail
+
+using namespace detail;
 
 bool ReadsCommonWordOnServer(const std::string& sql) { return sql.find(kCommonWordMark) != std::string::npos; }
 
