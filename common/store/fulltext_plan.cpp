@@ -23,204 +23,13 @@
 #include "common/store/plans/statement.h"
 #include "common/store/plans/conditions.h"
 #include "common/store/plans/words.h"
+#include "common/store/plans/archive.h"
+#include "common/store/plans/file_archive.h"
 
 namespace fulltext {
 
 namespace detail {
 namespace {
-
-// ---- What the file holds: kept for a minute per connection.
-
-using Clock = std::chrono::steady_clock;
-constexpr auto kFresh = std::chrono::seconds(60);
-// An entry of the time index costs about this share of reading an item.
-constexpr double kItemReadsPerEntry = 30;
-
-struct Archive {
-  double rows = 0;                 // items (by their ids)
-  double firstDay = 0, lastDay = 0;  // oldest and newest dtime, in days
-  Clock::time_point at;
-};
-struct WordCount {
-  std::int64_t count = 0;  // exact when not above `bound`
-  std::int64_t bound = 0;
-  Clock::time_point at;
-};
-
-std::mutex g_mutex;
-// By connection and file (a connection closed and another opened may share the address).
-std::map<std::pair<sqlite3*, std::string>, Archive> g_archives;
-std::map<std::tuple<sqlite3*, std::string, std::string>, WordCount> g_counts;
-
-std::string FileOf(sqlite3* db, const char* table) {
-  const char* file = sqlite3_db_filename(db, "main");
-  return std::string(file ? file : "") + "|" + table;
-}
-
-bool Step(sqlite3* db, const std::string& sql, const std::string& text, std::int64_t number,
-          std::vector<std::string>& row) {
-  sqlite3_stmt* st = nullptr;
-  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return false;
-  if (!text.empty()) sqlite3_bind_text(st, 1, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-  if (number) sqlite3_bind_int64(st, 2, number);
-  const bool ok = sqlite3_step(st) == SQLITE_ROW;
-  row.clear();
-  for (int c = 0; ok && c < sqlite3_column_count(st); ++c) {
-    const unsigned char* v = sqlite3_column_text(st, c);
-    row.emplace_back(v ? reinterpret_cast<const char*>(v) : "");
-  }
-  sqlite3_finalize(st);
-  return ok;
-}
-
-double Days(const std::string& text) {
-  DateTime t;
-  return ParseDateTime(text, t) ? t.days : 0;
-}
-
-Archive ArchiveOf(sqlite3* db, const Family& family) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  const auto key = std::make_pair(db, FileOf(db, family.table));
-  auto it = g_archives.find(key);
-  if (it != g_archives.end() && Clock::now() - it->second.at < kFresh) return it->second;
-  Archive a;
-  a.at = Clock::now();
-  std::vector<std::string> row;
-  const std::string table = family.table;
-  if (Step(db, "SELECT (SELECT max(id) FROM " + table + ")-(SELECT min(id) FROM " + table + ")+1", "", 0, row)) a.rows = std::atof(row[0].c_str());
-  // Each alone, so that SQLite reads them off the ends of the time index.
-  if (&family == &kItems && Step(db, "SELECT min(dtime) FROM newstab", "", 0, row)) a.firstDay = Days(row[0]);
-  if (&family == &kItems && Step(db, "SELECT max(dtime) FROM newstab", "", 0, row)) a.lastDay = Days(row[0]);
-  g_archives[key] = a;
-  return a;
-}
-
-// How many items the expression matches, counted up to `bound` (above it: bound + 1),
-// with the items not yet indexed; -1 when the index cannot be asked (no index in this
-// file).
-std::int64_t CountUpTo(sqlite3* db, const Family& family, const std::string& expression, std::int64_t bound) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  const auto key = std::make_tuple(db, FileOf(db, family.index), expression);
-  auto it = g_counts.find(key);
-  if (it != g_counts.end() && Clock::now() - it->second.at < kFresh &&
-      (it->second.count <= it->second.bound || it->second.bound >= bound))
-    return std::min(it->second.count, bound + 1);
-  if (g_counts.size() > 2000) g_counts.clear();
-  const std::string index = family.index;
-  std::vector<std::string> row;
-  if (!Step(db, "SELECT count(*) FROM (SELECT 1 FROM " + index + " WHERE " + index + " MATCH ?1 LIMIT ?2)",
-            expression, bound + 1, row))
-    return -1;
-  std::int64_t count = std::atoll(row[0].c_str());
-  // The items not yet indexed are candidates of every look-up.
-  if (count <= bound &&
-      Step(db, "SELECT count(*) FROM (" + PendingIds(family) + " LIMIT ?2)", "", bound + 1, row))
-    count = std::min<std::int64_t>(count + std::atoll(row[0].c_str()), bound + 1);
-  WordCount c{count, bound, Clock::now()};
-  g_counts[key] = c;
-  return c.count;
-}
-
-// ---- The rows the statement's other conditions leave to read.
-
-// The dates the statement's dtime conditions allow, in days.
-void DateRange(const Statement& st, double& from, double& to) {
-  from = -std::numeric_limits<double>::infinity();
-  to = std::numeric_limits<double>::infinity();
-  for (size_t i = 0; i + 2 < st.size(); ++i) {
-    if (!st.Is(i, "dtime")) continue;
-    const bool after = st.Is(i + 1, ">") || st.Is(i + 1, ">=");
-    const bool before = st.Is(i + 1, "<") || st.Is(i + 1, "<=");
-    if (!after && !before) continue;
-    double day = 0;
-    if (st.KindAt(i + 2) == Kind::Str) {
-      DateTime t;
-      if (!ParseDateTime(st.Literal(i + 2), t)) continue;
-      day = t.days;
-    } else if (st.Is(i + 2, "jet_now") && st.Is(i + 3, "(")) {
-      size_t k = i + 4;
-      const double sign = st.Is(k, "-") ? (++k, -1.0) : 1.0;
-      if (k >= st.size() || st.KindAt(k) != Kind::Num) continue;
-      day = Now().days + sign * std::atof(std::string(st.Text(k)).c_str());
-    } else {
-      continue;
-    }
-    if (after) from = std::max(from, day);
-    if (before) to = std::min(to, day);
-  }
-}
-
-// The "limit" of the select that the token `at` stands in; 0 for none.
-double LimitAfter(const Statement& st, size_t at) {
-  int depth = 0;
-  for (size_t k = at; k < st.size(); ++k) {
-    if (st.Is(k, "(")) ++depth;
-    if (st.Is(k, ")") && depth-- == 0) break;
-    if (depth == 0 && st.Is(k, "limit") && k + 1 < st.size() && st.KindAt(k + 1) == Kind::Num)
-      return std::atof(std::string(st.Text(k + 1)).c_str());
-  }
-  return 0;
-}
-
-// The part of the archive the date range holds (1 without dates or times).
-double RangeShare(const Archive& a, double from, double to) {
-  if (a.lastDay <= a.firstDay) return 1;
-  const double lo = std::max(from, a.firstDay), hi = std::min(to, a.lastDay);
-  return std::clamp((hi - lo) / (a.lastDay - a.firstDay), 0.0, 1.0);
-}
-
-// Up to how many items holding the word the index is the cheaper way: below the
-// items of the date range (which the time index would read one by one), and for a
-// statement that stops after `limit` rows below what the walk in time order reads to
-// find them (limit x items / matches).
-std::int64_t IndexBound(const Archive& a, double share, double limit) {
-  double bound = a.rows * share;
-  if (limit > 0) bound = std::min(bound, std::sqrt(limit * a.rows));
-  return std::max<std::int64_t>(1000, static_cast<std::int64_t>(bound));
-}
-
-// The kept-count queries of the one keyword or category a statement names
-// (keyword='...', clsid=n, cls='...'): each the query up to its value, and the token of
-// the statement's value. None for another family than the items.
-struct NamedCount {
-  const char* query;
-  size_t value;
-};
-std::vector<NamedCount> NamedCounts(const Statement& st, const Family& family) {
-  std::vector<NamedCount> counts;
-  if (&family != &kItems) return counts;
-  for (size_t i = 0; i + 2 < st.size(); ++i) {
-    if (!st.Is(i + 1, "=") || (i > 0 && st.Is(i - 1, "."))) continue;
-    const Kind value = st.KindAt(i + 2);
-    if (st.Is(i, "keyword") && value == Kind::Str)
-      counts.push_back({"SELECT sum(n) FROM newstab_counts WHERE keyword=", i + 2});
-    else if (st.Is(i, "cls") && value == Kind::Str)
-      counts.push_back({"SELECT sum(n) FROM clsnewstab_counts WHERE cls=", i + 2});
-    else if (st.Is(i, "clsid") && value == Kind::Num)
-      counts.push_back({"SELECT sum(n) FROM clsnewstab_counts WHERE clsid=", i + 2});
-  }
-  return counts;
-}
-
-// The items of the one keyword or category the statement names, from the kept counts:
-// the rows its keyword index reads. Infinity when it names none.
-double ItemsNamed(sqlite3* db, const Statement& st, const Family& family) {
-  double named = std::numeric_limits<double>::infinity();
-  for (const NamedCount& count : NamedCounts(st, family)) {
-    std::vector<std::string> row;
-    const std::string literal =
-        st.KindAt(count.value) == Kind::Str ? st.Literal(count.value) : std::string(st.Text(count.value));
-    if (Step(db, std::string(count.query) + "?1", literal, 0, row)) named = std::min(named, std::atof(row[0].c_str()));
-  }
-  return named;
-}
-
-std::string Quoted(const std::string& text) {
-  char* q = sqlite3_mprintf("%Q", text.c_str());
-  std::string r = q ? q : "''";
-  sqlite3_free(q);
-  return r;
-}
 
 // `candidatesOf`, when given, writes the select of a unit's candidate ids from its
 // index expression (an SQL literal) in place of Candidates.
@@ -477,15 +286,6 @@ std::string PlanFileCount(const Statement& st) {
 }
 
 // ---- Counts of words, read from the index alone.
-
-// The rows of one query of the checks (all columns as text; NULL as nullopt).
-using Row = CheckRow;
-std::vector<Row> Rows(sqlite3* db, const std::string& sql) { return CheckedRows(db, sql); }
-
-std::int64_t Integer(sqlite3* db, const std::string& sql) {
-  const auto rows = Rows(db, sql);
-  return rows.size() == 1 && rows[0].size() == 1 && rows[0][0] ? std::atoll(rows[0][0]->c_str()) : -1;
-}
 
 // Where every item of the archive meets the date conditions: the oldest and the newest
 // dated item do, and no item is without a date.
@@ -966,8 +766,6 @@ std::string PlanNewestOfCategory(sqlite3* db, const Statement& st) {
 // and kept for the blocks that follow (word_window.h), each block reading those alone
 // while the file is as it was; the statement keeps every condition of its own.
 
-bool Prepares(sqlite3* db, const std::string& sql);
-
 std::string PlanWindowWords(sqlite3* db, const Statement& st, bool& restsOnRows) {
   size_t from = 0, order = 0;
   for (size_t k = 0; k < st.size(); ++k) {
@@ -1023,8 +821,6 @@ std::string PlanWindowWords(sqlite3* db, const Statement& st, bool& restsOnRows)
   restsOnRows = true;  // the kept ids' versions are written into the text
   return before + candidates + after;
 }
-
-bool Prepares(sqlite3* db, const std::string& sql);
 
 // ---- A later page of one keyword's items, by kinds.
 //
@@ -1224,13 +1020,6 @@ std::string PlanServerNewestOfCategory(const Statement& st) {
       " ORDER BY walk.dtime DESC NULLS LAST, walk.id DESC NULLS LAST LIMIT " + limit + ")) AND ";
   const std::string& s = st.Sql();
   return s.substr(0, st.End(from + 2)) + " " + ids + s.substr(st.Begin(from + 3));
-}
-
-bool Prepares(sqlite3* db, const std::string& sql) {
-  sqlite3_stmt* st = nullptr;
-  const bool ok = sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK;
-  sqlite3_finalize(st);
-  return ok;
 }
 
 // ---- Counts of a common word's items, on a server.
