@@ -25,47 +25,12 @@
 #include "common/store/plans/words.h"
 #include "common/store/plans/archive.h"
 #include "common/store/plans/file_archive.h"
+#include "common/store/plans/file_words.h"
 
 namespace fulltext {
 
 namespace detail {
 namespace {
-
-// `candidatesOf`, when given, writes the select of a unit's candidate ids from its
-// index expression (an SQL literal) in place of Candidates.
-std::string PlanWords(sqlite3* db, const Statement& st, WordPlan plan,
-                      const std::function<std::string(const std::string&)>& candidatesOf = {}) {
-  const std::vector<Unit> units = FindUnits(st);
-  if (units.empty()) return st.Sql();
-  const Family* family = FamilyOf(st);
-  if (!family) return st.Sql();
-  double from = 0, to = 0;
-  DateRange(st, from, to);
-  const Archive archive = plan == WordPlan::ByFrequency ? ArchiveOf(db, *family) : Archive{};
-  const double share = RangeShare(archive, from, to);
-  const double named = plan == WordPlan::ByFrequency ? ItemsNamed(db, st, *family) * share : 0;
-  std::string out;
-  size_t copied = 0;
-  for (const auto& unit : units) {
-    const std::string expression = UnitExpression(unit, *family);
-    const double limit = LimitAfter(st, unit.e);
-    bool served = !expression.empty();
-    if (served && plan == WordPlan::ByFrequency) {
-      // A keyword's or category's items are read through the keyword index instead.
-      const std::int64_t bound = std::min<double>(IndexBound(archive, share, limit), std::max(1000.0, named));
-      const std::int64_t count = CountUpTo(db, *family, expression, bound);
-      served = count >= 0 && count < bound;
-    }
-    if (!served) continue;
-    const size_t b = st.Begin(unit.b), e = st.End(unit.e - 1);
-    out += st.Sql().substr(copied, b - copied);
-    const std::string candidates =
-        candidatesOf ? candidatesOf(Quoted(expression)) : Candidates(*family, Quoted(expression));
-    out += "(id IN (" + candidates + ") AND " + st.Sql().substr(b, e - b) + ")";
-    copied = e;
-  }
-  return out + st.Sql().substr(copied);
-}
 
 // ---- Words on a server: the index of terms of postgres/pg_word_index.h.
 
@@ -756,70 +721,6 @@ std::string PlanNewestOfCategory(sqlite3* db, const Statement& st) {
   const std::string& s = st.Sql();
   return s.substr(0, st.End(from)) + " " + kCategoryWalk + " where itemkeyword IN (SELECT keyword FROM keystrings WHERE clsid=" +
          category + ") and " + s.substr(st.Begin(from + 3));
-}
-
-// ---- The newest items of a category holding rare words, in a window.
-//
-// The same statement with words the index looks up: each block of an overview reads
-// every item holding the words in the whole archive to keep those of its window,
-// category and kind. The items holding them inside the window's bounds are read once
-// and kept for the blocks that follow (word_window.h), each block reading those alone
-// while the file is as it was; the statement keeps every condition of its own.
-
-std::string PlanWindowWords(sqlite3* db, const Statement& st, bool& restsOnRows) {
-  size_t from = 0, order = 0;
-  for (size_t k = 0; k < st.size(); ++k) {
-    if (k > 0 && st.Is(k, "select")) return "";
-    if (st.Is(k, "from")) {
-      if (from) return "";
-      from = k;
-    }
-    if (st.Is(k, "order")) order = k;
-  }
-  if (!from || !st.Is(from + 1, "clsnewstab") || !st.Is(from + 2, "where") || !order) return "";
-  size_t k = order + 1;
-  if (!st.Is(k++, "by") || !st.Is(k++, "dtime") || !st.Is(k++, "desc")) return "";
-  if (st.Is(k, ",") && st.Is(k + 1, "id") && st.Is(k + 2, "desc")) k += 3;
-  if (!st.Is(k, "limit") || k + 2 != st.size() || st.KindAt(k + 1) != Kind::Num) return "";
-  if (FamilyOf(st) != &kItems || FindUnits(st).size() != 1) return "";
-  const std::string conditions = st.Sql().substr(st.Begin(from + 3), st.Begin(order) - st.Begin(from + 3));
-  const Statement where(conditions);
-  const auto split = SplitConjuncts(where, 0, true);
-  if (!split) return "";
-  // The window: the bounds of dtime joined to every other condition by "and".
-  std::vector<WindowBound> bounds;
-  bool category = false, lower = false;
-  for (const auto& c : *split) {
-    if (where.Is(c.b, "clsid") && where.Is(c.b + 1, "=") && c.e == c.b + 3 && where.KindAt(c.b + 2) == Kind::Num)
-      category = true;
-    if (IsDateBound(where, c) && BeginsWithDay(where, c)) {
-      bounds.push_back({std::string(where.Text(c.b + 1)), TextOf(where, {c.b + 2, c.e})});
-      lower = lower || where.Is(c.b + 1, ">") || where.Is(c.b + 1, ">=");
-    }
-  }
-  if (!category || !lower) return "";
-  // (An index built before it held the day cannot be asked for the "dnone" that
-  // matches nothing.)
-  if (Integer(db, "SELECT count(1) FROM sqlite_master WHERE name='newstab_fts' AND sql LIKE '%itemday%'") != 1)
-    return "";
-  // The statement with a mark where the candidates go.
-  const std::string mark = "\x01";
-  std::optional<WordLookUp> lookUp;
-  const std::string marked = PlanWords(db, st, WordPlan::ByFrequency, [&](const std::string& expression) {
-    lookUp = WordLookUp{kItems.table, kItems.index, expression, Quoted("{itemday} : \"dnone\""), PendingIds(kItems)};
-    return mark;
-  });
-  const size_t at = marked.find(mark);
-  if (!lookUp || at == std::string::npos || marked.find(mark, at + 1) != std::string::npos ||
-      st.Sql().find(mark) != std::string::npos)
-    return "";
-  const std::string candidates = KeptWindowCandidates(db, *lookUp, bounds);
-  if (candidates.empty()) return "";
-  const std::string before = marked.substr(0, at), after = marked.substr(at + mark.size());
-  if (!Prepares(db, before + candidates + after)) return "";
-  RememberWindowPlan(db, st.Sql(), {*lookUp, bounds, before, after});
-  restsOnRows = true;  // the kept ids' versions are written into the text
-  return before + candidates + after;
 }
 
 // ---- A later page of one keyword's items, by kinds.
