@@ -1,34 +1,18 @@
+// The entry points of the planner: each reads the statement once and asks the plans of
+// plans/ in turn (counts, pages, words), keeping the statement where none serves.
 #include "common/store/fulltext_plan.h"
 
-#include <sqlite3.h>
-
-#include <algorithm>
-#include <chrono>
-#include <cmath>
-#include <cstdint>
-#include <functional>
-#include <limits>
-#include <map>
-#include <mutex>
 #include <optional>
-#include <tuple>
-#include <vector>
+#include <string>
 
-#include "common/core/datetime.h"
-#include "common/platform/clock.h"
-#include "common/store/cjk_tokenizer.h"
-#include "common/store/fulltext_schema.h"
-#include "common/store/plan_checks.h"
-#include "common/store/word_window.h"
-#include "common/store/plans/statement.h"
-#include "common/store/plans/conditions.h"
-#include "common/store/plans/words.h"
-#include "common/store/plans/archive.h"
+#include "common/store/plans/counts.h"
 #include "common/store/plans/file_archive.h"
 #include "common/store/plans/file_words.h"
-#include "common/store/plans/counts.h"
-#include "common/store/plans/server_words.h"
 #include "common/store/plans/pages.h"
+#include "common/store/plans/plan_checks.h"
+#include "common/store/plans/server_words.h"
+#include "common/store/plans/statement.h"
+#include "common/store/plans/word_window.h"
 
 namespace fulltext {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/store/plan_checks.h"
+#include "common/store/plans/plan_checks.h"
 #include "common/store/plans/archive.h"
 #include "common/store/plans/statement.h"
 #include "common/store/plans/words.h"

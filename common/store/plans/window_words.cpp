@@ -6,7 +6,7 @@
 #include "common/store/plans/conditions.h"
 #include "common/store/plans/file_archive.h"
 #include "common/store/plans/words.h"
-#include "common/store/word_window.h"
+#include "common/store/plans/word_window.h"
 
 namespace fulltext::detail {
 

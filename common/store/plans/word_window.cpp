@@ -1,4 +1,4 @@
-#include "common/store/word_window.h"
+#include "common/store/plans/word_window.h"
 
 #include <sqlite3.h>
 

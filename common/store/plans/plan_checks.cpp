@@ -1,4 +1,4 @@
-#include "common/store/plan_checks.h"
+#include "common/store/plans/plan_checks.h"
 
 #include <sqlite3.h>
 
