@@ -39,23 +39,32 @@ const char* const kCategoryWalk =
 
 }  // namespace
 
-std::string PlanNewestOfCategory(sqlite3* db, const Statement& st) {
-  // The shape: one select of named columns, its conditions, the order and the limit.
+std::optional<NewestOfCategory> ReadNewestOfCategory(const Statement& st) {
   size_t from = 0, order = 0;
   for (size_t k = 0; k < st.size(); ++k) {
-    if ((k > 0 && st.Is(k, "select")) || (st.Is(k, "*") && !from)) return "";
+    if (k > 0 && st.Is(k, "select")) return std::nullopt;
     if (st.Is(k, "from")) {
-      if (from) return "";
+      if (from) return std::nullopt;
       from = k;
     }
     if (st.Is(k, "order")) order = k;
   }
-  if (!from || !st.Is(from + 1, "clsnewstab") || !st.Is(from + 2, "where") || !order) return "";
+  if (!from || !st.Is(from + 1, "clsnewstab") || !st.Is(from + 2, "where") || !order) return std::nullopt;
   size_t k = order + 1;
-  if (!st.Is(k++, "by") || !st.Is(k++, "dtime") || !st.Is(k++, "desc")) return "";
+  if (!st.Is(k++, "by") || !st.Is(k++, "dtime") || !st.Is(k++, "desc")) return std::nullopt;
   if (st.Is(k, ",") && st.Is(k + 1, "id") && st.Is(k + 2, "desc")) k += 3;
-  if (!st.Is(k, "limit") || k + 2 != st.size() || st.KindAt(k + 1) != Kind::Num) return "";
-  const double limit = std::atof(std::string(st.Text(k + 1)).c_str());
+  if (!st.Is(k, "limit") || k + 2 != st.size() || st.KindAt(k + 1) != Kind::Num) return std::nullopt;
+  return NewestOfCategory{from, order, k + 1};
+}
+
+std::string PlanNewestOfCategory(sqlite3* db, const Statement& st) {
+  // The shape: one select of named columns, its conditions, the order and the limit.
+  const auto shape = ReadNewestOfCategory(st);
+  if (!shape) return "";
+  const size_t from = shape->from, order = shape->order;
+  for (size_t k = 0; k < from; ++k)
+    if (st.Is(k, "*")) return "";
+  const double limit = std::atof(std::string(st.Text(shape->limit)).c_str());
   const std::string conditions = st.Sql().substr(st.Begin(from + 3), st.Begin(order) - st.Begin(from + 3));
   const Statement where(conditions);
   const auto split = SplitConjuncts(where, 0, true);

@@ -30,6 +30,13 @@ std::optional<LastPage> FirstPageOf(const Statement& st);
 // where the items' index leads; it is left to it.
 std::string PlanKeywordPageByKinds(sqlite3* db, const LastPage& page, bool& restsOnRows, size_t fewestKinds = 1);
 
+// "select <columns> from clsnewstab where <conditions> order by dtime desc[,id desc]
+// limit n", one select: where its "from" and "order" stand and the token of n.
+struct NewestOfCategory {
+  size_t from, order, limit;
+};
+std::optional<NewestOfCategory> ReadNewestOfCategory(const Statement& st);
+
 // The view as the shipped layout declares it: the walk is written for that join.
 extern const char* const kCategoryView;
 

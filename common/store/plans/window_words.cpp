@@ -5,6 +5,7 @@
 
 #include "common/store/plans/conditions.h"
 #include "common/store/plans/file_archive.h"
+#include "common/store/plans/pages.h"
 #include "common/store/plans/words.h"
 #include "common/store/plans/word_window.h"
 
@@ -19,20 +20,9 @@ namespace fulltext::detail {
 // while the file is as it was; the statement keeps every condition of its own.
 
 std::string PlanWindowWords(sqlite3* db, const Statement& st, bool& restsOnRows) {
-  size_t from = 0, order = 0;
-  for (size_t k = 0; k < st.size(); ++k) {
-    if (k > 0 && st.Is(k, "select")) return "";
-    if (st.Is(k, "from")) {
-      if (from) return "";
-      from = k;
-    }
-    if (st.Is(k, "order")) order = k;
-  }
-  if (!from || !st.Is(from + 1, "clsnewstab") || !st.Is(from + 2, "where") || !order) return "";
-  size_t k = order + 1;
-  if (!st.Is(k++, "by") || !st.Is(k++, "dtime") || !st.Is(k++, "desc")) return "";
-  if (st.Is(k, ",") && st.Is(k + 1, "id") && st.Is(k + 2, "desc")) k += 3;
-  if (!st.Is(k, "limit") || k + 2 != st.size() || st.KindAt(k + 1) != Kind::Num) return "";
+  const auto shape = ReadNewestOfCategory(st);
+  if (!shape) return "";
+  const size_t from = shape->from, order = shape->order;
   if (FamilyOf(st) != &kItems || FindUnits(st).size() != 1) return "";
   const std::string conditions = st.Sql().substr(st.Begin(from + 3), st.Begin(order) - st.Begin(from + 3));
   const Statement where(conditions);
