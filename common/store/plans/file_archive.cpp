@@ -115,4 +115,8 @@ bool Prepares(sqlite3* db, const std::string& sql) {
   return ok;
 }
 
+bool IndexHoldsDays(sqlite3* db) {
+  return Integer(db, "SELECT count(1) FROM sqlite_master WHERE name='newstab_fts' AND sql LIKE '%itemday%'") == 1;
+}
+
 }  // namespace fulltext::detail

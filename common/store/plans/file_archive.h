@@ -36,4 +36,8 @@ std::int64_t Integer(sqlite3* db, const std::string& sql);
 
 bool Prepares(sqlite3* db, const std::string& sql);
 
+// Whether the file's full-text index holds each item's day (the term "itemday"); an
+// index built before it did cannot be asked for a day.
+bool IndexHoldsDays(sqlite3* db);
+
 }  // namespace fulltext::detail

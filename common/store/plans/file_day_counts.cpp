@@ -46,7 +46,7 @@ std::string PlanFileDayCount(sqlite3* db, const Statement& st, WordPlan plan, bo
   }
   if (lower.empty() && upper.empty()) return "";
   if (Integer(db, "SELECT count(1) FROM sqlite_master WHERE name='newstab_daycounts'") != 1 ||
-      Integer(db, "SELECT count(1) FROM sqlite_master WHERE name='newstab_fts' AND sql LIKE '%itemday%'") != 1)
+      !IndexHoldsDays(db))
     return "";
   if (plan == WordPlan::ByFrequency) {
     double first = 0, last = 0;

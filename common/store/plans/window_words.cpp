@@ -42,7 +42,7 @@ std::string PlanWindowWords(sqlite3* db, const Statement& st, bool& restsOnRows)
   if (!category || !lower) return "";
   // (An index built before it held the day cannot be asked for the "dnone" that
   // matches nothing.)
-  if (Integer(db, "SELECT count(1) FROM sqlite_master WHERE name='newstab_fts' AND sql LIKE '%itemday%'") != 1)
+  if (!IndexHoldsDays(db))
     return "";
   // The statement with a mark where the candidates go.
   const std::string mark = "\x01";

@@ -202,7 +202,7 @@ std::string PlanWordCount(sqlite3* db, const Statement& st) {
   if (DatesHoldAll(db, dates))
     return "select (select count(1) from newstab_fts where newstab_fts MATCH " + Quoted(match) + ")+" + pending + alias;
   // Dates that leave items out: counted by the items' days.
-  if (Integer(db, "SELECT count(1) FROM sqlite_master WHERE name='newstab_fts' AND sql LIKE '%itemday%'") != 1)
+  if (!IndexHoldsDays(db))
     return "";
   for (const auto& b : bounds)
     if (!BeginsWithDay(st, b)) return "";
