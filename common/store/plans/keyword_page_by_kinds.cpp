@@ -95,8 +95,7 @@ std::string PlanKeywordPageByKinds(sqlite3* db, const LastPage& page, bool& rest
   if (keyword.empty() || !kinds || kinds->size() > kMostKindWalks || kinds->size() < fewestKinds) return "";
   const bool categorised = page.table == "clsnewstab";
   if (categorised) {
-    if (Integer(db, "SELECT count(1) FROM sqlite_master WHERE type='view' AND name='clsnewstab' AND sql=" +
-                        Quoted(kCategoryView)) != 1 ||
+    if (!CategoryViewIsShipped(db) ||
         Integer(db, "SELECT count(1) FROM keystrings INNER JOIN clstab ON keystrings.clsid = clstab.clsid WHERE "
                     "keystrings.keyword=" + keyword) != 1)
       return "";

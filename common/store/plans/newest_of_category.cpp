@@ -23,14 +23,14 @@ namespace fulltext::detail {
 // requires anyway), and only the entries of the category's keywords and kinds are read
 // to test the words. The same join, in a fixed order; the same rows.
 
+namespace {
+
+// The view as the shipped layout declares it: the walk is written for that join.
 const char* const kCategoryView =
     "CREATE VIEW clsnewstab as SELECT clstab.cls, keystrings.keyword,newstab.userdefine, newstab.title,newstab.bt, "
     "newstab.ID, newstab.dtime, newstab.nrzy, newstab.url, newstab.source, newstab.cjdate, newstab.nr, newstab.zt, "
     "clstab.clsid, newstab.newstype FROM (keystrings INNER JOIN clstab ON keystrings.clsid = clstab.clsid) INNER JOIN "
     "newstab ON keystrings.keyword = newstab.keyword";
-
-namespace {
-
 const char* const kCategoryWalk =
     "(SELECT clstab.cls, keystrings.keyword, newstab.userdefine, newstab.title, newstab.bt, newstab.ID, newstab.dtime, "
     "newstab.nrzy, newstab.url, newstab.source, newstab.cjdate, newstab.nr, newstab.zt, clstab.clsid, newstab.newstype, "
@@ -55,6 +55,11 @@ std::optional<NewestOfCategory> ReadNewestOfCategory(const Statement& st) {
   if (st.Is(k, ",") && st.Is(k + 1, "id") && st.Is(k + 2, "desc")) k += 3;
   if (!st.Is(k, "limit") || k + 2 != st.size() || st.KindAt(k + 1) != Kind::Num) return std::nullopt;
   return NewestOfCategory{from, order, k + 1};
+}
+
+bool CategoryViewIsShipped(sqlite3* db) {
+  return Integer(db, "SELECT count(1) FROM sqlite_master WHERE type='view' AND name='clsnewstab' AND sql=" +
+                         Quoted(kCategoryView)) == 1;
 }
 
 std::string PlanNewestOfCategory(sqlite3* db, const Statement& st) {
@@ -87,9 +92,7 @@ std::string PlanNewestOfCategory(sqlite3* db, const Statement& st) {
     }
   }
   if (category.empty() || words.empty()) return "";
-  if (Integer(db, "SELECT count(1) FROM sqlite_master WHERE type='view' AND name='clsnewstab' AND sql=" +
-                      Quoted(kCategoryView)) != 1)
-    return "";
+  if (!CategoryViewIsShipped(db)) return "";
   // How many entries the walk reads (the items of the category's kinds and the items
   // holding the words spread alike over the archive), against the walks per keyword
   // and kind, each reading items until it finds the words.

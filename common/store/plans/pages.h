@@ -37,8 +37,9 @@ struct NewestOfCategory {
 };
 std::optional<NewestOfCategory> ReadNewestOfCategory(const Statement& st);
 
-// The view as the shipped layout declares it: the walk is written for that join.
-extern const char* const kCategoryView;
+// Whether the file's category view (clsnewstab) is the join of the shipped layout, which
+// the walks are written for.
+bool CategoryViewIsShipped(sqlite3* db);
 
 // The newest items of a category holding common words, walked in time order once.
 std::string PlanNewestOfCategory(sqlite3* db, const Statement& st);
