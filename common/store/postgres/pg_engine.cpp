@@ -10,6 +10,7 @@
 
 #include "common/core/gbk.h"
 #include "common/store/postgres/pg_claims.h"
+#include "common/store/postgres/pg_category_day_counts.h"
 #include "common/store/postgres/pg_word_index.h"
 #include "common/platform/clock.h"
 #include "common/store/fulltext_plan.h"
@@ -409,7 +410,8 @@ void PgEngine::PlanQuery(JetTranslation& tr) {
     for (int r = 0; r < PQntuples(res.get()); ++r)
       keptCounts_ |= std::string(PQgetvalue(res.get(), r, 0)) == "newstab_counts" ? kWholeCounts : kDayCounts;
   }
-  if (keptCounts_ & (byDay ? kDayCounts : kWholeCounts)) tr.sql = std::move(planned);
+  if (keptCounts_ & (byDay ? kDayCounts : kWholeCounts))
+    tr.sql = byDay ? pgplan::ReadCategoryDayCountsPerKeyword(planned) : std::move(planned);
 }
 
 int PgEngine::Execute(const JetTranslation& tr, std::string_view jet) {
