@@ -1,5 +1,5 @@
 // A category's window count on a server reads the kept day counts keyword by keyword:
-// the view's join written out with the days' bounds also tested on the key, every
+// the view's join written out with the kinds and the days' bounds also tested on the key, every
 // condition of the count left where it was. (That the sums are the items' is
 // StoreServerCounts.WindowCountsAreThoseOfTheItems.)
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@ std::string PerKeyword(const std::string& days) {
          days + " OFFSET 0) AS kept) AS clsnewstab_daycounts where ";
 }
 
-TEST(PgCategoryDayCounts, TheViewIsReadPerKeywordWithTheDaysOnTheKey) {
+TEST(PgCategoryDayCounts, TheViewIsReadPerKeywordWithKindsAndDaysOnTheKey) {
   const std::string window = "dtime>($1::timestamp(0)-15*interval '1 day')";
   const std::string two = window + " and dtime<($1::timestamp(0)-2*interval '1 day')";
   struct Case {
@@ -29,7 +29,12 @@ TEST(PgCategoryDayCounts, TheViewIsReadPerKeywordWithTheDaysOnTheKey) {
   };
   const Case cases[] = {
       {"select count(1) as tot from clsnewstab where newstype in ('a','b') and clsid=3 and " + window,
-       " AND " + kLower},
+       " AND newstype in ('a','b') AND " + kLower},
+      {"select count(1) as tot from clsnewstab where newstype<>'新闻' and keyword='k' and newstype='it''s' and " +
+           window,
+       " AND newstype<>'新闻' AND newstype='it''s' AND " + kLower},
+      {"select count(1) as tot from clsnewstab where newstype not in ('a') and " + window,
+       " AND newstype not in ('a') AND " + kLower},
       {"select count(1) as tot from clsnewstab where cls='x and itemday' and " + two, " AND " + kLower + " AND " + kUpper},
       {"select count(1) as tot from clsnewstab where (newstype='a' or newstype is null) and " + window,
        " AND " + kLower},

@@ -1,6 +1,7 @@
 #include "common/store/postgres/pg_category_day_counts.h"
 
 #include <cctype>
+#include <regex>
 #include <string_view>
 #include <vector>
 
@@ -55,6 +56,24 @@ std::string_view Trimmed(std::string_view s) {
   return s;
 }
 
+// A condition of the kind alone: "newstype" compared with texts (=, <>, in, not in).
+bool NamesOnlyTheKind(std::string_view c) {
+  std::string rest;  // the condition with its texts emptied
+  for (size_t k = 0; k < c.size(); ++k) {
+    if (c[k] != '\'') {
+      rest += c[k];
+      continue;
+    }
+    const size_t close = c.find('\'', k + 1);
+    if (close == std::string_view::npos) return false;
+    rest += "''";
+    k = close;
+  }
+  static const std::regex kind(R"(newstype\s*(=|<>|!=)\s*(''\s*)+|newstype\s+(not\s+)?in\s*\(\s*''(\s*''|\s*,\s*'')*\s*\))",
+                               std::regex::icase);
+  return std::regex_match(rest, kind);
+}
+
 }  // namespace
 
 std::string ReadCategoryDayCountsPerKeyword(const std::string& sql) {
@@ -62,11 +81,13 @@ std::string ReadCategoryDayCountsPerKeyword(const std::string& sql) {
   if (from == std::string::npos || sql.find(kFrom, from + 1) != std::string::npos) return sql;
   const auto conjuncts = Conjuncts(sql, from + kFrom.size());
   if (conjuncts.empty()) return sql;
-  // The bounds of the whole days, as the day count writes them, name only the day and
-  // values: they are tested on the key as well (and stay in the statement).
+  // The kinds and the bounds of the whole days, as the day count writes them, name only
+  // the kind, the day and values: they are tested on the key as well (and stay in the
+  // statement).
   std::string days;
   for (std::string_view c : conjuncts) {
     c = Trimmed(c);
+    if (NamesOnlyTheKind(c)) days += " AND " + std::string(c);
     for (std::string_view bound : {"itemday>=date_trunc('day',(", "itemday<date_trunc('day',("})
       if (c.substr(0, bound.size()) == bound) days += " AND " + std::string(c);
   }
