@@ -10,6 +10,7 @@
 
 #include "common/core/gbk.h"
 #include "common/store/postgres/pg_claims.h"
+#include "common/store/postgres/pg_newest_ids_join.h"
 #include "common/store/postgres/pg_category_day_counts.h"
 #include "common/store/postgres/pg_word_index.h"
 #include "common/platform/clock.h"
@@ -399,7 +400,7 @@ void PgEngine::PlanQuery(JetTranslation& tr) {
     // Where no word leads through the index of terms, the newest items of a category
     // are found on the time index first.
     const std::string newest = words == tr.sql ? fulltext::PlanServerNewestOfCategory(tr.sql) : "";
-    tr.sql = newest.empty() ? words : newest;
+    tr.sql = newest.empty() ? words : pgplan::JoinNewestIds(newest);
     return;
   }
   if (keptCounts_ < 0) {
