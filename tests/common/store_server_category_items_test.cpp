@@ -16,6 +16,7 @@
 #include "common/store/connection.h"
 #include "common/store/fulltext_plan.h"
 #include "common/store/jet_sql.h"
+#include "common/store/postgres/pg_newest_ids_join.h"
 #include "common/store/upgrade_schema.h"
 #include "tests/support/pg_cluster.h"
 
@@ -139,6 +140,10 @@ TEST_F(StoreServerCategoryItems, TheNewestItemsAreThoseOfTheStatement) {
           const Rows expected = server->Run(sql);
           nonEmpty += !expected.empty();
           EXPECT_EQ(server->Run(plan), expected) << jet << "\n" << plan;
+          // the ids joined to the statement, as the store sends it
+          const std::string joined = pgplan::JoinNewestIds(plan);
+          ASSERT_NE(joined.find("id IN (SELECT walk.id FROM newstab AS walk WHERE "), std::string::npos) << joined;
+          EXPECT_EQ(server->Run(joined), expected) << jet << "\n" << joined;
         }
   EXPECT_EQ(planned, 8 * 4 * 4 * 3);
   EXPECT_GT(nonEmpty, 250);

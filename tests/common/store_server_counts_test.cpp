@@ -121,9 +121,17 @@ TEST_F(StoreServerCounts, WindowCountsAreThoseOfTheItems) {
     tx.Commit();
   };
   insert(600);
+  // A keyword listed twice in one category (another case: its items count twice) and
+  // in a category clstab lacks (its items count in none).
+  Run("insert into keystrings(keyword,clsid,isvalid) values('apple',101,1)");
+  Run("insert into keystrings(keyword,clsid,isvalid) values('橙子',103,1)");
   const std::string T = "'新闻','论坛','贴吧','博客','微信'";
   const std::vector<std::string> conditions = {
       "clsnewstab where newstype in (" + T + ") and dtime>now()-5",
+      "clsnewstab where newstype in (" + T + ") and newstype<>'新闻' and dtime>now()-4 and clsid=101",
+      "clsnewstab where clsid=102 and dtime>now()-6 and dtime<now()-1",
+      "clsnewstab where dtime>=#2026-01-03# and dtime<#2026-01-08 12:00:00# and keyword='apple' and clsid=101",
+      "clsnewstab where dtime>now()-9 and (cls='二' or newstype is null) and clsid<>103",
       "clsnewstab where newstype='新闻' and dtime>now()-3 and clsid=101   ",
       "clsnewstab where newstype in (" + T + ") and newstype<>'新闻'  and dtime>now()-2.5  and cls='一'",
       "clsnewstab where dtime>now()-2 and dtime<now()-1",

@@ -10,6 +10,8 @@
 
 #include "common/core/gbk.h"
 #include "common/store/postgres/pg_claims.h"
+#include "common/store/postgres/pg_newest_ids_join.h"
+#include "common/store/postgres/pg_category_day_counts.h"
 #include "common/store/postgres/pg_word_index.h"
 #include "common/platform/clock.h"
 #include "common/store/fulltext_plan.h"
@@ -398,7 +400,7 @@ void PgEngine::PlanQuery(JetTranslation& tr) {
     // Where no word leads through the index of terms, the newest items of a category
     // are found on the time index first.
     const std::string newest = words == tr.sql ? fulltext::PlanServerNewestOfCategory(tr.sql) : "";
-    tr.sql = newest.empty() ? words : newest;
+    tr.sql = newest.empty() ? words : pgplan::JoinNewestIds(newest);
     return;
   }
   if (keptCounts_ < 0) {
@@ -409,7 +411,8 @@ void PgEngine::PlanQuery(JetTranslation& tr) {
     for (int r = 0; r < PQntuples(res.get()); ++r)
       keptCounts_ |= std::string(PQgetvalue(res.get(), r, 0)) == "newstab_counts" ? kWholeCounts : kDayCounts;
   }
-  if (keptCounts_ & (byDay ? kDayCounts : kWholeCounts)) tr.sql = std::move(planned);
+  if (keptCounts_ & (byDay ? kDayCounts : kWholeCounts))
+    tr.sql = byDay ? pgplan::ReadCategoryDayCountsPerKeyword(planned) : std::move(planned);
 }
 
 int PgEngine::Execute(const JetTranslation& tr, std::string_view jet) {
