@@ -17,6 +17,7 @@
 #include "common/core/datetime.h"
 #include "common/platform/clock.h"
 #include "common/store/cjk_tokenizer.h"
+#include "common/store/day_term_count.h"
 #include "common/store/fulltext_schema.h"
 #include "common/store/plan_checks.h"
 #include "common/store/word_window.h"
@@ -940,6 +941,7 @@ std::string PlanWordCount(sqlite3* db, const Statement& st) {
   const std::vector<Unit> units = FindUnits(st);
   std::string words, dates, kinds;
   std::vector<Conjunct> bounds;
+  std::vector<std::string> unitExpressions;
   for (const auto& c : conjuncts) {
     auto unit = std::find_if(units.begin(), units.end(), [&](const Unit& u) { return u.b == c.b && u.e == c.e; });
     if (unit != units.end()) {
@@ -947,6 +949,7 @@ std::string PlanWordCount(sqlite3* db, const Statement& st) {
         if (!cjk::IsWholeTerm(w.word)) return "";
       const std::string expression = UnitExpression(*unit, kItems);
       if (expression.empty()) return "";
+      unitExpressions.push_back(expression);
       words += (words.empty() ? "(" : " AND (") + expression + ")";
     } else if (IsDateBound(st, c)) {
       dates += (dates.empty() ? "" : " AND ") + TextOf(st, c);
@@ -987,6 +990,12 @@ std::string PlanWordCount(sqlite3* db, const Statement& st) {
   const auto few = static_cast<std::int64_t>(items / kItemReadsPerEntry);
   const std::int64_t holding = CountUpTo(db, kItems, match, few);
   const bool rare = holding >= 0 && holding < few;
+  if (kindExpression->empty()) {
+    std::vector<std::string> boundTexts;
+    for (const auto& b : bounds) boundTexts.push_back(TextOf(st, b));
+    const std::string byDayTerms = DayTermCount(db, {unitExpressions, boundTexts, dates, match, rare});
+    if (!byDayTerms.empty()) return "select (" + byDayTerms + ")+" + pending + alias;
+  }
   return "select (" + DayCount(st, bounds, match, dates, rare) + ")+" + pending + alias;
 }
 

@@ -264,7 +264,8 @@ TEST(StoreFulltextPlan, WordCountsFromTheIndexWhereItTellsEveryCondition) {
     const char* change;  // made before the count ("" none)
     std::string count;
     const char* plan;  // "index" alone, "days" (whole days by the index, the bounds' days in the time index;
-                       // "days, read": their items read), "items"
+                       // "days, read": their items read), "day terms" (as "days", the words' items by day
+                       // from the index of terms by day; "day terms, read"), "items"
     const char* whilePending = nullptr;  // the plan while the change's items are pending, where it differs
   } cases[] = {
       {"", news + all + words, "index"},
@@ -288,7 +289,8 @@ TEST(StoreFulltextPlan, WordCountsFromTheIndexWhereItTellsEveryCondition) {
       {"insert into keystrings(keyword,clsid,isvalid) values('苹果',2,1)", news + all + words, "items"},  // twice
       {"delete from keystrings where clsid=2", news + all + words, "items"},  // 橙子's items join no category
       {"", "select count(1) as tot from newstab where newstype<>'微博' and " + all + words, "index"},
-      {"update newstab set dtime=NULL where id=7", "select count(1) as tot from newstab where " + all + words, "days"},
+      {"update newstab set dtime=NULL where id=7", "select count(1) as tot from newstab where " + all + words,
+       "day terms"},
       // Windows that cut days, and stored dates of every shape.
       {"insert into keystrings(keyword,clsid,isvalid) values('橙子',2,1)",
        news + " dtime>=#2026-03-01 12:00# and dtime<=#2026-06-01# " + words, "days"},
@@ -303,7 +305,7 @@ TEST(StoreFulltextPlan, WordCountsFromTheIndexWhereItTellsEveryCondition) {
       {"", news + " dtime>=#2026-06-01# and dtime<#2026-03-01# " + words, "days"},  // no day at all
       {"", news + " dtime>='2026-02-30' " + words, "items"},  // a bound that is no day
       {"update newstab set dtime=jet_now(-(id % 6) * 0.7) where id % 4 = 0",
-       "select count(1) as tot from newstab where dtime>now()-3 " + words, "days"},
+       "select count(1) as tot from newstab where dtime>now()-3 " + words, "day terms"},
       {"update newstab set dtime='2026-05-01 09:00:00' where id % 29 = 6",
        "select count(1) as tot from newstab where newstype='微博' and dtime<'2026-05-01 12:00:00' " + words, "days"},
       // The overview's count line with the search panel's filter: the page's window
@@ -328,6 +330,41 @@ TEST(StoreFulltextPlan, WordCountsFromTheIndexWhereItTellsEveryCondition) {
        news + " dtime>=#2026-03-09 12:00# and dtime<=#2026-03-10# and  ( instr(1,LCase(bt),LCase('台风'),0)<>0 or "
               "instr(1,LCase(title),LCase('台风'),0)<>0)",
        "days, read"},
+      // Words of bt and title over every kind: the whole days from the terms by day.
+      {"", "select count(1) as tot from clsnewstab where dtime>=#2026-03-09 12:00# and dtime<=#2026-03-10# " + words,
+       "day terms"},
+      {"", "select count(1) as tot from newstab where dtime>=#2026-02-01# and dtime<#2026-06-01 08:00# " + words,
+       "day terms"},
+      {"update newstab set dtime='2026-04-15 10:00:00' where id % 47 = 12",
+       "select count(1) as tot from newstab where dtime>#2026-04-15 09:00# and dtime<#2026-09-01# " + words,
+       "day terms"},
+      {"update newstab set dtime='2026-04-15 10:00:00' where id % 47 = 12",
+       "select count(1) as tot from newstab where dtime>#2026-04-15 09:00# and dtime<#2026-09-01# " + words,
+       "day terms"},
+      // The word moved from bt and title to the summary, and back; two words; items gone.
+      {"update newstab set bt='今日', title='今日', nrzy='市场' where id % 43 = 11",
+       "select count(1) as tot from newstab where dtime>=#2026-01-15# " + words, "day terms"},
+      {"", "select count(1) as tot from newstab where dtime>=#2026-01-15# and  ( instr(1,LCase(bt),LCase('市'),0)<>0 or "
+           "instr(1,LCase(nrzy),LCase('市'),0)<>0)",
+       "days"},  // the summary is not among the terms by day
+      {"", "select count(1) as tot from newstab where dtime>=#2026-01-15# and  instr(1,LCase(title),LCase('市'),0)<>0",
+       "days"},  // nor the title alone
+      {"update newstab set bt='市场', title='市场' where id % 43 = 11",
+       "select count(1) as tot from newstab where dtime>=#2026-01-15# " + words +
+           " and  ( instr(1,LCase(bt),LCase('场'),0)<>0 or instr(1,LCase(title),LCase('场'),0)<>0)",
+       "day terms"},
+      {"delete from newstab where id % 53 = 13",
+       "select count(1) as tot from clsnewstab where dtime>now()-3 and dtime>=#2026-01-01# " + words, "day terms"},
+      {"update newstab set dtime='2026-03-0z' where id % 59 = 14",
+       "select count(1) as tot from newstab where dtime>=#2026-03-01 06:00# and dtime<=#2026-03-10 06:00# " + words,
+       "day terms"},
+      {"", "select count(1) as tot from newstab where dtime>=#2026-03-09 23:00# and dtime<#2026-03-09 23:59# " + words,
+       "day terms"},  // one day for both ends
+      {"", "select count(1) as tot from newstab where dtime>=#2026-06-01# and dtime<#2026-03-01# " + words,
+       "day terms"},  // no day at all
+      {"", "select count(1) as tot from newstab where dtime>=#2026-03-09 12:00# and dtime<=#2026-03-10# and  ( "
+           "instr(1,LCase(bt),LCase('台风'),0)<>0 or instr(1,LCase(title),LCase('台风'),0)<>0)",
+       "day terms, read"},
   };
   // Each count with the items the change wrote still pending, then with them indexed.
   for (const auto& c : cases) {
@@ -337,7 +374,10 @@ TEST(StoreFulltextPlan, WordCountsFromTheIndexWhereItTellsEveryCondition) {
       const std::string scan = TranslateJet(c.count).sql;
       const std::string planned = fulltext::PlanQuery(h, scan);
       const bool days = planned.find("{itemday}") != std::string::npos;
-      const std::string plan = days && planned.find("cross join newstab") != std::string::npos ? "days"
+      const bool dayTerms = planned.find("newstab_fts_days") != std::string::npos;
+      const std::string plan = dayTerms && planned.find("cross join newstab") != std::string::npos ? "day terms"
+                               : dayTerms                                                        ? "day terms, read"
+                               : days && planned.find("cross join newstab") != std::string::npos ? "days"
                                : days                                                          ? "days, read"
                                : planned.find("from newstab_fts") != std::string::npos         ? "index"
                                                                                                : "items";
