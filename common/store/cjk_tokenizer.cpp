@@ -88,7 +88,8 @@ int Tokenize(Fts5Tokenizer*, void* ctx, int flags, const char* text, int bytes,
                   });
 }
 
-// "<day>\x01<text>": the terms of the text joined to the day, none without a day.
+// "<day>\x01<kind>\x01<text>": the terms of the text joined to the day and kind, none
+// without a day.
 int TokenizeDay(Fts5Tokenizer*, void* ctx, int flags, const char* text, int bytes,
                 int (*token)(void*, int, const char*, int, int, int)) {
   if (!text || bytes <= 0) return SQLITE_OK;
@@ -96,12 +97,14 @@ int TokenizeDay(Fts5Tokenizer*, void* ctx, int flags, const char* text, int byte
   const std::string_view all(text, static_cast<size_t>(bytes));
   const size_t mark = all.find('\x01');
   if (mark == std::string_view::npos || mark == 0) return SQLITE_OK;
-  const std::string_view day = all.substr(0, mark);
+  const size_t kindMark = all.find('\x01', mark + 1);
+  if (kindMark == std::string_view::npos) return SQLITE_OK;
+  const std::string_view day = all.substr(0, mark), kind = all.substr(mark + 1, kindMark - mark - 1);
   std::string joined;
-  return EachTerm(all.substr(mark + 1), [&](std::string_view term, bool, size_t begin, size_t end) {
-    joined = DayTerm(term, day);
-    return token(ctx, 0, joined.data(), static_cast<int>(joined.size()), static_cast<int>(mark + 1 + begin),
-                 static_cast<int>(mark + 1 + end));
+  return EachTerm(all.substr(kindMark + 1), [&](std::string_view term, bool, size_t begin, size_t end) {
+    joined = DayTerm(term, day, kind);
+    return token(ctx, 0, joined.data(), static_cast<int>(joined.size()), static_cast<int>(kindMark + 1 + begin),
+                 static_cast<int>(kindMark + 1 + end));
   });
 }
 
@@ -175,9 +178,9 @@ bool IsWholeTerm(std::string_view w) {
   return characters == 1 || characters == 2;
 }
 
-std::string DayTerm(std::string_view term, std::string_view yyyymmdd) {
-  // "/" is in no term (an ASCII sign only separates).
-  return std::string(term) + "/" + std::string(yyyymmdd);
+std::string DayTerm(std::string_view term, std::string_view yyyymmdd, std::string_view kind) {
+  // "/" is in no term (an ASCII sign only separates), nor in a day.
+  return std::string(term) + "/" + std::string(yyyymmdd) + "/" + std::string(kind);
 }
 
 bool RegisterTokenizer(sqlite3* db) {

@@ -63,14 +63,43 @@ bool ReadBound(const std::string& text, Bound& b) {
   return true;
 }
 
-// The index expression (SQL) of the items of the day `day` (an SQL "yyyy-mm-dd")
-// holding every word.
-std::string OfDay(const std::vector<std::string>& words, const std::string& day) {
-  std::string terms;
-  for (const auto& w : words)
-    terms += std::string(terms.empty() ? "'(" : "||' AND ") + "\"'||" + Quoted(cjk::DayTerm(w, "")) + "||replace(" +
-             day + ",'-','')||'\"'";
-  return terms + "||')'";
+// The index expression (SQL) of the items of the day `day` (an SQL "yyyy-mm-dd") and
+// one of the kinds holding every word.
+std::string OfDay(const std::vector<std::string>& words, const std::string& day, const std::vector<std::string>& kinds) {
+  std::string any;
+  for (const auto& kind : kinds) {
+    std::string all;
+    for (const auto& w : words) {
+      const std::string term = cjk::DayTerm(w, "|", kind);
+      const size_t cut = term.find('|');
+      all += std::string(all.empty() ? "'(" : "||' AND ") + "\"'||" + Quoted(term.substr(0, cut)) + "||replace(" + day +
+             ",'-','')||" + Quoted(term.substr(cut + 1) + "\"");
+    }
+    any += (any.empty() ? "" : "||' OR '||") + all + "||')'";
+  }
+  return any;
+}
+
+// The kinds (as the terms write them) the statement's kind conditions leave, of every
+// kind the index holds (by the kept counts, which hold the same items); none where a
+// kind cannot be written in a term, or its forms that the column takes for one are
+// not all left or all taken out.
+std::vector<std::string> KindsLeft(sqlite3* db, const std::string& conditions) {
+  std::vector<std::string> kinds;
+  const std::string sql =
+      "SELECT coalesce('='||lower(newstype),''), min(coalesce((" + conditions + "),0)<>0), max(coalesce((" + conditions +
+      "),0)<>0), max(typeof(newstype) NOT IN ('text','null') OR instr(newstype,char(1))>0 OR instr(newstype,'\"')>0 "
+      "OR instr(newstype,'|')>0) FROM (SELECT newstype COLLATE NOCASE AS newstype FROM newstab_counts WHERE n>0) "
+      "GROUP BY 1";
+  sqlite3_stmt* st = nullptr;
+  bool ok = sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK;
+  while (ok && sqlite3_step(st) == SQLITE_ROW) {
+    const unsigned char* kind = sqlite3_column_text(st, 0);
+    if (!kind || sqlite3_column_int(st, 1) != sqlite3_column_int(st, 2) || sqlite3_column_int(st, 3)) ok = false;
+    else if (sqlite3_column_int(st, 1)) kinds.emplace_back(reinterpret_cast<const char*>(kind));
+  }
+  sqlite3_finalize(st);
+  return ok ? kinds : std::vector<std::string>{};
 }
 
 // The day of the oldest (or newest) item whose dtime begins with a real date.
@@ -96,6 +125,8 @@ std::string DayTermCount(sqlite3* db, const DayTermCountInput& input) {
     bounds.push_back(b);
   }
   if (words.empty() || bounds.empty()) return "";
+  const std::vector<std::string> kinds = KindsLeft(db, input.kinds);
+  if (kinds.empty()) return "";
   // Kept by the same triggers as the main index: it holds the items that one holds.
   const std::string index = dayterms::kIndex;
   if (!Holds(db, "SELECT sql FROM sqlite_master WHERE name='newstab_fts_delete'", dayterms::kIndex) ||
@@ -115,7 +146,7 @@ std::string DayTermCount(sqlite3* db, const DayTermCountInput& input) {
     (b.lower ? from : to) += "," + b.value;
     inRange += " and +newstab.dtime" + b.op + b.value;
     boundDays += (boundDays.empty() ? "select " : " union select ") + day + " as day";
-    boundTerms += (boundTerms.empty() ? "" : "||' OR '||") + OfDay(words, day);
+    boundTerms += (boundTerms.empty() ? "" : "||' OR '||") + OfDay(words, day, kinds);
   }
   // (Of one value, max() and min() would be the aggregates.)
   if (lower) after = "max(" + after + ")", from = "max(" + from + ")";
@@ -125,7 +156,7 @@ std::string DayTermCount(sqlite3* db, const DayTermCountInput& input) {
   const std::string wholeDays =
       "(with recursive d(x) as (select date(" + after + ",'+1 day') union all select date(x,'+1 day') from d where x<" +
       before + ") select coalesce(sum((select count(1) from " + index + " where " + index + " MATCH (" +
-      OfDay(words, "d.x") + "))),0) from d where x<" + before + ")";
+      OfDay(words, "d.x", kinds) + "))),0) from d where x<" + before + ")";
   const std::string boundLookUp = "select rowid from " + index + " where " + index + " MATCH (" + boundTerms + ")";
   // The bounds' days: the range of the time index each leaves, its entries tested
   // against the words by their ids, then against the statement's own bounds; the items

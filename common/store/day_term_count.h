@@ -19,14 +19,15 @@ struct DayTermCountInput {
   std::vector<std::string> bounds;  // the dtime bounds as the statement writes them ("dtime>jet_now(-15)")
   std::string dates;                // the bounds joined by "and"
   std::string match;                // the main index's expression of the words (and kinds)
+  std::string kinds = "1";          // the statement's conditions of the kind, joined by "and"
   bool rare = false;                // the words are held by few items
 };
 
 // The number of the items in the indexes (not the pending ones) that the statement
 // counts, as an SQL expression; "" where the words are not each one term in bt and
 // title alike, or the file has no index of terms by day kept with the main index.
-// The caller has checked that the statement's other conditions hold every item (no
-// kind left out, the categories join each item once).
+// The caller has checked that the statement's other conditions are of the kind alone
+// and that the categories join each item once.
 std::string DayTermCount(sqlite3* db, const DayTermCountInput& input);
 
 }  // namespace fulltext

@@ -1,5 +1,7 @@
 #include "common/store/day_terms_index.h"
 
+#include <sqlite3.h>
+
 #include <cstdint>
 
 #include "common/core/gbk.h"
@@ -10,7 +12,7 @@ namespace dayterms {
 
 namespace {
 
-// What the index reads of the row X: "<yyyymmdd>\x01<bt>\x01<title>", the day empty
+// What the index reads of the row X: "<yyyymmdd>\x01<kind>\x01<bt>\x01<title>", the day empty
 // where dtime does not begin with a real date ("dx" in newstab_fts: date() alone lets
 // "2026-02-30" through, with a modifier it works the day out). The separators keep the
 // terms of bt and title apart, as the main index does by columns.
@@ -18,7 +20,7 @@ std::string TextOf(const std::string& row) {
   const std::string dtime = row + ".dtime";
   return "case when typeof(" + dtime + ")='text' and date(substr(" + dtime + ",1,10),'+0 days')=substr(" + dtime +
          ",1,10) then substr(" + dtime + ",1,4)||substr(" + dtime + ",6,2)||substr(" + dtime +
-         ",9,2) else '' end||char(1)||coalesce(" + row + ".bt,'')||char(1)||coalesce(" + row + ".title,'')";
+         ",9,2) else '' end||char(1)||coalesce('='||lower(" + row + ".newstype),'')||char(1)||coalesce(" + row + ".bt,'')||char(1)||coalesce(" + row + ".title,'')";
 }
 
 const std::string kView = std::string(kIndex) + "_items";
@@ -56,6 +58,17 @@ void Build(Connection& db, const std::string& items, const FulltextProgress& pro
   }
   if (total > 0) Run(db, "insert into " + index + "(" + index + ") values('optimize')");
   if (tell) progress(total, total);
+}
+
+bool Current(Connection& db) {
+  // Read off the catalogue directly (a check, not a statement of the upgrade).
+  sqlite3_stmt* st = nullptr;
+  const std::string sql = "select (select count(1) from sqlite_master where name='" + std::string(kIndex) +
+                          "')+(select count(1) from sqlite_master where name='" + kView + "' and sql like '%newstype%')";
+  const bool current = db.Handle() && sqlite3_prepare_v2(db.Handle(), sql.c_str(), -1, &st, nullptr) == SQLITE_OK &&
+                       sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) == 2;
+  sqlite3_finalize(st);
+  return current;
 }
 
 void Drop(Connection& db) {

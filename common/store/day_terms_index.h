@@ -1,11 +1,13 @@
 #pragma once
 // newstab_fts_days: the terms of each item's bt and title (cjk_tokenizer.h), each
-// joined to the item's day ("市场/20261210"), in an index of its own (FTS5, external
+// joined to the item's day and kind ("市场/20261210/=新闻": the kind lower-cased as
+// its column compares it, "=" before it; nothing after the day for no kind), in an index of its own (FTS5, external
 // content: the view newstab_fts_days_items, rows and terms only). The items of one
 // word and one day are then one short list, so a count of the items holding a word of
 // one or two Chinese characters over many days adds up a few small lists instead of
 // merging the word's items with each day's (day_term_count.h). An item whose dtime
 // does not begin with a real day has no terms here.
+// (What cjkdaybigram reads of an item: "<yyyymmdd>\x01<kind>\x01<bt>\x01<title>".)
 // It holds exactly the items newstab_fts and the kept counts hold (fulltext_schema.h):
 // the same triggers take a changed or deleted item out of all three, the same batch
 // takes the pending items into all three.
@@ -22,6 +24,9 @@ inline constexpr const char* kIndex = "newstab_fts_days";
 // Builds the index (and its view) from the items meeting `items` (a condition on
 // newstab's rows), in the caller's transaction; progress as the index's build.
 void Build(Connection& db, const std::string& items, const FulltextProgress& progress);
+
+// Whether the file has the index in this form.
+bool Current(Connection& db);
 
 // Drops the index and its view (the caller's transaction).
 void Drop(Connection& db);

@@ -990,12 +990,10 @@ std::string PlanWordCount(sqlite3* db, const Statement& st) {
   const auto few = static_cast<std::int64_t>(items / kItemReadsPerEntry);
   const std::int64_t holding = CountUpTo(db, kItems, match, few);
   const bool rare = holding >= 0 && holding < few;
-  if (kindExpression->empty()) {
-    std::vector<std::string> boundTexts;
-    for (const auto& b : bounds) boundTexts.push_back(TextOf(st, b));
-    const std::string byDayTerms = DayTermCount(db, {unitExpressions, boundTexts, dates, match, rare});
-    if (!byDayTerms.empty()) return "select (" + byDayTerms + ")+" + pending + alias;
-  }
+  std::vector<std::string> boundTexts;
+  for (const auto& b : bounds) boundTexts.push_back(TextOf(st, b));
+  const std::string byDayTerms = DayTermCount(db, {unitExpressions, boundTexts, dates, match, kinds, rare});
+  if (!byDayTerms.empty()) return "select (" + byDayTerms + ")+" + pending + alias;
   return "select (" + DayCount(st, bounds, match, dates, rare) + ")+" + pending + alias;
 }
 

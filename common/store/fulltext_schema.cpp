@@ -379,7 +379,7 @@ void KeepCountsWithTheIndex(Connection& db, bool hasCounts, bool hasDayCounts, c
   if (!hasDayCounts) BuildDayCounts(db);
   // The index of terms by day holds the same items (built again where it is missing or
   // was not kept by the triggers).
-  if (!DayTermsKeptWithTheIndex(db) || DeclaredSql(db, dayterms::kIndex).empty())
+  if (!DayTermsKeptWithTheIndex(db) || !dayterms::Current(db))
     dayterms::Build(db, FoldedItems(), progress);
   DropTriggers(db, kIndexed[0]);
   MakeTriggers(db, kIndexed[0], true);
@@ -405,7 +405,7 @@ void UpgradeFulltext(Connection& db, const FulltextProgress& progress) {
   }
   const bool hasCounts = Has(tables, "newstab_counts"), hasDayCounts = Has(tables, "newstab_daycounts");
   if (!hasCounts || !hasDayCounts || CountsKeptItemByItem(db) || !CountsKeptWithTheIndex(db) ||
-      !DayTermsKeptWithTheIndex(db) || !Has(tables, dayterms::kIndex))
+      !DayTermsKeptWithTheIndex(db) || !dayterms::Current(db))
     KeepCountsWithTheIndex(db, hasCounts, hasDayCounts, progress);
 }
 
