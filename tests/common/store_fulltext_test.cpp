@@ -365,6 +365,15 @@ TEST(StoreFulltextPlan, WordCountsFromTheIndexWhereItTellsEveryCondition) {
       {"", "select count(1) as tot from newstab where dtime>=#2026-03-09 12:00# and dtime<=#2026-03-10# and  ( "
            "instr(1,LCase(bt),LCase('台风'),0)<>0 or instr(1,LCase(title),LCase('台风'),0)<>0)",
        "day terms, read"},
+      // Kinds as the column compares them (any case of Latin letters alike), and a kind
+      // stored as bytes, which no text kind equals.
+      {"update newstab set newstype='News' where id % 67 = 16",
+       "select count(1) as tot from newstab where newstype in ('NEWS','新闻') and dtime>=#2026-02-01# " + words,
+       "day terms"},
+      {"update newstab set newstype=cast('新闻' as blob) where id % 61 = 15", news + " dtime>=#2026-02-01# " + words,
+       "items", "day terms"},
+      {"update newstab set newstype='新闻' where typeof(newstype)='blob'", news + " dtime>=#2026-02-01# " + words,
+       "day terms"},
   };
   // Each count with the items the change wrote still pending, then with them indexed.
   for (const auto& c : cases) {
