@@ -88,6 +88,26 @@ int Tokenize(Fts5Tokenizer*, void* ctx, int flags, const char* text, int bytes,
                   });
 }
 
+// "<day>\x01<kind>\x01<text>": the terms of the text joined to the day and kind, none
+// without a day.
+int TokenizeDay(Fts5Tokenizer*, void* ctx, int flags, const char* text, int bytes,
+                int (*token)(void*, int, const char*, int, int, int)) {
+  if (!text || bytes <= 0) return SQLITE_OK;
+  if (flags & FTS5_TOKENIZE_QUERY) return token(ctx, 0, text, bytes, 0, bytes);
+  const std::string_view all(text, static_cast<size_t>(bytes));
+  const size_t mark = all.find('\x01');
+  if (mark == std::string_view::npos || mark == 0) return SQLITE_OK;
+  const size_t kindMark = all.find('\x01', mark + 1);
+  if (kindMark == std::string_view::npos) return SQLITE_OK;
+  const std::string_view day = all.substr(0, mark), kind = all.substr(mark + 1, kindMark - mark - 1);
+  std::string joined;
+  return EachTerm(all.substr(kindMark + 1), [&](std::string_view term, bool, size_t begin, size_t end) {
+    joined = DayTerm(term, day, kind);
+    return token(ctx, 0, joined.data(), static_cast<int>(joined.size()), static_cast<int>(kindMark + 1 + begin),
+                 static_cast<int>(kindMark + 1 + end));
+  });
+}
+
 fts5_api* Fts5Api(sqlite3* db) {
   fts5_api* api = nullptr;
   sqlite3_stmt* st = nullptr;
@@ -158,11 +178,18 @@ bool IsWholeTerm(std::string_view w) {
   return characters == 1 || characters == 2;
 }
 
+std::string DayTerm(std::string_view term, std::string_view yyyymmdd, std::string_view kind) {
+  // "/" is in no term (an ASCII sign only separates), nor in a day.
+  return std::string(term) + "/" + std::string(yyyymmdd) + "/" + std::string(kind);
+}
+
 bool RegisterTokenizer(sqlite3* db) {
   fts5_api* api = Fts5Api(db);
   if (!api) return false;
   static fts5_tokenizer tokenizer = {Create, Delete, Tokenize};
-  return api->xCreateTokenizer(api, "cjkbigram", nullptr, &tokenizer, nullptr) == SQLITE_OK;
+  static fts5_tokenizer byDay = {Create, Delete, TokenizeDay};
+  return api->xCreateTokenizer(api, "cjkbigram", nullptr, &tokenizer, nullptr) == SQLITE_OK &&
+         api->xCreateTokenizer(api, "cjkdaybigram", nullptr, &byDay, nullptr) == SQLITE_OK;
 }
 
 }  // namespace cjk

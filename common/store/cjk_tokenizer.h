@@ -37,7 +37,14 @@ std::string MatchExpression(std::string_view wordUtf8);
 // reading the text.
 bool IsWholeTerm(std::string_view wordUtf8);
 
-// Registers the tokenizer "cjkbigram" on a connection; false when SQLite has no FTS5.
+// The terms of one day and kind ("cjkdaybigram", for the index of terms by day): a
+// text "<yyyymmdd>\x01<kind>\x01<text>" gives every term of <text> as above, each
+// joined to the day and kind (DayTerm); a text whose day is empty gives none. A query
+// names the terms themselves.
+std::string DayTerm(std::string_view term, std::string_view yyyymmdd, std::string_view kind);
+
+// Registers the tokenizers "cjkbigram" and "cjkdaybigram" on a connection; false when
+// SQLite has no FTS5.
 bool RegisterTokenizer(sqlite3* db);
 
 }  // namespace cjk

@@ -10,6 +10,7 @@
 
 #include "common/core/gbk.h"
 #include "common/store/connection.h"
+#include "common/store/day_terms_index.h"
 #include "common/store/store_error.h"
 #include "common/store/write_transaction.h"
 
@@ -145,7 +146,7 @@ void MakeTriggers(Connection& db, const IndexedTable& t, bool withCounts) {
   const std::string upto = "(select id from " + UptoOf(t) + ")";
   std::string remove = "insert into " + index + "(" + index + ",rowid," + columns + ") select 'delete',old.id," +
                        RowValues(t, "old") + " where " + Folded(t, "old") + ";";
-  if (withCounts) remove += " " + CountsRemove(t);
+  if (withCounts) remove += " " + CountsRemove(t) + " " + dayterms::RemoveStatement("old", Folded(t, "old"));
   const std::string unlist = "delete from " + pending + " where id=old.id;";
   const std::string list = "insert or ignore into " + pending + "(id) select new.id where new.id<=" + upto + ";";
   const std::string read = std::string(t.columns) + (t.derived ? ",dtime" : "") + ",id" + (withCounts ? ",keyword" : "");
@@ -334,9 +335,13 @@ bool CountsKeptItemByItem(Connection& db) {
   return false;
 }
 
-// Whether the triggers of newstab's index keep the counts too.
+// Whether the triggers of newstab's index keep the counts too (and the index of terms
+// by day: a file an earlier build upgraded has the counts without it).
 bool CountsKeptWithTheIndex(Connection& db) {
   return DeclaredSql(db, "newstab_fts_delete").find("newstab_daycounts") != std::string::npos;
+}
+bool DayTermsKeptWithTheIndex(Connection& db) {
+  return DeclaredSql(db, "newstab_fts_delete").find(dayterms::kIndex) != std::string::npos;
 }
 
 // Counts kept with the index count the items the index holds: where the index is
@@ -349,13 +354,14 @@ void DropCounts(Connection& db) {
   Run(db, "drop table if exists newstab_counts");
   Run(db, "drop view if exists clsnewstab_daycounts");
   Run(db, "drop table if exists newstab_daycounts");
+  dayterms::Drop(db);
   tx.Commit();
 }
 
 // The counts made where missing and kept by the index's triggers from now on, in one
 // transaction: counts an earlier build kept item by item lose the pending items (the
 // batches add them, as they add them to the index).
-void KeepCountsWithTheIndex(Connection& db, bool hasCounts, bool hasDayCounts) {
+void KeepCountsWithTheIndex(Connection& db, bool hasCounts, bool hasDayCounts, const FulltextProgress& progress) {
   WriteTransaction tx(db);
   if (CountsKeptItemByItem(db)) {
     for (const char* trigger : kItemCountTriggers) Run(db, std::string("drop trigger if exists ") + trigger);
@@ -371,6 +377,10 @@ void KeepCountsWithTheIndex(Connection& db, bool hasCounts, bool hasDayCounts) {
   }
   if (!hasCounts) BuildCounts(db);
   if (!hasDayCounts) BuildDayCounts(db);
+  // The index of terms by day holds the same items (built again where it is missing or
+  // was not kept by the triggers).
+  if (!DayTermsKeptWithTheIndex(db) || !dayterms::Current(db))
+    dayterms::Build(db, FoldedItems(), progress);
   DropTriggers(db, kIndexed[0]);
   MakeTriggers(db, kIndexed[0], true);
   tx.Commit();
@@ -394,8 +404,9 @@ void UpgradeFulltext(Connection& db, const FulltextProgress& progress) {
       AddPendingTable(db, t);
   }
   const bool hasCounts = Has(tables, "newstab_counts"), hasDayCounts = Has(tables, "newstab_daycounts");
-  if (!hasCounts || !hasDayCounts || CountsKeptItemByItem(db) || !CountsKeptWithTheIndex(db))
-    KeepCountsWithTheIndex(db, hasCounts, hasDayCounts);
+  if (!hasCounts || !hasDayCounts || CountsKeptItemByItem(db) || !CountsKeptWithTheIndex(db) ||
+      !DayTermsKeptWithTheIndex(db) || !dayterms::Current(db))
+    KeepCountsWithTheIndex(db, hasCounts, hasDayCounts, progress);
 }
 
 int IndexPendingItems(Connection& db, std::string_view table, int batch) {
@@ -431,16 +442,19 @@ int IndexPendingItems(Connection& db, std::string_view table, int batch) {
   const std::string add = "insert into " + index + "(rowid," + columns + ") select id," + columns + " from " + content;
   // The counts kept with the index take the same items in.
   const bool counts = t == &kIndexed[0] && CountsKeptWithTheIndex(db);
+  const bool days = counts && DayTermsKeptWithTheIndex(db);
   if (const std::int64_t listed = Number(db, lastListed); listed > 0) {
     const std::string items = "id in (select id from " + pending + " where id<=" + std::to_string(listed) + ")";
     db.Execute(Utf8ToGbk(add + " where " + items));
     if (counts) AddToCounts(db, items, 1);
+    if (days) dayterms::Add(db, items);
     done += db.Execute("delete from " + pending + " where id<=" + std::to_string(listed));
   }
   if (const std::int64_t above = Number(db, lastAbove); above > 0) {
     const std::string items = "id>" + upto + " and id<=" + std::to_string(above);
     done += db.Execute(Utf8ToGbk(add + " where " + items));
     if (counts) AddToCounts(db, items, 1);
+    if (days) dayterms::Add(db, items);
     db.Execute("update " + UptoOf(*t) + " set id=" + std::to_string(above));
   }
   tx.Commit();

@@ -264,7 +264,8 @@ TEST(StoreFulltextPlan, WordCountsFromTheIndexWhereItTellsEveryCondition) {
     const char* change;  // made before the count ("" none)
     std::string count;
     const char* plan;  // "index" alone, "days" (whole days by the index, the bounds' days in the time index;
-                       // "days, read": their items read), "items"
+                       // "days, read": their items read), "day terms" (as "days", the words' items by day
+                       // from the index of terms by day; "day terms, read"), "items"
     const char* whilePending = nullptr;  // the plan while the change's items are pending, where it differs
   } cases[] = {
       {"", news + all + words, "index"},
@@ -275,7 +276,7 @@ TEST(StoreFulltextPlan, WordCountsFromTheIndexWhereItTellsEveryCondition) {
        "items"},  // three characters
       {"", news + all + " and  ( instr(1,LCase(bt),LCase('Market'),0)<>0 or instr(1,LCase(title),LCase('Market'),0)<>0)",
        "items"},
-      {"", news + " dtime>=#2026-05-01# and dtime<#2030-01-01# " + words, "days"},  // dates leave items out
+      {"", news + " dtime>=#2026-05-01# and dtime<#2030-01-01# " + words, "day terms"},  // dates leave items out
       {"", news + all + words + " and keyword='苹果'", "items"},
       {"", news + all + words + " and zt=0", "items"},
       // A kind that holds 新闻 (while its items are pending, no item the index holds is of it).
@@ -288,46 +289,91 @@ TEST(StoreFulltextPlan, WordCountsFromTheIndexWhereItTellsEveryCondition) {
       {"insert into keystrings(keyword,clsid,isvalid) values('苹果',2,1)", news + all + words, "items"},  // twice
       {"delete from keystrings where clsid=2", news + all + words, "items"},  // 橙子's items join no category
       {"", "select count(1) as tot from newstab where newstype<>'微博' and " + all + words, "index"},
-      {"update newstab set dtime=NULL where id=7", "select count(1) as tot from newstab where " + all + words, "days"},
+      {"update newstab set dtime=NULL where id=7", "select count(1) as tot from newstab where " + all + words,
+       "day terms"},
       // Windows that cut days, and stored dates of every shape.
       {"insert into keystrings(keyword,clsid,isvalid) values('橙子',2,1)",
-       news + " dtime>=#2026-03-01 12:00# and dtime<=#2026-06-01# " + words, "days"},
+       news + " dtime>=#2026-03-01 12:00# and dtime<=#2026-06-01# " + words, "day terms"},
       {"update newstab set dtime='2026-03-01 18:00:00' where id % 5 = 1",
-       news + " dtime>=#2026-03-01 12:00# and dtime<=#2026-06-01# " + words, "days"},
-      {"update newstab set dtime='2026-3-5 10:00' where id % 13 = 2", news + " dtime>=#2026-03-01# " + words, "days"},
-      {"update newstab set dtime=46100.25 where id % 17 = 3", news + " dtime>=#2026-03-01# " + words, "days"},
+       news + " dtime>=#2026-03-01 12:00# and dtime<=#2026-06-01# " + words, "day terms"},
+      {"update newstab set dtime='2026-3-5 10:00' where id % 13 = 2", news + " dtime>=#2026-03-01# " + words, "day terms"},
+      {"update newstab set dtime=46100.25 where id % 17 = 3", news + " dtime>=#2026-03-01# " + words, "day terms"},
       {"update newstab set dtime='2026-02-30 10:00:00' where id % 19 = 4", news + " dtime<#2026-04-15# " + words,
-       "days"},
+       "day terms"},
       {"update newstab set dtime='2026-04-01' where id % 23 = 5",
-       news + " dtime>=#2026-02-01# and dtime>=#2026-04-01 06:00# " + words, "days"},  // two lower bounds
-      {"", news + " dtime>=#2026-06-01# and dtime<#2026-03-01# " + words, "days"},  // no day at all
+       news + " dtime>=#2026-02-01# and dtime>=#2026-04-01 06:00# " + words, "day terms"},  // two lower bounds
+      {"", news + " dtime>=#2026-06-01# and dtime<#2026-03-01# " + words, "day terms"},  // no day at all
       {"", news + " dtime>='2026-02-30' " + words, "items"},  // a bound that is no day
       {"update newstab set dtime=jet_now(-(id % 6) * 0.7) where id % 4 = 0",
-       "select count(1) as tot from newstab where dtime>now()-3 " + words, "days"},
+       "select count(1) as tot from newstab where dtime>now()-3 " + words, "day terms"},
       {"update newstab set dtime='2026-05-01 09:00:00' where id % 29 = 6",
-       "select count(1) as tot from newstab where newstype='微博' and dtime<'2026-05-01 12:00:00' " + words, "days"},
+       "select count(1) as tot from newstab where newstype='微博' and dtime<'2026-05-01 12:00:00' " + words, "day terms"},
       // The overview's count line with the search panel's filter: the page's window
       // from now and the panel's dates.
-      {"", news + " dtime>now()-2 and dtime>=#2000-01-01# and dtime<#2030-01-01# " + words, "days"},
-      {"", news + " dtime>now()-1 and dtime>=#2026-12-01# and dtime<#2030-01-01# " + words, "days"},
+      {"", news + " dtime>now()-2 and dtime>=#2000-01-01# and dtime<#2030-01-01# " + words, "day terms"},
+      {"", news + " dtime>now()-1 and dtime>=#2026-12-01# and dtime<#2030-01-01# " + words, "day terms"},
       // A bound's day of items at every hour, and texts of no real day between that
       // day and the next as texts ("2026-03-0z" lies between "2026-03-09" and
       // "2026-03-10"), a day without time, the next day at midnight.
       {"update newstab set dtime='2026-03-09 '||printf('%02d',id % 24)||':30:00' where id % 7 = 1",
-       news + " dtime>=#2026-03-09 12:00# and dtime<=#2026-03-10# " + words, "days"},
+       news + " dtime>=#2026-03-09 12:00# and dtime<=#2026-03-10# " + words, "day terms"},
       {"update newstab set dtime='2026-03-0z' where id % 31 = 8",
-       news + " dtime>=#2026-03-09 12:00# and dtime<=#2026-03-10# " + words, "days"},
+       news + " dtime>=#2026-03-09 12:00# and dtime<=#2026-03-10# " + words, "day terms"},
       {"update newstab set dtime='2026-03-10' where id % 37 = 9",
-       news + " dtime>#2026-03-09 12:30# and dtime<=#2026-03-10# " + words, "days"},
+       news + " dtime>#2026-03-09 12:30# and dtime<=#2026-03-10# " + words, "day terms"},
       {"update newstab set dtime='2026-03-10 00:00:00' where id % 41 = 10",
-       news + " dtime>=#2026-03-09# and dtime<#2026-03-10# " + words, "days"},
+       news + " dtime>=#2026-03-09# and dtime<#2026-03-10# " + words, "day terms"},
       {"", news + " dtime>=#2026-03-09 23:00# and dtime>#2026-03-09 06:00# and dtime<#2026-03-09 23:59# " + words,
-       "days"},  // one day for both ends
+       "day terms"},  // one day for both ends
       // A word few items hold: its items of the bounds' days are read instead.
       {"update newstab set bt='台风来了', dtime='2026-03-09 1'||(id % 3)||':00:00' where id % 50 = 3",
        news + " dtime>=#2026-03-09 12:00# and dtime<=#2026-03-10# and  ( instr(1,LCase(bt),LCase('台风'),0)<>0 or "
               "instr(1,LCase(title),LCase('台风'),0)<>0)",
-       "days, read"},
+       "day terms, read"},
+      // Words of bt and title over every kind: the whole days from the terms by day.
+      {"", "select count(1) as tot from clsnewstab where dtime>=#2026-03-09 12:00# and dtime<=#2026-03-10# " + words,
+       "day terms"},
+      {"", "select count(1) as tot from newstab where dtime>=#2026-02-01# and dtime<#2026-06-01 08:00# " + words,
+       "day terms"},
+      {"update newstab set dtime='2026-04-15 10:00:00' where id % 47 = 12",
+       "select count(1) as tot from newstab where dtime>#2026-04-15 09:00# and dtime<#2026-09-01# " + words,
+       "day terms"},
+      {"update newstab set dtime='2026-04-15 10:00:00' where id % 47 = 12",
+       "select count(1) as tot from newstab where dtime>#2026-04-15 09:00# and dtime<#2026-09-01# " + words,
+       "day terms"},
+      // The word moved from bt and title to the summary, and back; two words; items gone.
+      {"update newstab set bt='今日', title='今日', nrzy='市场' where id % 43 = 11",
+       "select count(1) as tot from newstab where dtime>=#2026-01-15# " + words, "day terms"},
+      {"", "select count(1) as tot from newstab where dtime>=#2026-01-15# and  ( instr(1,LCase(bt),LCase('市'),0)<>0 or "
+           "instr(1,LCase(nrzy),LCase('市'),0)<>0)",
+       "days"},  // the summary is not among the terms by day
+      {"", "select count(1) as tot from newstab where dtime>=#2026-01-15# and  instr(1,LCase(title),LCase('市'),0)<>0",
+       "days"},  // nor the title alone
+      {"update newstab set bt='市场', title='市场' where id % 43 = 11",
+       "select count(1) as tot from newstab where dtime>=#2026-01-15# " + words +
+           " and  ( instr(1,LCase(bt),LCase('场'),0)<>0 or instr(1,LCase(title),LCase('场'),0)<>0)",
+       "day terms"},
+      {"delete from newstab where id % 53 = 13",
+       "select count(1) as tot from clsnewstab where dtime>now()-3 and dtime>=#2026-01-01# " + words, "day terms"},
+      {"update newstab set dtime='2026-03-0z' where id % 59 = 14",
+       "select count(1) as tot from newstab where dtime>=#2026-03-01 06:00# and dtime<=#2026-03-10 06:00# " + words,
+       "day terms"},
+      {"", "select count(1) as tot from newstab where dtime>=#2026-03-09 23:00# and dtime<#2026-03-09 23:59# " + words,
+       "day terms"},  // one day for both ends
+      {"", "select count(1) as tot from newstab where dtime>=#2026-06-01# and dtime<#2026-03-01# " + words,
+       "day terms"},  // no day at all
+      {"", "select count(1) as tot from newstab where dtime>=#2026-03-09 12:00# and dtime<=#2026-03-10# and  ( "
+           "instr(1,LCase(bt),LCase('台风'),0)<>0 or instr(1,LCase(title),LCase('台风'),0)<>0)",
+       "day terms, read"},
+      // Kinds as the column compares them (any case of Latin letters alike), and a kind
+      // stored as bytes, which no text kind equals.
+      {"update newstab set newstype='News' where id % 67 = 16",
+       "select count(1) as tot from newstab where newstype in ('NEWS','新闻') and dtime>=#2026-02-01# " + words,
+       "day terms"},
+      {"update newstab set newstype=cast('新闻' as blob) where id % 61 = 15", news + " dtime>=#2026-02-01# " + words,
+       "items", "day terms"},
+      {"update newstab set newstype='新闻' where typeof(newstype)='blob'", news + " dtime>=#2026-02-01# " + words,
+       "day terms"},
   };
   // Each count with the items the change wrote still pending, then with them indexed.
   for (const auto& c : cases) {
@@ -337,7 +383,10 @@ TEST(StoreFulltextPlan, WordCountsFromTheIndexWhereItTellsEveryCondition) {
       const std::string scan = TranslateJet(c.count).sql;
       const std::string planned = fulltext::PlanQuery(h, scan);
       const bool days = planned.find("{itemday}") != std::string::npos;
-      const std::string plan = days && planned.find("cross join newstab") != std::string::npos ? "days"
+      const bool dayTerms = planned.find("newstab_fts_days") != std::string::npos;
+      const std::string plan = dayTerms && planned.find("cross join newstab") != std::string::npos ? "day terms"
+                               : dayTerms                                                        ? "day terms, read"
+                               : days && planned.find("cross join newstab") != std::string::npos ? "days"
                                : days                                                          ? "days, read"
                                : planned.find("from newstab_fts") != std::string::npos         ? "index"
                                                                                                : "items";
@@ -1057,6 +1106,80 @@ TEST(StoreFulltextUpgrade, CountsKeptItemByItemAreTakenOverExactly) {
   IndexAllPendingItems(db);
   check("taken in");
   Exec(h, "insert into newstab_fts(newstab_fts) values('integrity-check')");
+  int statements = 0;
+  db.SetStatementObserver([&](std::string_view) { ++statements; });
+  ASSERT_TRUE(UpgradeSchema(db, {}, {}));
+  EXPECT_EQ(statements, 0);
+}
+
+// A file whose counts are kept with the index but that has no index of terms by day
+// (an earlier build's) gets it from the items the index holds, with the progress
+// shown; the window counts then read it and stay the statement's.
+TEST(StoreFulltextUpgrade, TheTermsByDayAreBuiltForAnEarlierFile) {
+  TempProgramFolder folder;
+  const std::string words = " and  ( instr(1,LCase(bt),LCase('市场'),0)<>0 or instr(1,LCase(title),LCase('市场'),0)<>0)";
+  const std::vector<std::string> counts = {
+      "select count(1) as tot from newstab where dtime>#2026-01-02 12:00:00# and dtime<#2026-01-07#" + words,
+      "select count(1) as tot from clsnewstab where dtime>=#2026-01-03#" + words,
+  };
+  std::mt19937 rnd(5);
+  auto write = [&](sqlite3* h, int items) {
+    const char* texts[] = {"'市场行情'", "'超市'", "'今日'", "NULL"};
+    for (int i = 0; i < items; ++i)
+      Exec(h, std::string("insert into newstab(keyword,newstype,bt,title,dtime) values('苹果','新闻',") +
+                  texts[rnd() % 4] + "," + texts[rnd() % 4] + ",'2026-01-0" + std::to_string(1 + rnd() % 8) + " 0" +
+                  std::to_string(rnd() % 10) + ":00:00')");
+  };
+  {
+    Connection db(folder.DbPath());
+    sqlite3* h = db.Handle();
+    Exec(h, "insert into clstab(clsid,cls,iord) values(1,'一',1)");
+    Exec(h, "insert into keystrings(keyword,clsid,isvalid) values('苹果',1,1)");
+    write(h, 300);
+    IndexAllPendingItems(db);
+    // The earlier build's triggers: the same without the terms by day.
+    for (const char* name : {"newstab_fts_delete", "newstab_fts_update"}) {
+      sqlite3_stmt* st = nullptr;
+      ASSERT_EQ(sqlite3_prepare_v2(h, "select sql from sqlite_master where name=?1", -1, &st, nullptr), SQLITE_OK);
+      sqlite3_bind_text(st, 1, name, -1, SQLITE_STATIC);
+      ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+      std::string sql = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+      sqlite3_finalize(st);
+      const size_t b = sql.find("insert into newstab_fts_days("), e = sql.find(';', b);
+      ASSERT_NE(b, std::string::npos);
+      sql.erase(b, e + 1 - b);
+      Exec(h, std::string("drop trigger ") + name);
+      Exec(h, sql);
+    }
+    Exec(h, "drop table newstab_fts_days");
+    Exec(h, "drop view newstab_fts_days_items");
+    write(h, 100);
+    Exec(h, "update newstab set bt='市场', dtime='2026-01-05 10:00:00' where id % 7 = 0");
+    Exec(h, "delete from newstab where id % 13 = 0");
+  }
+  Connection db(folder.DbPath());
+  sqlite3* h = db.Handle();
+  std::vector<std::pair<std::int64_t, std::int64_t>> steps;
+  ASSERT_TRUE(UpgradeSchema(db, {}, [&](std::int64_t done, std::int64_t total) { steps.emplace_back(done, total); }));
+  ASSERT_FALSE(steps.empty());
+  EXPECT_EQ(steps.back().first, steps.back().second);
+  auto check = [&](const char* when) {
+    for (const auto& jet : counts) {
+      const std::string scan = TranslateJet(jet).sql;
+      const std::string planned = fulltext::PlanQuery(h, scan);
+      EXPECT_NE(planned.find("newstab_fts_days"), std::string::npos) << planned;
+      EXPECT_EQ(Ids(h, planned), Ids(h, scan)) << when << ": " << jet;
+    }
+  };
+  check("pending, upgraded");
+  EXPECT_GT(IndexPendingItems(db, "newstab", 50), 0);
+  check("partly taken in");
+  Exec(h, "update newstab set title='市场' where id % 5 = 1");
+  Exec(h, "delete from newstab where id % 17 = 2");
+  check("changed");
+  IndexAllPendingItems(db);
+  check("taken in");
+  Exec(h, "insert into newstab_fts_days(newstab_fts_days) values('integrity-check')");
   int statements = 0;
   db.SetStatementObserver([&](std::string_view) { ++statements; });
   ASSERT_TRUE(UpgradeSchema(db, {}, {}));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/store/cjk_tokenizer.h"
+#include "common/store/plans/day_term_count.h"
 #include "common/store/plans/archive.h"
 #include "common/store/plans/conditions.h"
 #include "common/store/plans/file_archive.h"
@@ -165,6 +166,7 @@ std::string PlanWordCount(sqlite3* db, const Statement& st) {
   const std::vector<Unit> units = FindUnits(st);
   std::string words, dates, kinds;
   std::vector<Conjunct> bounds;
+  std::vector<std::string> unitExpressions;
   for (const auto& c : conjuncts) {
     auto unit = std::find_if(units.begin(), units.end(), [&](const Unit& u) { return u.b == c.b && u.e == c.e; });
     if (unit != units.end()) {
@@ -172,6 +174,7 @@ std::string PlanWordCount(sqlite3* db, const Statement& st) {
         if (!cjk::IsWholeTerm(w.word)) return "";
       const std::string expression = UnitExpression(*unit, kItems);
       if (expression.empty()) return "";
+      unitExpressions.push_back(expression);
       words += (words.empty() ? "(" : " AND (") + expression + ")";
     } else if (IsDateBound(st, c)) {
       dates += (dates.empty() ? "" : " AND ") + TextOf(st, c);
@@ -212,6 +215,10 @@ std::string PlanWordCount(sqlite3* db, const Statement& st) {
   const auto few = static_cast<std::int64_t>(items / kItemReadsPerEntry);
   const std::int64_t holding = CountUpTo(db, kItems, match, few);
   const bool rare = holding >= 0 && holding < few;
+  std::vector<std::string> boundTexts;
+  for (const auto& b : bounds) boundTexts.push_back(TextOf(st, b));
+  const std::string byDayTerms = DayTermCount(db, {unitExpressions, boundTexts, dates, match, kinds, rare});
+  if (!byDayTerms.empty()) return "select (" + byDayTerms + ")+" + pending + alias;
   return "select (" + DayCount(st, bounds, match, dates, rare) + ")+" + pending + alias;
 }
 
