@@ -1,7 +1,9 @@
 // The news overview built with the search panel's word filter, statement by statement:
 // the page's CPU time and how much of it each kind of statement took (the count line,
 // the blocks' reads of the categories' newest items, the rest: planning, the
-// categories), in CPU milliseconds of the thread, medians of five builds.
+// categories), in CPU milliseconds of the thread, medians of five builds; and the first
+// build alone, which pays for what a page's statements read once and keep while the
+// file is unchanged.
 //
 //   bench_overview_bench [--items N] [--days D] [--show] [--word W] [--statements FILE] [news.mdb]
 // The file is brought to this build's layout first (the schema upgrade), so it is a
@@ -191,8 +193,9 @@ int main(int argc, char** argv) {
         blocks.push_back(tracer.parts.blocks);
         rest.push_back(took.cpuMs - tracer.parts.count - tracer.parts.blocks);
       }
-      std::printf("%-8s %-13s %7.1f | %6.1f | %6.1f | %6.1f\n", word, days ? "last 3 days" : "whole archive",
-                  Middle(page), Middle(count), Middle(blocks), Middle(rest));
+      std::printf("%-8s %-13s %7.1f | %6.1f | %6.1f | %6.1f   first build %7.1f (rest %6.1f)\n", word,
+                  days ? "last 3 days" : "whole archive", Middle(page), Middle(count), Middle(blocks), Middle(rest),
+                  page[0], rest[0]);
       if (show)
         std::printf("  slowest block %.2f ms: %s\n  page html %s\n", tracer.slowestBlock, tracer.slowestText.c_str(),
                     counted.c_str());
