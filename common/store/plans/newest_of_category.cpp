@@ -94,19 +94,19 @@ std::string PlanNewestOfCategory(sqlite3* db, const Statement& st) {
   if (category.empty() || words.empty()) return "";
   if (!CategoryViewIsShipped(db)) return "";
   // How many entries the walk reads (the items of the category's kinds and the items
-  // holding the words spread alike over the archive), against the walks per keyword
-  // and kind, each reading items until it finds the words.
+  // holding the words spread alike over the archive: limit * items/ofCategory *
+  // items/holding, each find costing items/holding item reads), against the walks per
+  // keyword and kind, each reading items until it finds the words ((walks + limit) *
+  // items/holding item reads). Both sides grow alike with items/holding, so the choice
+  // needs only to know that some item holds the words, not how many do (counting a
+  // common word's entries over a large archive was most of a new word's first page).
   const double items = ArchiveOf(db, kItems).rows;
   const auto counts = Rows(db, "SELECT coalesce(sum(n),0), count(1) FROM clsnewstab_counts WHERE clsid=" + category +
                                    " AND n>0 AND (" + kinds + ")");
   if (counts.size() != 1 || counts[0].size() != 2 || !counts[0][0] || !counts[0][1]) return "";
   const double ofCategory = std::atof(counts[0][0]->c_str()), walks = std::atof(counts[0][1]->c_str());
-  const double holding = static_cast<double>(CountUpTo(db, kItems, words, static_cast<std::int64_t>(items)));
-  if (items <= 0 || ofCategory <= 0 || holding <= 0) return "";
-  const double entries = limit * items / ofCategory * items / holding;
-  const double readsPerFind = items / holding;
-  if (entries + limit * readsPerFind * kItemReadsPerEntry >= (walks + limit) * readsPerFind * kItemReadsPerEntry)
-    return "";
+  if (items <= 0 || ofCategory <= 0 || CountUpTo(db, kItems, words, 1) <= 0) return "";
+  if (limit * items / ofCategory + limit * kItemReadsPerEntry >= (walks + limit) * kItemReadsPerEntry) return "";
   const std::string& s = st.Sql();
   return s.substr(0, st.End(from)) + " " + kCategoryWalk + " where itemkeyword IN (SELECT keyword FROM keystrings WHERE clsid=" +
          category + ") and " + s.substr(st.Begin(from + 3));
