@@ -12,6 +12,7 @@
 #include "client/app/collector_control.h"
 #include "client/startup/database_probe.h"
 #include "client/app/wait_box.h"
+#include "client/maintenance/server_vacuum.h"
 #include "common/core/gbk.h"
 #include "common/platform/clock.h"
 #include "common/platform/program_folder.h"
@@ -104,8 +105,9 @@ bool RunStartupCompaction() {
   if (const StoreLocation where = DatabaseLocation(); where.OnServer()) {
     // No file to copy: VACUUM (ANALYZE) gives the room of deleted rows back and
     // refreshes the planner's statistics, on the same days. The server's size is
-    // its administrator's to weigh, so only the days count.
-    if (!CompactionDue(dbcomp, Now(), UINTMAX_MAX)) return false;
+    // its administrator's to weigh, so only the days count: the member's and the
+    // archive's (another member's start or the server's autovacuum may have done it).
+    if (!CompactionDue(dbcomp, Now(), UINTMAX_MAX) || !ServerVacuumDue(where.server, kServerVacuumDays)) return false;
     return CompactBehindWaitBox([&] { Connection(where).Execute("VACUUM (ANALYZE)"); });
   }
   RemoveInterruptedFiles();

@@ -1,7 +1,8 @@
 #pragma once
 // The start-up compaction of news.mdb: at most every five days, once the file
 // has reached 5 MB; the previous file is kept as "newscc.bak". On a server, the
-// server's VACUUM (ANALYZE), at most every five days.
+// server's VACUUM (ANALYZE), at most every five days and only where no member (nor
+// the server's autovacuum) has done it meanwhile (server_vacuum.h).
 //
 // A compaction rewrites the whole file behind the wait box (minutes for a file of
 // a million items) and gives back only its free pages. A large file whose free

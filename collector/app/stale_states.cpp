@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/platform/clock.h"
+#include "common/store/claims.h"
 #include "common/store/connection.h"
 
 namespace {
@@ -78,13 +79,16 @@ std::size_t ForgetIdleHosts(Connection& db) {
   return DeleteByIds(db, "collectstate", stale);
 }
 
+// Claims a killed collector held (on a server; nothing on the file).
+std::size_t ForgetEndedClaims(Connection& db) { return static_cast<std::size_t>(db.Claims().ForgetEndedClaims()); }
+
 }  // namespace
 
 std::size_t ForgetStaleStates(Connection& db) {
   std::size_t forgotten = 0;
   // Each table on its own: one the store cannot read now leaves the others' sweep.
   using Sweep = std::size_t (*)(Connection&);
-  for (Sweep sweep : {ForgetEngineStamps, ForgetSearchAnswers, ForgetSourceRows, ForgetIdleHosts}) {
+  for (Sweep sweep : {ForgetEngineStamps, ForgetSearchAnswers, ForgetSourceRows, ForgetIdleHosts, ForgetEndedClaims}) {
     try {
       forgotten += sweep(db);
     } catch (const std::exception&) {

@@ -9,6 +9,8 @@
 //   collectstate     kind "source" rows of a deleted source; kind "host" rows of a host
 //                    not asked for a day whose wait is over (a deleted source's host,
 //                    or one a crawled page no longer links to)
+//   workclaims       (on a server) claims of collectors that ended without letting go
+//                    (killed: the client ends its collector so at every exit)
 #include <cstddef>
 
 class Connection;

@@ -51,6 +51,11 @@ class StoreClaims {
 
   // True for the one caller that purges on the day of `today`.
   virtual bool TakeDailyPurge(DateTime today) = 0;
+
+  // Removes the claims whose holder is gone (its session ended: a killed collector,
+  // or its lease ran out), which are free to take already but would otherwise stay
+  // until their things are claimed again; returns how many went. Nothing on the file.
+  virtual int ForgetEndedClaims() { return 0; }
 };
 
 // A thing claimed for the scope; false when another collector has it.

@@ -119,6 +119,26 @@ TEST_P(ServerClaimsTest, AClosedConnectionLetsItsClaimsGo) {
   EXPECT_EQ(second->Scalar("select count(1) from workclaims where rotation<>'purge'").raw(), Value(0).raw());
 }
 
+// A killed collector never lets go: its claims are free to take at once, and their
+// rows go at the next collector's start; live claims and the purge day stay.
+TEST_P(ServerClaimsTest, TheRowsOfAKilledCollectorsClaimsGoTheLiveOnesStay) {
+  ASSERT_TRUE(first->Claims().Claim(Rotation::NewsKeywords, 6, DateTime{}));
+  ASSERT_TRUE(first->Claims().Claim(Rotation::ForumKeywords, 6, DateTime{}));
+  const WorkClaim live(*second, Rotation::Sources, 6, DateTime{});
+  ASSERT_TRUE(live);
+  ASSERT_TRUE(TakeDailyPurge(*second));
+  EXPECT_EQ(second->Claims().ForgetEndedClaims(), 0);
+  Another()->Execute("select pg_terminate_backend(backend) from workclaims where rotation like 'keystrings%'");
+  int forgotten = 0;
+  for (int i = 0; i < 50 && forgotten < 2; ++i) {
+    forgotten += second->Claims().ForgetEndedClaims();
+    if (forgotten < 2) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_EQ(forgotten, 2);
+  EXPECT_EQ(second->Scalar("select count(1) from workclaims").raw(), Value(2).raw());  // the live claim, the day
+  EXPECT_FALSE(WorkClaim(*Another(), Rotation::Sources, 6, DateTime{}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Store, ServerClaimsTest, ::testing::Values(StoreKind::Server),
                          [](const auto& info) { return StoreKindName(info.param); });
 

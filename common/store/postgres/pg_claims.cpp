@@ -43,6 +43,10 @@ const std::string kPurgeDay =
     "SELECT 'purge', $1::integer, $2, pg_backend_pid(), now() "
     "WHERE NOT EXISTS (SELECT 1 FROM workclaims WHERE rotation = 'purge' AND thing >= $1::integer) "
     "ON CONFLICT (rotation, thing) DO NOTHING";
+// The claims of holders that are gone: the lease over, or the session ended.
+const std::string kForgetEnded =
+    "DELETE FROM workclaims AS c WHERE rotation <> 'purge' AND (c.expires < now() "
+    "OR NOT EXISTS (SELECT 1 FROM pg_stat_activity a WHERE a.pid = c.backend))";
 const std::string kOlderPurgeDays = "DELETE FROM workclaims WHERE rotation = 'purge' AND thing < $1::integer";
 
 std::string RotationName(Rotation rotation) {
@@ -185,3 +189,5 @@ bool PgClaims::TakeDailyPurge(DateTime today) {
   Run(kOlderPurgeDays, {day});
   return true;
 }
+
+int PgClaims::ForgetEndedClaims() { return Run(kForgetEnded, {}); }

@@ -33,6 +33,7 @@ class PgClaims : public StoreClaims {
   void LockItem(const std::vector<std::string>& keys) override;
   void UnlockItem(const std::vector<std::string>& keys) override;
   bool TakeDailyPurge(DateTime today) override;
+  int ForgetEndedClaims() override;
 
  private:
   // Runs a statement of the claims; makes the table when it is missing. Returns the
