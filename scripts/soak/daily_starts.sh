@@ -17,12 +17,8 @@ mkdir -p $OUT $RUN; chmod 700 $RUN
 EVENTS=$OUT/events.log; TSV=$OUT/starts.tsv
 ev() { echo "$(date -u +%H:%M:%S) $*" | tee -a $EVENTS; }
 
-d=611
-while [ -e /tmp/.X11-unix/X$d ]; do d=$((d + 1)); done
-Xvfb :$d -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 & xpid=$!
-sleep 1
-DISPLAY=:$d openbox >/dev/null 2>&1 & wmpid=$!
-export DISPLAY=:$d
+. "$(dirname "$0")/display.sh"
+start_display 611
 trap 'kill $wmpid $xpid 2>/dev/null' EXIT
 
 ours() { grep -l -z "NEWSDESK_HOME=$HOME_DIR" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3; }

@@ -19,12 +19,8 @@ SAMPLES=$OUT/samples.tsv
 EVENTS=$OUT/events.log
 ev() { echo "$(date -u +%H:%M:%S) $*" | tee -a $EVENTS; }
 
-d=577
-while [ -e /tmp/.X11-unix/X$d ]; do d=$((d + 1)); done
-Xvfb :$d -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 & xpid=$!
-sleep 1
-DISPLAY=:$d openbox >/dev/null 2>&1 & wmpid=$!
-export DISPLAY=:$d
+. "$(dirname "$0")/display.sh"
+start_display 577
 ev "display :$d xvfb $xpid openbox $wmpid"
 trap 'kill $wmpid $xpid 2>/dev/null' EXIT
 

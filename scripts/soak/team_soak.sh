@@ -27,12 +27,8 @@ EVENTS=$OUT/events.log
 ev() { echo "$(date -u +%H:%M:%S) $*" | tee -a $EVENTS; }
 q() { psql -Atq -F' ' "$CI" -c "$1" 2>&1 | tr '\n' ';'; }
 
-d=611
-while [ -e /tmp/.X11-unix/X$d ]; do d=$((d + 1)); done
-Xvfb :$d -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 & xpid=$!
-sleep 1
-DISPLAY=:$d openbox >/dev/null 2>&1 & wmpid=$!
-export DISPLAY=:$d
+. "$(dirname "$0")/display.sh"
+start_display 611
 ev "display :$d xvfb $xpid openbox $wmpid; server $CI"
 
 procs() {  # pids of member $1's programs (or of every member without $1)
