@@ -1,5 +1,7 @@
 // TfrmMain: the keyword and subscription trees.
 #include <QApplication>
+#include <QScrollBar>
+#include <QSet>
 #include <QStyle>
 #include <QTreeWidget>
 
@@ -8,6 +10,7 @@
 #include "client/app/prompts.h"
 #include "common/core/gbk.h"
 #include "common/qt/gbk_qt.h"
+#include "client/newinfo/new_item_listener.h"
 #include "common/store/connection.h"
 
 namespace {
@@ -51,6 +54,37 @@ void TfrmMain::FillKeywordTree(const std::string& expandCategory) {
   }
   UpdateNodePictures(TreeView1);
 }
+
+void TfrmMain::ReloadKeywordTree() {
+  // Nodes are known by their rows' ids, so a renamed category stays open.
+  QSet<int> open;
+  for (int i = 0; i < TreeView1->topLevelItemCount(); ++i)
+    if (TreeView1->topLevelItem(i)->isExpanded()) open.insert(TreeView1->topLevelItem(i)->data(0, Qt::UserRole).toInt());
+  int chosenTop = -1, chosenChild = -1;
+  if (QTreeWidgetItem* item = TreeView1->currentItem()) {
+    QTreeWidgetItem* top = item->parent() ? item->parent() : item;
+    chosenTop = top->data(0, Qt::UserRole).toInt();
+    if (item->parent()) chosenChild = item->data(0, Qt::UserRole).toInt();
+  }
+  const int scrolled = TreeView1->verticalScrollBar()->value();
+  FillKeywordTree("");
+  treeGate_ = true;
+  for (int i = 0; i < TreeView1->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* top = TreeView1->topLevelItem(i);
+    const int id = top->data(0, Qt::UserRole).toInt();
+    if (open.contains(id)) top->setExpanded(true);
+    if (id != chosenTop) continue;
+    QTreeWidgetItem* chosen = top;
+    for (int j = 0; chosenChild >= 0 && j < top->childCount(); ++j)
+      if (top->child(j)->data(0, Qt::UserRole).toInt() == chosenChild) chosen = top->child(j);
+    TreeView1->setCurrentItem(chosen);
+  }
+  treeGate_ = false;
+  TreeView1->verticalScrollBar()->setValue(scrolled);
+  UpdateNodePictures(TreeView1);
+}
+
+bool TfrmMain::ListeningForLists() const { return listsListener_ && listsListener_->Listening(); }
 
 void TfrmMain::FillSubscriptionTree(const std::string& expandColumn) {
   try {
