@@ -234,6 +234,7 @@ class TfrmMain : public QMainWindow, public NavigationHost {
   std::string hoveredLink_;
   std::string contextLink_;
   bool treeGate_ = false;
+  bool treeReloadWaiting_ = false;  // a reload of the keyword tree waits for a dialog to close
   bool busy_ = false;
   bool quitRequested_ = false;
   bool exiting_ = false;

@@ -3,6 +3,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QStyle>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "client/app/app_context.h"
@@ -56,6 +57,16 @@ void TfrmMain::FillKeywordTree(const std::string& expandCategory) {
 }
 
 void TfrmMain::ReloadKeywordTree() {
+  // A dialog open over the window may hold a node of the tree (a category being renamed):
+  // the tree is filled again once no dialog is open.
+  if (QApplication::activeModalWidget()) {
+    if (!treeReloadWaiting_) QTimer::singleShot(1000, this, [this] {
+      treeReloadWaiting_ = false;
+      ReloadKeywordTree();
+    });
+    treeReloadWaiting_ = true;
+    return;
+  }
   // Nodes are known by their rows' ids, so a renamed category stays open.
   QSet<int> open;
   for (int i = 0; i < TreeView1->topLevelItemCount(); ++i)

@@ -6,11 +6,14 @@
 #include <QApplication>
 #include <QTimer>
 #include <QTreeWidget>
+#include <functional>
+#include <utility>
 
 #include "client/app/app_context.h"
 #include "client/app/client_settings.h"
 #include "client/app/collector_control.h"
 #include "client/app/prompts.h"
+#include "client/dialogs/keyword_tree_menu.h"
 #include "client/main_window/main_window.h"
 #include "common/core/gbk.h"
 #include "common/qt/gbk_qt.h"
@@ -76,12 +79,22 @@ TEST(KeywordTreeNotice, AnotherMembersEditsReachTheTreeKeepingWhatIsOpenAndChose
     ASSERT_NE(tree->currentItem(), nullptr);
     EXPECT_EQ(tree->currentItem()->text(0), "kept");
 
-    // This member's own edits tell the others: the hook the edit windows call after
-    // storing an edit sends the notice.
+    // This member's own edits tell the others: a rename from the tree's menu (edited in
+    // place, the tree not filled again) and the hook the edit windows call once stored.
     Connection other(store);
     ASSERT_TRUE(other.Listen(kListsChannel));
-    ::FillKeywordTree("");
-    EXPECT_GT(other.WaitForNotifications(5000), 0);
+    SetPromptResponder([](const PromptRequest&) { return PromptReply{true, "分类2"_gbk}; });
+    tree->setCurrentItem(Top(tree, FromGbk("分类1改"_gbk)));
+    const std::pair<const char*, std::function<void()>> edits[] = {
+        {"rename from the menu", [&] { ModifyCategoryFromTree(tree, MainConnection()); }},
+        {"edit window's hook", [] { ::FillKeywordTree(""); }},
+    };
+    for (const auto& [name, edit] : edits) {
+      edit();
+      EXPECT_GT(other.WaitForNotifications(5000), 0) << name;
+    }
+    auto stored = member.Open("select cls from clstab where clsid=" + cls);
+    EXPECT_EQ(stored["cls"].AsString(), "分类2"_gbk);
     StopCollector();
   }
   SetPromptResponder(nullptr);
