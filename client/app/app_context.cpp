@@ -3,6 +3,7 @@
 #include "client/main_window/main_window.h"
 #include "common/platform/program_folder.h"
 #include "common/store/connection.h"
+#include "common/store/lists_notice.h"
 
 namespace {
 std::unique_ptr<Connection> g_main;
@@ -49,6 +50,8 @@ TfrmMain* MainWindow() { return g_window; }
 void SetMainWindow(TfrmMain* window) { g_window = window; }
 
 void FillKeywordTree(const std::string& expandCategory) {
+  // Called after this client's own edit of the lists: the other members' trees follow.
+  if (g_main) AnnounceListsEdited(*g_main);
   if (g_window) g_window->FillKeywordTree(expandCategory);
 }
 void FillSubscriptionTree(const std::string& expandColumn) {

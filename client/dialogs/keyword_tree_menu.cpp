@@ -16,6 +16,7 @@
 #include "common/core/gbk.h"
 #include "common/qt/gbk_qt.h"
 #include "common/store/connection.h"
+#include "common/store/lists_notice.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ void DeleteKeywordFromTree(QTreeWidget* tree, Connection& conn) {
   }
   try {
     conn.Execute("delete from keystrings where keyword=" + Q(NodeText(item)));
+    AnnounceListsEdited(conn);
     delete item;
     StartPurgeOrphanItems(conn.Path());
     CustLog("删除关键词，重启采集程序:"_gbk);
@@ -93,6 +95,7 @@ void AddCategoryFromTree(QTreeWidget* tree, Connection& conn) {
     return;
   }
   conn.Execute("insert into clstab(cls,iord) values(" + Q(name) + "," + std::to_string(order) + ")");
+  AnnounceListsEdited(conn);
   auto* node = new QTreeWidgetItem(tree, QStringList{FromGbk(name)});
   node->setData(0, Qt::UserRole, static_cast<int>(conn.LastInsertId()));
   tree->setCurrentItem(node);
@@ -123,6 +126,7 @@ void ModifyCategoryFromTree(QTreeWidget* tree, Connection& conn) {
       return;
     }
     conn.Execute("update clstab set cls=" + Q(name) + " where cls=" + Q(old));
+    AnnounceListsEdited(conn);
     item->setText(0, FromGbk(name));
   } catch (const StoreError& e) {
     ShowMessage("修改分类栏目名出错:"_gbk + e.what());
@@ -145,6 +149,7 @@ void DeleteCategoryFromTree(QTreeWidget* tree, Connection& conn) {
   }
   try {
     conn.Execute("delete from clstab where cls=" + Q(NodeText(item)));
+    AnnounceListsEdited(conn);
     delete item;
   } catch (const StoreError& e) {
     ShowMessage("删除分类栏目出错:"_gbk + e.what());

@@ -32,6 +32,7 @@
 #include "client/startup/database_probe.h"
 #include "client/newinfo/alerted_count.h"
 #include "client/newinfo/new_item_counter.h"
+#include "client/newinfo/new_item_listener.h"
 #include "client/startup/window_layout.h"
 #include "client/webview/web_view.h"
 #include "common/core/gbk.h"

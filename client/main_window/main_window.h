@@ -42,6 +42,7 @@ class WebView;
 class LinksPanel;
 class AlertedCount;
 class NewItemCounter;
+class NewItemListener;
 class TfrmNewinfo;
 struct NewInfoRow;
 struct DateTime;
@@ -64,6 +65,11 @@ class TfrmMain : public QMainWindow, public NavigationHost {
 
   // Hooks other windows call.
   void FillKeywordTree(const std::string& expandCategory);
+  // Fills the keyword tree again from the lists as they now stand (another member's
+  // edit), keeping the open categories and the chosen node where they still exist.
+  void ReloadKeywordTree();
+  // Whether the notices of other members' edits of the lists are being received now.
+  bool ListeningForLists() const;
   void FillSubscriptionTree(const std::string& expandColumn);
   void RebuildCurrentPage();
   void OpenLink(const std::string& url);
@@ -228,6 +234,7 @@ class TfrmMain : public QMainWindow, public NavigationHost {
   std::string hoveredLink_;
   std::string contextLink_;
   bool treeGate_ = false;
+  bool treeReloadWaiting_ = false;  // a reload of the keyword tree waits for a dialog to close
   bool busy_ = false;
   bool quitRequested_ = false;
   bool exiting_ = false;
@@ -238,6 +245,7 @@ class TfrmMain : public QMainWindow, public NavigationHost {
   QLabel* countLabel_ = nullptr;
   QLabel* collectTrouble_ = nullptr;  // "采集受阻: N 个网站无法访问" (collect_trouble.h)
   std::unique_ptr<NewItemCounter> counter_;
+  std::unique_ptr<NewItemListener> listsListener_;  // other members' edits of the lists
   PopupReturn popupReturn_;
   std::unique_ptr<AlertedCount> alerted_;  // what the pop-up list already showed, across starts
   bool restoringFromTray_ = false;

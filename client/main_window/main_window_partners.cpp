@@ -33,6 +33,7 @@
 #include "client/newinfo/alert_sound.h"
 #include "client/newinfo/alerted_count.h"
 #include "client/newinfo/new_item_counter.h"
+#include "client/newinfo/new_item_listener.h"
 #include "client/newinfo/new_item_watch.h"
 #include "client/newinfo/newinfo_popup.h"
 #include "client/newinfo/new_items_window.h"
@@ -41,6 +42,7 @@
 #include "client/stock/stock_window.h"
 #include "client/stock/trading_program.h"
 #include "client/webview/web_view.h"
+#include "common/store/lists_notice.h"
 #include "common/core/gbk.h"
 #include "common/platform/clock.h"
 #include "common/platform/program_folder.h"
@@ -238,6 +240,13 @@ void TfrmMain::BuildAlertHost() {
       counter_ = std::make_unique<NewItemCounter>(DatabaseLocation(), [this](int count, bool grew) {
         QMetaObject::invokeMethod(this, [this, count, grew] { NoticedCount(count, grew); }, Qt::QueuedConnection);
       });
+    // On a team's server another member's edit of the lists reaches this tree at once
+    // (a file has one desk: nothing to listen for).
+    if (!listsListener_ && HasMainConnection() && MainConnection().OnServer())
+      listsListener_ = std::make_unique<NewItemListener>(
+          DatabaseLocation(),
+          [this] { QMetaObject::invokeMethod(this, [this] { ReloadKeywordTree(); }, Qt::QueuedConnection); },
+          kListsChannel);
     if (!collectTrouble_) collectTrouble_ = AddCollectTroubleLabel(statusBar(), MainConnection());
     if (!alerted_) {
       // The items the list showed before the last exit count as closed by the user.

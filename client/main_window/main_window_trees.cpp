@@ -1,6 +1,9 @@
 // TfrmMain: the keyword and subscription trees.
 #include <QApplication>
+#include <QScrollBar>
+#include <QSet>
 #include <QStyle>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "client/app/app_context.h"
@@ -8,6 +11,7 @@
 #include "client/app/prompts.h"
 #include "common/core/gbk.h"
 #include "common/qt/gbk_qt.h"
+#include "client/newinfo/new_item_listener.h"
 #include "common/store/connection.h"
 
 namespace {
@@ -51,6 +55,47 @@ void TfrmMain::FillKeywordTree(const std::string& expandCategory) {
   }
   UpdateNodePictures(TreeView1);
 }
+
+void TfrmMain::ReloadKeywordTree() {
+  // A dialog open over the window may hold a node of the tree (a category being renamed):
+  // the tree is filled again once no dialog is open.
+  if (QApplication::activeModalWidget()) {
+    if (!treeReloadWaiting_) QTimer::singleShot(1000, this, [this] {
+      treeReloadWaiting_ = false;
+      ReloadKeywordTree();
+    });
+    treeReloadWaiting_ = true;
+    return;
+  }
+  // Nodes are known by their rows' ids, so a renamed category stays open.
+  QSet<int> open;
+  for (int i = 0; i < TreeView1->topLevelItemCount(); ++i)
+    if (TreeView1->topLevelItem(i)->isExpanded()) open.insert(TreeView1->topLevelItem(i)->data(0, Qt::UserRole).toInt());
+  int chosenTop = -1, chosenChild = -1;
+  if (QTreeWidgetItem* item = TreeView1->currentItem()) {
+    QTreeWidgetItem* top = item->parent() ? item->parent() : item;
+    chosenTop = top->data(0, Qt::UserRole).toInt();
+    if (item->parent()) chosenChild = item->data(0, Qt::UserRole).toInt();
+  }
+  const int scrolled = TreeView1->verticalScrollBar()->value();
+  FillKeywordTree("");
+  treeGate_ = true;
+  for (int i = 0; i < TreeView1->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* top = TreeView1->topLevelItem(i);
+    const int id = top->data(0, Qt::UserRole).toInt();
+    if (open.contains(id)) top->setExpanded(true);
+    if (id != chosenTop) continue;
+    QTreeWidgetItem* chosen = top;
+    for (int j = 0; chosenChild >= 0 && j < top->childCount(); ++j)
+      if (top->child(j)->data(0, Qt::UserRole).toInt() == chosenChild) chosen = top->child(j);
+    TreeView1->setCurrentItem(chosen);
+  }
+  treeGate_ = false;
+  TreeView1->verticalScrollBar()->setValue(scrolled);
+  UpdateNodePictures(TreeView1);
+}
+
+bool TfrmMain::ListeningForLists() const { return listsListener_ && listsListener_->Listening(); }
 
 void TfrmMain::FillSubscriptionTree(const std::string& expandColumn) {
   try {

@@ -5,7 +5,6 @@
 #include <exception>
 
 #include "common/store/connection.h"
-#include "common/store/new_items_notice.h"
 
 namespace {
 constexpr int kFirstRetryMs = 1000;
@@ -14,8 +13,8 @@ constexpr int kLastRetryMs = 30000;
 constexpr int kWaitMs = 200;
 }  // namespace
 
-NewItemListener::NewItemListener(StoreLocation store, std::function<void()> noticed)
-    : store_(std::move(store)), noticed_(std::move(noticed)) {
+NewItemListener::NewItemListener(StoreLocation store, std::function<void()> noticed, std::string channel)
+    : store_(std::move(store)), noticed_(std::move(noticed)), channel_(std::move(channel)) {
   thread_ = std::thread([this] { Run(); });
 }
 
@@ -38,7 +37,7 @@ void NewItemListener::Run() {
   while (Rest(0)) {
     try {
       Connection db(store_);
-      if (!db.Listen(kNewItemsChannel)) return;  // no notifications here: the caller polls
+      if (!db.Listen(channel_)) return;  // no notifications here: the caller polls
       listening_ = true;
       retryMs = kFirstRetryMs;
       noticed_();

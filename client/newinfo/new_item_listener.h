@@ -9,15 +9,19 @@
 #include <mutex>
 #include <thread>
 
+#include <string>
+
+#include "common/store/new_items_notice.h"
 #include "common/store/store_location.h"
 
 class NewItemListener {
  public:
-  // Starts listening to the store's channel of new items. `noticed` runs on the
+  // Starts listening to the store's channel of new items (or to `channel`, such as
+  // that of the keyword lists, lists_notice.h). `noticed` runs on the
   // listening thread after each batch of notifications, and each time listening
   // (re)starts, since what was stored meanwhile is unknown. On a store without
   // notifications (the file) the thread ends at once and Listening() stays false.
-  NewItemListener(StoreLocation store, std::function<void()> noticed);
+  NewItemListener(StoreLocation store, std::function<void()> noticed, std::string channel = kNewItemsChannel);
   ~NewItemListener();
   NewItemListener(const NewItemListener&) = delete;
   NewItemListener& operator=(const NewItemListener&) = delete;
@@ -32,6 +36,7 @@ class NewItemListener {
 
   StoreLocation store_;
   std::function<void()> noticed_;
+  std::string channel_;
   std::atomic<bool> listening_{false};
   std::mutex mutex_;
   std::condition_variable wake_;
