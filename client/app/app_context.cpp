@@ -55,6 +55,7 @@ void FillKeywordTree(const std::string& expandCategory) {
   if (g_window) g_window->FillKeywordTree(expandCategory);
 }
 void FillSubscriptionTree(const std::string& expandColumn) {
+  if (g_main) AnnounceListsEdited(*g_main);
   if (g_window) g_window->FillSubscriptionTree(expandColumn);
 }
 void RebuildCurrentPage() {

@@ -65,9 +65,11 @@ class TfrmMain : public QMainWindow, public NavigationHost {
 
   // Hooks other windows call.
   void FillKeywordTree(const std::string& expandCategory);
-  // Fills the keyword tree again from the lists as they now stand (another member's
-  // edit), keeping the open categories and the chosen node where they still exist.
-  void ReloadKeywordTree();
+  // Fills the keyword and subscription trees again from the lists as they now stand
+  // (another member's edit), keeping in each the open nodes, the chosen node where they
+  // still exist, and the scroll position.
+  void ReloadListTrees();
+  void ReloadTree(QTreeWidget* tree, const std::function<void()>& fill);
   // Whether the notices of other members' edits of the lists are being received now.
   bool ListeningForLists() const;
   void FillSubscriptionTree(const std::string& expandColumn);
@@ -234,7 +236,7 @@ class TfrmMain : public QMainWindow, public NavigationHost {
   std::string hoveredLink_;
   std::string contextLink_;
   bool treeGate_ = false;
-  bool treeReloadWaiting_ = false;  // a reload of the keyword tree waits for a dialog to close
+  bool treeReloadWaiting_ = false;  // a reload of the trees waits for a dialog to close
   bool busy_ = false;
   bool quitRequested_ = false;
   bool exiting_ = false;

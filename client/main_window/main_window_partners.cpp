@@ -245,7 +245,7 @@ void TfrmMain::BuildAlertHost() {
     if (!listsListener_ && HasMainConnection() && MainConnection().OnServer())
       listsListener_ = std::make_unique<NewItemListener>(
           DatabaseLocation(),
-          [this] { QMetaObject::invokeMethod(this, [this] { ReloadKeywordTree(); }, Qt::QueuedConnection); },
+          [this] { QMetaObject::invokeMethod(this, [this] { ReloadListTrees(); }, Qt::QueuedConnection); },
           kListsChannel);
     if (!collectTrouble_) collectTrouble_ = AddCollectTroubleLabel(statusBar(), MainConnection());
     if (!alerted_) {

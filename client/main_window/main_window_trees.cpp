@@ -56,43 +56,48 @@ void TfrmMain::FillKeywordTree(const std::string& expandCategory) {
   UpdateNodePictures(TreeView1);
 }
 
-void TfrmMain::ReloadKeywordTree() {
-  // A dialog open over the window may hold a node of the tree (a category being renamed):
-  // the tree is filled again once no dialog is open.
+void TfrmMain::ReloadListTrees() {
+  // A dialog open over the window may hold a node of a tree (a category being renamed):
+  // the trees are filled again once no dialog is open.
   if (QApplication::activeModalWidget()) {
     if (!treeReloadWaiting_) QTimer::singleShot(1000, this, [this] {
       treeReloadWaiting_ = false;
-      ReloadKeywordTree();
+      ReloadListTrees();
     });
     treeReloadWaiting_ = true;
     return;
   }
-  // Nodes are known by their rows' ids, so a renamed category stays open.
+  ReloadTree(TreeView1, [this] { FillKeywordTree(""); });
+  ReloadTree(TreeView2, [this] { FillSubscriptionTree(""); });
+}
+
+void TfrmMain::ReloadTree(QTreeWidget* tree, const std::function<void()>& fill) {
+  // Nodes are known by their rows' ids, so a renamed category or column stays open.
   QSet<int> open;
-  for (int i = 0; i < TreeView1->topLevelItemCount(); ++i)
-    if (TreeView1->topLevelItem(i)->isExpanded()) open.insert(TreeView1->topLevelItem(i)->data(0, Qt::UserRole).toInt());
+  for (int i = 0; i < tree->topLevelItemCount(); ++i)
+    if (tree->topLevelItem(i)->isExpanded()) open.insert(tree->topLevelItem(i)->data(0, Qt::UserRole).toInt());
   int chosenTop = -1, chosenChild = -1;
-  if (QTreeWidgetItem* item = TreeView1->currentItem()) {
+  if (QTreeWidgetItem* item = tree->currentItem()) {
     QTreeWidgetItem* top = item->parent() ? item->parent() : item;
     chosenTop = top->data(0, Qt::UserRole).toInt();
     if (item->parent()) chosenChild = item->data(0, Qt::UserRole).toInt();
   }
-  const int scrolled = TreeView1->verticalScrollBar()->value();
-  FillKeywordTree("");
+  const int scrolled = tree->verticalScrollBar()->value();
+  fill();
   treeGate_ = true;
-  for (int i = 0; i < TreeView1->topLevelItemCount(); ++i) {
-    QTreeWidgetItem* top = TreeView1->topLevelItem(i);
+  for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* top = tree->topLevelItem(i);
     const int id = top->data(0, Qt::UserRole).toInt();
     if (open.contains(id)) top->setExpanded(true);
     if (id != chosenTop) continue;
     QTreeWidgetItem* chosen = top;
     for (int j = 0; chosenChild >= 0 && j < top->childCount(); ++j)
       if (top->child(j)->data(0, Qt::UserRole).toInt() == chosenChild) chosen = top->child(j);
-    TreeView1->setCurrentItem(chosen);
+    tree->setCurrentItem(chosen);
   }
   treeGate_ = false;
-  TreeView1->verticalScrollBar()->setValue(scrolled);
-  UpdateNodePictures(TreeView1);
+  tree->verticalScrollBar()->setValue(scrolled);
+  UpdateNodePictures(tree);
 }
 
 bool TfrmMain::ListeningForLists() const { return listsListener_ && listsListener_->Listening(); }

@@ -1,6 +1,6 @@
-// Two members of a team on one server: what one member does to the keyword lists
-// (renames, adds, deletes) reaches the other member's keyword tree while it runs,
-// and the other member's open categories and chosen node stay where they still exist.
+// Two members of a team on one server: what one member does to the keyword lists and
+// the subscriptions (renames, adds, deletes) reaches the other member's trees while it
+// runs, and the other member's open nodes and chosen node stay where they still exist.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -52,6 +52,10 @@ TEST(KeywordTreeNotice, AnotherMembersEditsReachTheTreeKeepingWhatIsOpenAndChose
     const std::string cls = std::to_string(member.LastInsertId());
     member.Execute("insert into keystrings(keyword,clsid,isvalid,source) values('kept'," + cls + ",true,'')");
     member.Execute("insert into keystrings(keyword,clsid,isvalid,source) values('dropped'," + cls + ",true,'')");
+    member.Execute("insert into ordertop(topname,iord) values('" + "栏目1"_gbk + "',1)");
+    const std::string column = std::to_string(member.LastInsertId());
+    member.Execute("insert into orderpage(webname,website,topid,isvalid) values('page','http://127.0.0.1:9/'," + column +
+                   ",true)");
 
     TfrmMain window;
     ASSERT_TRUE(window.InitializeClient());
@@ -64,10 +68,16 @@ TEST(KeywordTreeNotice, AnotherMembersEditsReachTheTreeKeepingWhatIsOpenAndChose
     top->setExpanded(true);
     for (int i = 0; i < top->childCount(); ++i)
       if (top->child(i)->text(0) == "kept") tree->setCurrentItem(top->child(i));
+    QTreeWidget* subscriptions = window.TreeView2;
+    ASSERT_NE(Top(subscriptions, FromGbk("栏目1"_gbk)), nullptr);
+    Top(subscriptions, FromGbk("栏目1"_gbk))->setExpanded(true);
 
     member.Execute("update clstab set cls='" + "分类1改"_gbk + "' where clsid=" + cls);
     member.Execute("delete from keystrings where keyword='dropped'");
     member.Execute("insert into keystrings(keyword,clsid,isvalid,source) values('added'," + cls + ",true,'')");
+    member.Execute("update ordertop set topname='" + "栏目1改"_gbk + "' where id=" + column);
+    member.Execute("insert into orderpage(webname,website,topid,isvalid) values('page2','http://127.0.0.1:9/2'," +
+                   column + ",true)");
     AnnounceListsEdited(member);
 
     ASSERT_TRUE(WaitFor([&] { return Top(tree, FromGbk("分类1改"_gbk)) != nullptr; }, 5000))
@@ -78,6 +88,10 @@ TEST(KeywordTreeNotice, AnotherMembersEditsReachTheTreeKeepingWhatIsOpenAndChose
     EXPECT_TRUE(renamed->isExpanded());
     ASSERT_NE(tree->currentItem(), nullptr);
     EXPECT_EQ(tree->currentItem()->text(0), "kept");
+    ASSERT_TRUE(WaitFor([&] { return Top(subscriptions, FromGbk("栏目1改"_gbk)) != nullptr; }, 5000))
+        << "the subscription tree still reads the old name";
+    EXPECT_EQ(Children(Top(subscriptions, FromGbk("栏目1改"_gbk))), (QStringList{"page2", "page"}));
+    EXPECT_TRUE(Top(subscriptions, FromGbk("栏目1改"_gbk))->isExpanded());
 
     // This member's own edits tell the others: a rename from the tree's menu (edited in
     // place, the tree not filled again) and the hook the edit windows call once stored.
@@ -88,6 +102,7 @@ TEST(KeywordTreeNotice, AnotherMembersEditsReachTheTreeKeepingWhatIsOpenAndChose
     const std::pair<const char*, std::function<void()>> edits[] = {
         {"rename from the menu", [&] { ModifyCategoryFromTree(tree, MainConnection()); }},
         {"edit window's hook", [] { ::FillKeywordTree(""); }},
+        {"subscription windows' hook", [] { ::FillSubscriptionTree(""); }},
     };
     for (const auto& [name, edit] : edits) {
       edit();
