@@ -7,17 +7,14 @@
 
 #include "common/store/cjk_tokenizer.h"
 #include "common/store/day_terms_index.h"
+#include "common/store/plans/file_archive.h"
 
 namespace fulltext {
 
-namespace {
+using detail::ArchiveEnd;
+using detail::Quoted;
 
-std::string Quoted(const std::string& text) {
-  char* q = sqlite3_mprintf("%Q", text.c_str());
-  std::string r = q ? q : "''";
-  sqlite3_free(q);
-  return r;
-}
+namespace {
 
 bool Holds(sqlite3* db, const std::string& sql, const char* text) {
   sqlite3_stmt* st = nullptr;
@@ -100,13 +97,6 @@ std::vector<std::string> KindsLeft(sqlite3* db, const std::string& conditions) {
   }
   sqlite3_finalize(st);
   return ok ? kinds : std::vector<std::string>{};
-}
-
-// The day of the oldest (or newest) item whose dtime begins with a real date.
-std::string ArchiveEnd(bool newest) {
-  return std::string("(select substr(dtime,1,10) from newstab where typeof(dtime)='text' and "
-                     "date(substr(dtime,1,10),'+0 days')=substr(dtime,1,10) order by dtime") +
-         (newest ? " desc" : "") + " limit 1)";
 }
 
 }  // namespace

@@ -101,6 +101,12 @@ std::string Quoted(const std::string& text) {
   return r;
 }
 
+std::string ArchiveEnd(bool newest) {
+  return std::string("(select substr(dtime,1,10) from newstab where typeof(dtime)='text' and "
+                     "date(substr(dtime,1,10),'+0 days')=substr(dtime,1,10) order by dtime") +
+         (newest ? " desc" : "") + " limit 1)";
+}
+
 std::vector<Row> Rows(sqlite3* db, const std::string& sql) { return CheckedRows(db, sql); }
 
 std::int64_t Integer(sqlite3* db, const std::string& sql) {

@@ -28,6 +28,10 @@ double ItemsNamed(sqlite3* db, const Statement& st, const Family& family);
 
 std::string Quoted(const std::string& text);
 
+// An SQL expression: the day ("yyyy-mm-dd") of the oldest (or newest) item whose dtime
+// begins with a real date.
+std::string ArchiveEnd(bool newest);
+
 // The rows of one query of the checks (all columns as text; NULL as nullopt).
 using Row = CheckRow;
 std::vector<Row> Rows(sqlite3* db, const std::string& sql);

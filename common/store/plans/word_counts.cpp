@@ -96,13 +96,6 @@ std::optional<std::string> KindExpression(sqlite3* db, const std::string& kinds)
 // the index gives which of them hold the words and the kinds. The "dx" items (few or
 // none) are read and tested.
 
-// The day of the oldest (or newest) item whose dtime begins with a real date.
-std::string ArchiveEnd(bool newest) {
-  return std::string("(select substr(dtime,1,10) from newstab where typeof(dtime)='text' and "
-                     "date(substr(dtime,1,10),'+0 days')=substr(dtime,1,10) order by dtime") +
-         (newest ? " desc" : "") + " limit 1)";
-}
-
 std::string DayCount(const Statement& st, const std::vector<Conjunct>& bounds, const std::string& match,
                      const std::string& dates, bool rare) {
   // The whole days lie after `after` and before `before` (texts "yyyy-mm-dd").
