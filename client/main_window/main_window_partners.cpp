@@ -240,7 +240,7 @@ void TfrmMain::BuildAlertHost() {
       counter_ = std::make_unique<NewItemCounter>(DatabaseLocation(), [this](int count, bool grew) {
         QMetaObject::invokeMethod(this, [this, count, grew] { NoticedCount(count, grew); }, Qt::QueuedConnection);
       });
-    // On a team's server another member's edit of the lists reaches this tree at once
+    // On a team's server another member's edit of the lists reaches these trees at once
     // (a file has one desk: nothing to listen for).
     if (!listsListener_ && HasMainConnection() && MainConnection().OnServer())
       listsListener_ = std::make_unique<NewItemListener>(
