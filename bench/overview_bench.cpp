@@ -3,13 +3,19 @@
 // the blocks' reads of the categories' newest items, the rest: planning, the
 // categories), in CPU milliseconds of the thread, medians of five builds; and the first
 // build alone, which pays for what a page's statements read once and keep while the
-// file is unchanged.
+// file is unchanged, and the second (the connection keeps a statement's translation
+// from its second use on).
 //
-//   bench_overview_bench [--items N] [--days D] [--show] [--word W] [--statements FILE] [news.mdb]
+//   bench_overview_bench [--items N] [--days D] [--show] [--word W] [--pending N [--taken-in]] [--builds N] [--statements FILE] [news.mdb]
 // The file is brought to this build's layout first (the schema upgrade), so it is a
 // copy of the filled file (by default "<filled>-overview.mdb"), made once where it is
 // missing: the shared filled file stays as it is. --show prints, for each search, the
 // text of its slowest block read as the store ran it and the rows the page counted.
+// --pending N builds the pages while N items just written wait to be taken into the
+// full-text index and the kept counts (as with no collector running); they are
+// deleted again at the end; with --taken-in they are taken in before the builds (the
+// same items, none pending). --builds N builds each page N times, not 5 (1: the first
+// build alone, e.g. under callgrind with --toggle-collect='BuildOverviewPage*').
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -23,6 +29,7 @@
 #include <vector>
 
 #include "bench/support/bench_database.h"
+#include "bench/support/item_inserts.h"
 #include "bench/support/timing.h"
 #include "client/main_window/search_panel.h"
 #include "client/pages/page_state.h"
@@ -30,6 +37,7 @@
 #include "common/platform/clock.h"
 #include "common/platform/program_folder.h"
 #include "common/store/connection.h"
+#include "common/store/fulltext_schema.h"
 #include "common/store/upgrade_schema.h"
 
 namespace fs = std::filesystem;
@@ -115,6 +123,12 @@ void RunStatements(sqlite3* db, const std::string& path) {
   }
 }
 
+// How many times each page is built (--builds N; 5).
+int g_builds = 5;
+
+// The overview built with the search panel's filter for each word, g_builds times.
+void Build(Connection& db, const std::string& only, bool show);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -123,6 +137,8 @@ int main(int argc, char** argv) {
   bool show = false;
   std::string only;        // --word W: that word alone
   std::string statements;  // --statements FILE
+  int pending = 0;         // --pending N
+  bool takenIn = false;    // --taken-in
   while (argc > 1 && std::strncmp(argv[1], "--", 2) == 0) {
     if (std::strcmp(argv[1], "--show") == 0) {
       show = true;
@@ -130,6 +146,15 @@ int main(int argc, char** argv) {
     } else if (argc > 2 && std::strcmp(argv[1], "--word") == 0) {
       only = argv[2];
       argc -= 2, argv += 2;
+    } else if (argc > 2 && std::strcmp(argv[1], "--pending") == 0) {
+      pending = std::atoi(argv[2]);
+      argc -= 2, argv += 2;
+    } else if (argc > 2 && std::strcmp(argv[1], "--builds") == 0) {
+      g_builds = std::max(1, std::atoi(argv[2]));
+      argc -= 2, argv += 2;
+    } else if (std::strcmp(argv[1], "--taken-in") == 0) {
+      takenIn = true;
+      --argc, ++argv;
     } else if (argc > 2 && std::strcmp(argv[1], "--statements") == 0) {
       statements = argv[2];
       argc -= 2, argv += 2;
@@ -157,6 +182,22 @@ int main(int argc, char** argv) {
     RunStatements(db.Handle(), statements);
     return 0;
   }
+  if (pending > 0) {
+    // The builds run while the inserted items are still there, pending.
+    bench::InsertItems(db, pending, [&] {
+      if (takenIn) IndexAllPendingItems(db);
+      std::printf("%d items inserted, %s\n", pending, takenIn ? "taken in" : "pending");
+      Build(db, only, show);
+    });
+    return 0;
+  }
+  Build(db, only, show);
+  return 0;
+}
+
+namespace {
+
+void Build(Connection& db, const std::string& only, bool show) {
   PageSettings settings;
   settings.productName = "Vesko新闻定制"_gbk;
   settings.useProxy = true;
@@ -180,7 +221,8 @@ int main(int argc, char** argv) {
       tracer.slowestBlock = 0;
       tracer.others.clear();
       std::string counted;
-      for (int run = 0; run < 5; ++run) {
+      std::map<std::string, std::pair<int, double>> firstOthers;  // the rest's statements of the first build
+      for (int run = 0; run < g_builds; ++run) {
         tracer.parts = {};
         PageState s;
         s.filter = filter;
@@ -192,10 +234,11 @@ int main(int argc, char** argv) {
         count.push_back(tracer.parts.count);
         blocks.push_back(tracer.parts.blocks);
         rest.push_back(took.cpuMs - tracer.parts.count - tracer.parts.blocks);
+        if (run == 0) firstOthers = tracer.others;
       }
-      std::printf("%-8s %-13s %7.1f | %6.1f | %6.1f | %6.1f   first build %7.1f (rest %6.1f)\n", word,
+      std::printf("%-8s %-13s %7.1f | %6.1f | %6.1f | %6.1f   first build %7.1f (rest %6.1f), second %7.1f\n", word,
                   days ? "last 3 days" : "whole archive", Middle(page), Middle(count), Middle(blocks), Middle(rest),
-                  page[0], rest[0]);
+                  page[0], rest[0], page.size() > 1 ? page[1] : 0.0);
       if (show)
         std::printf("  slowest block %.2f ms: %s\n  page html %s\n", tracer.slowestBlock, tracer.slowestText.c_str(),
                     counted.c_str());
@@ -206,9 +249,20 @@ int main(int argc, char** argv) {
         std::sort(others.rbegin(), others.rend());
         for (size_t i = 0; i < others.size() && i < 6; ++i)
           std::printf("  other %.2f ms (5 builds): %s\n", others[i].first, others[i].second.c_str());
+        others.clear();
+        double all = 0;
+        for (const auto& [text, n] : firstOthers) {
+          others.push_back({n.second, std::to_string(n.first) + "x " + text});
+          all += n.second;
+        }
+        std::sort(others.rbegin(), others.rend());
+        std::printf("  the first build's other statements: %.2f ms in all\n", all);
+        for (size_t i = 0; i < others.size() && i < 8; ++i)
+          std::printf("  first build other %.2f ms: %s\n", others[i].first, others[i].second.c_str());
       }
       std::fflush(stdout);
     }
   sqlite3_trace_v2(db.Handle(), 0, nullptr, nullptr);
-  return 0;
 }
+
+}  // namespace
