@@ -24,6 +24,14 @@ namespace {
 // How long a statement keeps trying while the other program (or thread) writes.
 constexpr auto kBusyPatience = std::chrono::seconds(10);
 constexpr int kStatementCacheSize = 96;
+// The file is read through a memory map of up to this size (SQLite keeps it below its
+// own compiled ceiling): a page read then costs a memory access, not a copy through the
+// operating system into the connection's small page cache. A page built with a search
+// (forty newest-first walks, each reading items scattered over the file) reads more
+// pages than that cache holds, so every build read them all again. The mapped pages are
+// the system's file cache, shared by every connection and process on the file, not
+// memory of the program's own.
+constexpr long long kMapSize = 2LL << 30;
 
 std::string Lower(std::string_view s) {
   std::string r(s);
@@ -221,6 +229,7 @@ SqliteEngine::SqliteEngine(const std::string& path) : path_(path), statements_(s
   if (Lower(mode) != "wal") pragma("PRAGMA journal_mode=WAL");
   pragma("PRAGMA synchronous=NORMAL");
   pragma(("PRAGMA journal_size_limit=" + std::to_string(kJournalSizeLimit)).c_str());
+  pragma(("PRAGMA mmap_size=" + std::to_string(kMapSize)).c_str());
 }
 
 SqliteEngine::~SqliteEngine() {
