@@ -10,6 +10,7 @@
 #include "common/store/plans/file_words.h"
 #include "common/store/plans/pages.h"
 #include "common/store/plans/plan_checks.h"
+#include "common/store/plans/remembered_plans.h"
 #include "common/store/plans/server_words.h"
 #include "common/store/plans/statement.h"
 #include "common/store/plans/word_window.h"
@@ -34,6 +35,13 @@ std::string PlanKeptDayCount(const std::string& sql) { return PlanDayCount(State
 
 std::string PlanServerNewestOfCategory(const std::string& sql) { return PlanServerNewestOfCategory(Statement(sql)); }
 
+namespace {
+
+// `block`: set where the statement is a category's newest items (an overview's block).
+std::string PlanAnew(sqlite3* db, const std::string& sql, WordPlan plan, bool* restsOnRows, bool& block);
+
+}  // namespace
+
 std::string PlanQuery(sqlite3* db, const std::string& sql, WordPlan plan, bool* restsOnRows) {
   if (restsOnRows) *restsOnRows = false;
   // A block planned with kept candidates before: the same plan, the candidates of now.
@@ -44,7 +52,22 @@ std::string PlanQuery(sqlite3* db, const std::string& sql, WordPlan plan, bool* 
       return recalled;
     }
   }
+  // A block whose plan does not rest on the file's rows, planned a moment ago on this
+  // connection (a page built again meets each of its blocks a second time).
+  const int mode = static_cast<int>(plan);
+  if (std::string recalled = RecallPlan(db, sql, mode); !recalled.empty()) return recalled;
+  bool rests = false, block = false;
+  const std::string planned = PlanAnew(db, sql, plan, &rests, block);
+  if (block && !rests) RememberPlan(db, sql, mode, planned);
+  if (restsOnRows) *restsOnRows = rests;
+  return planned;
+}
+
+namespace {
+
+std::string PlanAnew(sqlite3* db, const std::string& sql, WordPlan plan, bool* restsOnRows, bool& block) {
   const Statement st(sql);
+  block = ReadNewestOfCategory(st).has_value();
   const CheckScope checks(db);
   std::string planned = PlanFileCount(st);
   if (planned.empty()) {
@@ -66,11 +89,13 @@ std::string PlanQuery(sqlite3* db, const std::string& sql, WordPlan plan, bool* 
       planned = byKinds;
       if (restsOnRows) *restsOnRows = byKindsRests;
     } else {
-      bool windowRests = false;
-      const std::string window =
-          lastPage.empty() && plan == WordPlan::ByFrequency ? PlanWindowWords(db, st, windowRests) : "";
+      bool windowRests = false, wordsAsWritten = false;
+      const std::string window = lastPage.empty() && plan == WordPlan::ByFrequency
+                                     ? PlanWindowWords(db, st, windowRests, &wordsAsWritten)
+                                     : "";
       if (!window.empty() && restsOnRows) *restsOnRows = windowRests;
       planned = !window.empty()     ? window
+                : wordsAsWritten   ? sql
                 : lastPage.empty() ? PlanWords(db, st, plan)
                                    : PlanWords(db, Statement(lastPage), plan);
     }
@@ -82,5 +107,7 @@ std::string PlanQuery(sqlite3* db, const std::string& sql, WordPlan plan, bool* 
   // A file without the index or the counts (or another engine's text) keeps the statement.
   return planned != sql && Prepares(db, planned) ? planned : sql;
 }
+
+}  // namespace
 
 }  // namespace fulltext

@@ -724,6 +724,108 @@ TEST(StoreFulltextPlan, BlocksOfOneWindowShareTheItemsHoldingRareWords) {
   ClearFixedNow();
 }
 
+// A block planned a second time soon after (a page built again) keeps the plan it was
+// given, whatever the file's rows did in between: pending items that hold the words
+// or not, items taken in between two builds, another connection's items between the
+// plan and its run, a delete. Each plan gives the rows of the statement as written
+// after every change. A change of the schema (the category view no longer the one the
+// walk is written for) makes the block planned anew.
+TEST(StoreFulltextPlan, ABlockPlannedAgainSoonKeepsItsPlanAndTheRowsOfTheStatement) {
+  TempProgramFolder folder;
+  Connection db(folder.DbPath());
+  sqlite3* h = db.Handle();
+  Exec(h, "insert into clstab(clsid,cls,iord) values(1,'一',1),(2,'二',2)");
+  Exec(h, "insert into keystrings(keyword,clsid,isvalid) values('Apple',1,1),('橙子',1,1),('梨',2,1)");
+  Exec(h,
+       "with recursive n(i) as (select 0 union all select i+1 from n where i<2999) "
+       "insert into newstab(keyword,bt,title,dtime,newstype) select case when i%100=0 then '梨' when i%2=1 then "
+       "'apple' else '橙子' end, case when i%5<3 then '市场行情' else '今日' end || case when i%1000=7 then '台风' "
+       "else '' end, 't', datetime('2026-11-01', '+'||(i%30)||' days', '+'||(i*7%86400)||' seconds'), case i%3 "
+       "when 0 then '新闻' when 1 then '论坛' else '博客' end from n");
+  IndexAllPendingItems(db);
+  auto block = [](const char* word) {
+    return TranslateJet(std::string("select top 10 keyword,title,bt,id,dtime,clsid,newstype from clsnewstab where "
+                                    "newstype='新闻' and clsid=1 and  ( instr(1,LCase(bt),LCase('") +
+                        word + "'),0)<>0 or instr(1,LCase(title),LCase('" + word +
+                        "'),0)<>0)  order by dtime  desc,id desc")
+        .sql;
+  };
+  auto rows = [&](const std::string& sql) { return Ids(h, "select id from (" + sql + ")"); };
+  auto insert = [](sqlite3* on, const char* bt) {
+    Exec(on, std::string("insert into newstab(keyword,bt,title,dtime,newstype) values('Apple','") + bt +
+                 "','t','2026-12-20 08:00:00','新闻')");
+  };
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } changes[] = {
+      {"a pending item holding the words", [&] { insert(h, "市场台风快讯"); }},
+      {"a pending item without them", [&] { insert(h, "今日快讯"); }},
+      {"taken in between two builds", [&] { IndexAllPendingItems(db); }},
+      {"another connection's item, pending",
+       [&] {
+         Connection other(folder.DbPath());
+         insert(other.Handle(), "台风登陆，市场震动");
+       }},
+      {"another connection's item, taken in",
+       [&] {
+         Connection other(folder.DbPath());
+         insert(other.Handle(), "市场观察台风");
+         IndexAllPendingItems(other);
+       }},
+      {"the newest item deleted", [&] { Exec(h, "delete from newstab where id=(select max(id) from newstab)"); }},
+  };
+  const struct {
+    const char* word;
+    const char* shows;  // what the first plan reads: the time index, or the words' index
+  } words[] = {{"市场", "newstab_time"}, {"台风", "MATCH"}};
+  for (const auto& w : words) {
+    const std::string scan = block(w.word);
+    const std::string first = fulltext::PlanQuery(h, scan);
+    ASSERT_NE(first.find(w.shows), std::string::npos) << first;
+    for (const auto& c : changes) {
+      SCOPED_TRACE(std::string(w.word) + ": " + c.what);
+      const std::string planned = fulltext::PlanQuery(h, scan);  // planned, then run after the change
+      EXPECT_EQ(planned, first);
+      c.change();
+      const auto expected = rows(scan);
+      EXPECT_FALSE(expected.empty());
+      EXPECT_EQ(rows(planned), expected) << planned;
+      EXPECT_EQ(rows(fulltext::PlanQuery(h, scan)), expected);
+    }
+  }
+  // The view written otherwise: the walk, written for the shipped view, is not taken.
+  std::string view;
+  {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(h, "select sql from sqlite_master where name='clsnewstab'", -1, &st, nullptr);
+    if (sqlite3_step(st) == SQLITE_ROW) view = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+  }
+  ASSERT_NE(view.find("clsnewstab as SELECT"), std::string::npos) << view;
+  std::string otherwise = view;
+  otherwise.replace(otherwise.find("clsnewstab as SELECT"), 20, "clsnewstab AS SELECT");
+  Exec(h, "drop view clsnewstab");
+  Exec(h, otherwise);
+  const std::string scan = block("市场");
+  const std::string again = fulltext::PlanQuery(h, scan);
+  EXPECT_EQ(again.find("newstab_time"), std::string::npos) << again;
+  EXPECT_EQ(rows(again), rows(scan));
+  // Inside a transaction a window's items are not kept: a block of a window with a rare
+  // word is looked up in the index all the same.
+  Exec(h, "begin");
+  const std::string windowed =
+      TranslateJet("select top 10 keyword,title,bt,id,dtime,clsid,newstype from clsnewstab where newstype='新闻' "
+                   "and clsid=1 and dtime>=#2026-11-05# and dtime<#2026-12-31# and  ( instr(1,LCase(bt),LCase('台风'),0)"
+                   "<>0 or instr(1,LCase(title),LCase('台风'),0)<>0)  order by dtime  desc,id desc")
+          .sql;
+  const std::string inTransaction = fulltext::PlanQuery(h, windowed);
+  EXPECT_NE(inTransaction.find("MATCH"), std::string::npos) << inTransaction;
+  EXPECT_EQ(inTransaction.find("newsdesk_word_window"), std::string::npos) << inTransaction;
+  EXPECT_EQ(rows(inTransaction), rows(windowed));
+  Exec(h, "commit");
+}
+
 // The states the kept counts are checked in: the items the last changes wrote all
 // pending, some of them taken in by a small batch, all taken in.
 const char* const kCountStates[] = {"pending", "partly taken in", "taken in"};

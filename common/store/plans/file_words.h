@@ -18,6 +18,9 @@ std::string PlanWords(sqlite3* db, const Statement& st, WordPlan plan,
 
 // The newest items of a category holding rare words, in a window: the items holding
 // them inside the window's bounds read once and kept for the blocks that follow.
-std::string PlanWindowWords(sqlite3* db, const Statement& st, bool& restsOnRows);
+// `wordsAsWritten`, when given, is set where the words were weighed and found too
+// common for the index: PlanWords(db, st, ByFrequency) then leaves the statement as it
+// is, and need not weigh them again.
+std::string PlanWindowWords(sqlite3* db, const Statement& st, bool& restsOnRows, bool* wordsAsWritten = nullptr);
 
 }  // namespace fulltext::detail

@@ -19,7 +19,7 @@ namespace fulltext::detail {
 // and kept for the blocks that follow (word_window.h), each block reading those alone
 // while the file is as it was; the statement keeps every condition of its own.
 
-std::string PlanWindowWords(sqlite3* db, const Statement& st, bool& restsOnRows) {
+std::string PlanWindowWords(sqlite3* db, const Statement& st, bool& restsOnRows, bool* wordsAsWritten) {
   const auto shape = ReadNewestOfCategory(st);
   if (!shape) return "";
   const size_t from = shape->from, order = shape->order;
@@ -51,6 +51,8 @@ std::string PlanWindowWords(sqlite3* db, const Statement& st, bool& restsOnRows)
     lookUp = WordLookUp{kItems.table, kItems.index, expression, Quoted("{itemday} : \"dnone\""), PendingIds(kItems)};
     return mark;
   });
+  // No unit served by the index: the words are left to the statement as written.
+  if (wordsAsWritten && marked == st.Sql()) *wordsAsWritten = true;
   const size_t at = marked.find(mark);
   if (!lookUp || at == std::string::npos || marked.find(mark, at + 1) != std::string::npos ||
       st.Sql().find(mark) != std::string::npos)

@@ -1,0 +1,81 @@
+#include "common/store/plans/remembered_plans.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <utility>
+
+namespace fulltext {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Plan {
+  std::string planned;
+  std::int64_t schema = -1;
+  Clock::time_point at;
+};
+
+std::mutex g_mutex;
+// By connection, then statement and mode; a connection's plans go when it closes.
+std::map<sqlite3*, std::map<std::pair<std::string, int>, Plan>> g_plans;
+
+void PlansGo(void* db) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_plans.erase(static_cast<sqlite3*>(db));
+}
+
+// A function that is never called: its destructor runs when the connection closes.
+void Unused(sqlite3_context* context, int, sqlite3_value**) { sqlite3_result_null(context); }
+
+std::int64_t SchemaVersion(sqlite3* db) {
+  sqlite3_stmt* st = nullptr;
+  std::int64_t version = -1;
+  if (sqlite3_prepare_v2(db, "PRAGMA schema_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+    version = sqlite3_column_int64(st, 0);
+  sqlite3_finalize(st);
+  return version;
+}
+
+}  // namespace
+
+std::string RecallPlan(sqlite3* db, const std::string& sql, int mode) {
+  Plan plan;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    auto of = g_plans.find(db);
+    if (of == g_plans.end()) return "";
+    auto it = of->second.find({sql, mode});
+    if (it == of->second.end()) return "";
+    if (Clock::now() - it->second.at > std::chrono::minutes(1)) {
+      of->second.erase(it);
+      return "";
+    }
+    plan = it->second;
+  }
+  return plan.schema >= 0 && plan.schema == SchemaVersion(db) ? plan.planned : "";
+}
+
+void RememberPlan(sqlite3* db, const std::string& sql, int mode, const std::string& planned) {
+  const std::int64_t schema = SchemaVersion(db);
+  if (schema < 0) return;
+  bool known;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    known = g_plans.count(db) > 0;
+  }
+  // (Not under the lock: a failed registration calls PlansGo at once.)
+  if (!known && sqlite3_create_function_v2(db, "newsdesk_plans_remembered", 0, SQLITE_UTF8, db, Unused, nullptr,
+                                           nullptr, PlansGo) != SQLITE_OK)
+    return;
+  std::lock_guard<std::mutex> lock(g_mutex);
+  auto& plans = g_plans[db];
+  if (plans.size() >= 512) plans.clear();
+  plans[{sql, mode}] = Plan{planned, schema, Clock::now()};
+}
+
+}  // namespace fulltext
