@@ -85,11 +85,13 @@ std::int64_t CountUpTo(sqlite3* db, const Family& family, const std::string& exp
 
 double ItemsNamed(sqlite3* db, const Statement& st, const Family& family) {
   double named = std::numeric_limits<double>::infinity();
+  // (Read as checks: the blocks of a page name the same categories again and again.)
   for (const NamedCount& count : NamedCounts(st, family)) {
-    std::vector<std::string> row;
-    const std::string literal =
-        st.KindAt(count.value) == Kind::Str ? st.Literal(count.value) : std::string(st.Text(count.value));
-    if (Step(db, std::string(count.query) + "?1", literal, 0, row)) named = std::min(named, std::atof(row[0].c_str()));
+    const std::string value =
+        st.KindAt(count.value) == Kind::Str ? Quoted(st.Literal(count.value)) : std::string(st.Text(count.value));
+    const auto rows = Rows(db, std::string(count.query) + value);
+    if (rows.size() == 1 && rows[0].size() == 1)
+      named = std::min(named, rows[0][0] ? std::atof(rows[0][0]->c_str()) : 0.0);
   }
   return named;
 }
