@@ -20,6 +20,7 @@
 #include "common/core/gbk.h"
 #include "common/platform/program_folder.h"
 #include "common/qt/gbk_qt.h"
+#include "common/store/store_place.h"
 #include "common/util/system.h"
 
 namespace {
@@ -84,8 +85,7 @@ TfrmAbout::TfrmAbout(QWidget* owner) : QDialog(owner) {
   QLabel* folder = Selectable(QString::fromStdString(ProgramFolder()));
   folder->setObjectName("lblProgramFolder");
   // On a server, its address as news.ini names it (libpq keeps any password elsewhere).
-  const StoreLocation store = DatabaseLocation();
-  QLabel* database = Selectable(QString::fromStdString(store.OnServer() ? GbkToUtf8(store.server) : store.file));
+  QLabel* database = Selectable(QString::fromStdString(PlaceOf(DatabaseLocation())->Shown()));
   database->setObjectName("lblDatabase");
   QLabel* version = Selectable(QString::fromStdString(FullProgramVersion()));
   version->setObjectName("lblVersion");

@@ -30,6 +30,7 @@
 #include "common/core/gbk.h"
 #include "common/platform/program_folder.h"
 #include "common/qt/gbk_qt.h"
+#include "common/store/store_place.h"
 
 namespace {
 QString G(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -275,7 +276,7 @@ void TfrmMain::ConnectCommands() {
     if (endProcess) endProcess();
   });
   on("MigrateToServer", [this] {
-    if (DatabaseLocation().OnServer()) {
+    if (!PlaceOf(DatabaseLocation())->ReplacedByFiles()) {
       ShowMessage("数据库已经在服务器上。"_gbk, "迁移到服务器"_gbk);
       return;
     }

@@ -48,6 +48,7 @@
 #include "common/platform/program_folder.h"
 #include "common/qt/gbk_qt.h"
 #include "common/store/connection.h"
+#include "common/store/store_place.h"
 #include "common/util/system.h"
 
 namespace {
@@ -242,7 +243,7 @@ void TfrmMain::BuildAlertHost() {
       });
     // On a team's server another member's edit of the lists reaches these trees at once
     // (a file has one desk: nothing to listen for).
-    if (!listsListener_ && HasMainConnection() && MainConnection().OnServer())
+    if (!listsListener_ && HasMainConnection() && MainConnection().Place().SharesNotices())
       listsListener_ = std::make_unique<NewItemListener>(
           DatabaseLocation(),
           [this] { QMetaObject::invokeMethod(this, [this] { ReloadListTrees(); }, Qt::QueuedConnection); },

@@ -11,6 +11,7 @@
 #include "common/store/connection.h"
 #include "common/store/file_checks.h"
 #include "common/store/server_reach.h"
+#include "common/store/store_place.h"
 #include "common/util/disk_state.h"
 
 std::string ServerStatusText(const ServerReach& reach, DateTime now) {
@@ -21,7 +22,7 @@ std::string ServerStatusText(const ServerReach& reach, DateTime now) {
 }
 
 std::string StoreStatusText(Connection* db, DateTime now, std::uint64_t freeBytes) {
-  if (db && db->OnServer()) {
+  if (db && db->Place().MayGoAway()) {
     const std::string server = ServerStatusText(CurrentServerReach(), now);
     if (!server.empty()) return server;
   }
@@ -33,7 +34,7 @@ void WatchStoreStatus(QLabel* panel) {
   auto* timer = new QTimer(panel);
   QObject::connect(timer, &QTimer::timeout, panel, [panel] {
     Connection* db = HasMainConnection() ? &MainConnection() : nullptr;
-    if (db && db->OnServer() && CurrentServerReach().unreachable) {
+    if (db && db->Place().MayGoAway() && CurrentServerReach().unreachable) {
       try {
         db->Scalar("select count(*) from cjzt");
       } catch (const std::exception&) {
@@ -45,7 +46,7 @@ void WatchStoreStatus(QLabel* panel) {
       if (!showing) panel->setProperty("ownText", panel->text());
       panel->setProperty("storeWord", true);
       panel->setText(FromGbk(words));
-      const bool good = db && db->OnServer() && !CurrentServerReach().unreachable &&
+      const bool good = db && db->Place().MayGoAway() && !CurrentServerReach().unreachable &&
                         words == ServerStatusText(CurrentServerReach(), Now());
       panel->setStyleSheet(good ? "color: #006000;" : "color: red;");
     } else if (showing) {

@@ -18,6 +18,7 @@
 #include "common/platform/program_folder.h"
 #include "common/store/connection.h"
 #include "common/store/file_replace.h"
+#include "common/store/store_place.h"
 #include "common/util/ini.h"
 
 namespace fs = std::filesystem;
@@ -102,37 +103,24 @@ bool RunStartupCompaction() {
   } catch (const std::exception&) {
   }
   const std::string dbcomp = ReadIniSetting(ProgramFolder(), "sys", "dbcomp");
-  if (const StoreLocation where = DatabaseLocation(); where.OnServer()) {
-    // No file to copy: VACUUM (ANALYZE) gives the room of deleted rows back and
-    // refreshes the planner's statistics, on the same days. The server's size is
-    // its administrator's to weigh, so only the days count: the member's and the
-    // archive's (another member's start or the server's autovacuum may have done it).
-    if (!CompactionDue(dbcomp, Now(), UINTMAX_MAX) || !ServerVacuumDue(where.server, kServerVacuumDays)) return false;
-    return CompactBehindWaitBox([&] { Connection(where).Execute("VACUUM (ANALYZE)"); });
+  StorePlace::Compaction rules;
+  rules.due = [&](std::uintmax_t bytes) { return CompactionDue(dbcomp, Now(), bytes); };
+  rules.worthCopying = [](const std::string& db, std::uintmax_t bytes) {
+    const FilePages pages = ReadFilePages(db);
+    return CompactionWorthCopying(bytes, pages.pages, pages.free);
+  };
+  rules.archiveDue = [](const std::string& conninfo) { return ServerVacuumDue(conninfo, kServerVacuumDays); };
+  rules.clearInterrupted = [] { RemoveInterruptedFiles(); };
+  rules.progress = [](int percent) { SetWaitProgress(100, percent); };
+  const std::unique_ptr<StorePlace> place = PlaceOf(DatabaseLocation());
+  switch (place->WeighCompaction(rules)) {
+    case StorePlace::CompactionStep::NotDue:
+      return false;
+    case StorePlace::CompactionStep::NoteTheDay:
+      WriteIniSetting(ProgramFolder(), "sys", "dbcomp", FormatDate(Now()));
+      return false;
+    case StorePlace::CompactionStep::Compact:
+      break;
   }
-  RemoveInterruptedFiles();
-  const std::string db = DatabasePath();
-  std::error_code ec;
-  const auto size = fs::file_size(db, ec);
-  if (ec) return false;
-  if (!CompactionDue(dbcomp, Now(), size)) return false;
-  if (const FilePages pages = ReadFilePages(db); !CompactionWorthCopying(size, pages.pages, pages.free)) {
-    WriteIniSetting(ProgramFolder(), "sys", "dbcomp", FormatDate(Now()));
-    return false;
-  }
-  return CompactBehindWaitBox([&] {
-    // The file before its compaction stays as newscc.bak: the compacted copy takes
-    // the name news.mdb by a rename, so the file itself is kept under the second
-    // name (a hard link; a copy where the disk has none), never copied beside it.
-    FoldJournal(db);
-    SetWaitProgress(100, 15);
-    const std::string temp = InProgramFolder("news_tmp.mdb");
-    SetWaitProgress(100, 20);
-    CopyDatabaseFile(db, temp);
-    SetWaitProgress(100, 60);
-    FoldJournal(db);  // nothing of the file in a journal that would go with it
-    RemoveJournalFiles(db);
-    ReplaceDatabaseFile(temp, db, InProgramFolder("newscc.bak"));
-    SetWaitProgress(100, 80);
-  });
+  return CompactBehindWaitBox([&] { place->Compact(rules); });
 }

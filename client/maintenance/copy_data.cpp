@@ -22,6 +22,7 @@
 #include "common/platform/program_folder.h"
 #include "common/qt/gbk_qt.h"
 #include "common/store/connection.h"
+#include "common/store/store_place.h"
 #include "common/store/upgrade_schema.h"
 
 namespace fs = std::filesystem;
@@ -55,7 +56,7 @@ void ReopenConnections() {
 }  // namespace
 
 OldDataImport ImportOldDatabase(const std::string& path) {
-  if (DatabaseLocation().OnServer()) {  // replacing news.mdb would not touch the server
+  if (!PlaceOf(DatabaseLocation())->ReplacedByFiles()) {  // replacing news.mdb would not touch the server
     ShowMessage("数据库在服务器上，不能用旧版数据库文件替换。"_gbk);
     return OldDataImport::Refused;
   }

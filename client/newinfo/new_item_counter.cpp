@@ -3,12 +3,13 @@
 #include "client/newinfo/new_item_listener.h"
 #include "client/newinfo/new_item_watch.h"
 #include "common/store/connection.h"
+#include "common/store/store_place.h"
 
 NewItemCounter::NewItemCounter(StoreLocation database, NoticedCount noticedCount)
     : path_(std::move(database)), noticedCount_(std::move(noticedCount)) {
   thread_ = std::thread([this] { Run(); });
-  // Only a server sends notifications; a file's listener would end at once.
-  if (path_.OnServer()) listener_ = std::make_unique<NewItemListener>(path_, [this] { Noticed(); });
+  // Only a place whose programs share notices sends them; a file's listener would end at once.
+  if (PlaceOf(path_)->SharesNotices()) listener_ = std::make_unique<NewItemListener>(path_, [this] { Noticed(); });
 }
 
 NewItemCounter::~NewItemCounter() {

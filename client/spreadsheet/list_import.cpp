@@ -11,6 +11,7 @@
 #include "client/spreadsheet/workbook_reader.h"
 #include "common/core/gbk.h"
 #include "common/store/connection.h"
+#include "common/store/store_place.h"
 #include "common/store/write_transaction.h"
 
 namespace {
@@ -234,7 +235,7 @@ ImportOutcome ImportListFromFile(Connection& db, ListKind kind, const std::strin
     // A server's transaction takes no statement after a failed one: each row is a
     // savepoint there, so that the failing row alone goes and the rows before it
     // commit (the file drops only the failing statement by itself).
-    const bool savepoints = db.OnServer();
+    const bool savepoints = db.Place().FailedStatementSpoilsTransaction();
     try {
       for (Row& row : sheet.rows) {
         for (auto& cell : row) cell = RepairGbk(Trim(cell));

@@ -20,6 +20,7 @@
 #include "common/core/gbk.h"
 #include "common/platform/program_folder.h"
 #include "common/store/connection.h"
+#include "common/store/store_place.h"
 
 namespace fs = std::filesystem;
 
@@ -28,7 +29,7 @@ void ProbeDatabase() {
   Connection& db = MainConnection();
   // A server database its administrator created empty answers and holds nothing yet:
   // the schema upgrade that follows gives it the shipped layout and rows.
-  if (db.OnServer() && db.TableNames().empty()) return;
+  if (db.Place().AwaitsLayout(db)) return;
   db.Open("select * from weblink order by id");
   db.Open("select top 1 * from keystrings");
   db.Open("select top 1 * from newstab");

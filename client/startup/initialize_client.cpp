@@ -37,6 +37,7 @@
 #include "client/widgets/screen_fit.h"
 #include "common/store/connection.h"
 #include "common/store/file_checks.h"
+#include "common/store/store_place.h"
 #include "common/store/upgrade_schema.h"
 #include "common/util/system.h"
 
@@ -76,7 +77,8 @@ bool TfrmMain::InitializeClient() {
     tray->setToolTip(windowTitle());
     statusPanels[0]->setText(FromGbk(s.softname + " V" + ProgramVersion() + " 新闻定制与监测"_gbk));
   });
-  if (!DatabaseLocation().OnServer() && !std::filesystem::exists(DatabasePath())) {
+  const std::unique_ptr<StorePlace> place = PlaceOf(DatabaseLocation());
+  if (!place->Present()) {
     CustLog("丢失news.mdb文件:"_gbk);
     ShowMessage("丢失文件:news.mdb!"_gbk);
     quitRequested_ = true;
@@ -95,7 +97,7 @@ bool TfrmMain::InitializeClient() {
     if (DatabaseDamaged("")) throw StoreError("database disk image is malformed");
     ProbeDatabase();
   } catch (const std::exception& e) {
-    if (DatabaseLocation().OnServer()) {  // no file of ours to restore
+    if (!place->MendedHere()) {  // no file of ours to restore
       ShowMessage("连接数据库服务器出错:"_gbk + e.what());
       quitRequested_ = true;
       return false;
@@ -134,7 +136,7 @@ bool TfrmMain::InitializeClient() {
   Step([&] { FillKeywordTree(""); });
   Step([&] {
     CustLog("数据备份:"_gbk);
-    if (!MainConnection().OnServer()) {
+    if (MainConnection().Place().KeepsOurBackups()) {
       // A backup that would leave the disk too little room is not begun: the log and
       // the status bar say so, and which backup is the newest.
       const BackupPlan plan = PlanStartupBackup(Now(), FreeBytes);

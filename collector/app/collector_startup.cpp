@@ -21,6 +21,7 @@
 #include "common/store/file_health.h"
 #include "common/platform/clock.h"
 #include "common/store/store_location.h"
+#include "common/store/store_place.h"
 #include "common/util/ini.h"
 
 namespace {
@@ -63,12 +64,13 @@ StartupResult InitialiseCollector() {
   ServerLog("进入初始化:"_gbk);
 
   const StoreLocation store = StoreLocationIn(s.programFolder);
-  if (!store.OnServer() && !std::filesystem::exists(store.file)) {
+  const std::unique_ptr<StorePlace> place = PlaceOf(store);
+  if (!place->Present()) {
     ServerLog("丢失news.mdb文件:"_gbk);
     result.outcome = StartupOutcome::MissingDatabase;
     return result;
   }
-  if (!store.OnServer() && DamagedAtStart(store.file)) {
+  if (place->DamagedAtStart()) {
     RefuseDamagedDatabase();
     result.outcome = StartupOutcome::DamagedDatabase;
     return result;

@@ -10,6 +10,7 @@
 #include "common/core/gbk.h"
 #include "common/platform/clock.h"
 #include "common/store/connection.h"
+#include "common/store/store_place.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ class UndoneAtEnd {
  public:
   // A server takes a savepoint only inside a transaction (the file opens one with it):
   // there the preview runs in a transaction of its own that is rolled back at the end.
-  explicit UndoneAtEnd(Connection& db) : db_(db), own_(db.OnServer()) {
+  explicit UndoneAtEnd(Connection& db) : db_(db), own_(db.Place().SavepointNeedsTransaction()) {
     if (own_) db_.BeginTransaction();
     db_.Execute("savepoint search_preview");
   }

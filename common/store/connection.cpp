@@ -13,6 +13,7 @@
 #include "common/store/sqlite/file_seen_state.h"
 #include "common/store/sqlite/sqlite_engine.h"
 #include "common/store/store_location.h"
+#include "common/store/store_place.h"
 
 namespace {
 
@@ -50,9 +51,13 @@ struct Connection::State {
 };
 
 Connection::Connection(const std::string& path)
-    : path_(path), engine_(std::make_unique<SqliteEngine>(path)), state_(std::make_unique<State>()) {}
+    : path_(path),
+      engine_(std::make_unique<SqliteEngine>(path)),
+      state_(std::make_unique<State>()),
+      place_(PlaceOf(StoreLocation(path))) {}
 
-Connection::Connection(const StoreLocation& location) : state_(std::make_unique<State>()) {
+Connection::Connection(const StoreLocation& location)
+    : state_(std::make_unique<State>()), place_(PlaceOf(location)) {
   if (location.OnServer()) {
     engine_ = std::make_unique<PgEngine>(location.server);
     reader_ = location.reader;

@@ -25,6 +25,7 @@ struct StoreLocation;
 class StoreEngine;
 class StoreClaims;
 class SeenState;
+class StorePlace;
 
 class Connection {
  public:
@@ -85,6 +86,9 @@ class Connection {
   const std::string& ServerConninfo() const { return server_; }
   // Whether the store is a server (PostgreSQL) rather than the program folder's file.
   bool OnServer() const;
+  // Where the store is and what keeping it takes (store_place.h): the programs ask it
+  // what the store can do rather than which engine it is.
+  const StorePlace& Place() const { return *place_; }
   // The SQLite file's own handle, for what only a file has (its maintenance, and
   // tests that reach under the store); nullptr on a server.
   sqlite3* Handle() const;
@@ -153,6 +157,7 @@ class Connection {
   std::string reader_;  // [store] user= of a server
   std::string server_;  // [store] server= of a server
   std::unique_ptr<SeenState> seen_;
+  std::unique_ptr<StorePlace> place_;
 };
 
 // The one quoting function: 'text' with inner single quotes doubled. Every text

@@ -11,6 +11,7 @@
 #include "common/core/gbk.h"
 #include "common/store/connection.h"
 #include "common/store/day_terms_index.h"
+#include "common/store/store_place.h"
 #include "common/store/store_error.h"
 #include "common/store/write_transaction.h"
 
@@ -410,7 +411,7 @@ void UpgradeFulltext(Connection& db, const FulltextProgress& progress) {
 }
 
 int IndexPendingItems(Connection& db, std::string_view table, int batch) {
-  if (db.OnServer() || batch <= 0) return 0;
+  if (!db.Place().IndexesTextInSteps() || batch <= 0) return 0;
   sqlite3* h = db.Handle();
   if (!h || !sqlite3_get_autocommit(h)) return 0;
   const IndexedTable* t = nullptr;

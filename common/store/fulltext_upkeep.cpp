@@ -8,6 +8,7 @@
 
 #include "common/platform/pacing.h"
 #include "common/store/connection.h"
+#include "common/store/store_place.h"
 
 namespace {
 // Long enough for a writer polling for the lock to find it free (as between delete batches).
@@ -18,7 +19,7 @@ constexpr int kMaxSteps = 100000;
 
 FulltextMergeSteps MergeFulltextInSteps(Connection& db, std::string_view table, int stepPages) {
   FulltextMergeSteps result;
-  if (db.OnServer()) return result;
+  if (!db.Place().IndexesTextInSteps()) return result;
   const std::string index = std::string(table) + "_fts";
   if (index != "newstab_fts" && index != "blogstab_fts") return result;
   const std::vector<std::string> tables = db.TableNames();

@@ -6,6 +6,7 @@
 
 #include "common/store/connection.h"
 #include "common/store/fulltext_schema.h"
+#include "common/store/store_place.h"
 
 bool ExpiredItemsDue(Connection& db, std::string_view table, int days) {
   const std::string t(table);
@@ -22,7 +23,7 @@ bool OrphanedItemsDue(Connection& db) {
   if (!db.Open("select top 1 keyword from newstab_counts where n>0 and keyword" + orphaned).Eof()) return true;
   // On a file the counts take in the items written since the writer's last batch only
   // with the next one: those items are read.
-  return !db.OnServer() && has(PendingTableOf("newstab_fts")) &&
+  return db.Place().IndexesTextInSteps() && has(PendingTableOf("newstab_fts")) &&
          !db.Open("select top 1 id from newstab where id in (" + PendingItemIds("newstab") + ") and keyword" +
                   orphaned)
               .Eof();

@@ -2,18 +2,15 @@
 
 #include <strings.h>
 
+#include <iterator>
 #include <vector>
 
 #include "common/core/gbk.h"
 #include "common/platform/clock.h"
 #include "common/store/connection.h"
 #include "common/store/fulltext_schema.h"
-#include "common/store/postgres/pg_day_counts.h"
 #include "common/store/postgres/pg_index_forms.h"
-#include "common/store/postgres/pg_kept_counts.h"
-#include "common/store/postgres/pg_word_index.h"
-#include "common/store/postgres/pg_seen_state.h"
-#include "common/store/shipped_layout.h"
+#include "common/store/store_place.h"
 
 namespace {
 
@@ -328,9 +325,10 @@ class Upgrade {
     if (!Has(pageView, "cjdt") || !Has(pageView, "cjfs")) {
       // A server makes a view only of tables that exist: on a new database the first
       // page views of step 4 failed before seltab was made, and are made here.
-      if (!db_.OnServer() || !pageView.empty()) Must("drop view vworderpage");
+      const bool viewsOfMissingTables = db_.Place().ViewsMayNameMissingTables();
+      if (viewsOfMissingTables || !pageView.empty()) Must("drop view vworderpage");
       Must(kVwOrderPageFinal);
-      if (db_.OnServer() && !Has(db_.TableNames(), "vworder")) Must(kVwOrder);
+      if (!viewsOfMissingTables && !Has(db_.TableNames(), "vworder")) Must(kVwOrder);
     }
     // 11. Filter words.
     if (!Has(db_.TableNames(), "filterstring")) {
@@ -395,17 +393,9 @@ class Upgrade {
     // The full-text index of the items and the kept counts (fulltext_schema.h),
     // built once for a file that lacks them. Without them (a SQLite without FTS5)
     // the statements read the items as they always did.
-    // A server keeps the counts by a trigger of its own (postgres/pg_kept_counts.h),
-    // counts per day for the counts of a date window (postgres/pg_day_counts.h), and
-    // an index of the items' terms of its own (postgres/pg_word_index.h).
+    // A server keeps them its own way (server_place).
     try {
-      if (db_.OnServer()) {
-        UpgradeServerCounts(db_);
-        UpgradeServerDayCounts(db_);
-        UpgradeServerWordIndex(db_, progress_);
-      } else {
-        UpgradeFulltext(db_, progress_);
-      }
+      db_.Place().UpgradeTextIndex(db_, progress_);
     } catch (const StoreError&) {
     }
     // Our indexes for speed, with the planner's statistics for them.
@@ -416,16 +406,17 @@ class Upgrade {
     for (const auto& ix : kSpeedIndexes) {
       const char* statement = ix.statement;
       for (const auto& form : kServerIndexForms)
-        if (db_.OnServer() && std::string(ix.name) == form.name) statement = form.statement;
+        if (!db_.Place().IndexesHoldRowKey() && std::string(ix.name) == form.name) statement = form.statement;
       if (!Has(indexes, ix.name)) MayFail(statement);
       else present.push_back({ix.name, statement});
     }
     // A server's index of an earlier build's form is built again in the shipped form.
-    if (db_.OnServer()) RebuildChangedIndexes(db_, present);
-    // On a server every reader has their own new items (postgres/pg_seen_state.h).
-    if (db_.OnServer()) UpgradeServerSeenState(db_);
-    // A server keeps its planner statistics itself (ANALYZE, autovacuum).
-    if (!db_.OnServer()) RestorePlannerStatistics();
+    db_.Place().RebuildChangedIndexes(db_, present);
+    // On a server every reader has their own new items.
+    db_.Place().UpgradeSeenState(db_);
+    // A file is told the statistics of kPlannerStatistics for every table that lacks any
+    // of its rows; a server keeps its planner statistics itself (ANALYZE, autovacuum).
+    db_.Place().SeedPlannerStatistics(db_, kPlannerStatistics, std::size(kPlannerStatistics));
   }
 
   void MendFormerSearchSourceExamples() {
@@ -436,26 +427,6 @@ class Upgrade {
       else
         MayFail("delete from searchsource" + row + " and isvalid=false");
     }
-  }
-
-  // Writes the statistics of kPlannerStatistics for every table that lacks any of
-  // its rows (an index just made, statistics lost); the other tables keep theirs.
-  void RestorePlannerStatistics() {
-    const auto indexes = db_.IndexNames();
-    const auto known = db_.IndexesWithStatistics();
-    std::vector<std::string> tables;
-    for (const auto& st : kPlannerStatistics)
-      if (Has(indexes, st[1]) && !Has(known, st[1]) && !Has(tables, st[0])) tables.push_back(st[0]);
-    if (tables.empty()) return;
-    MayFail("ANALYZE seltab");  // makes the statistics table
-    for (const auto& table : tables) {
-      MayFail("delete from sqlite_stat1 where tbl=" + Q(table));
-      for (const auto& st : kPlannerStatistics)
-        if (table == st[0] && Has(indexes, st[1]))
-          MayFail("insert into sqlite_stat1(tbl,idx,stat) values(" + Q(st[0]) + "," + Q(st[1]) + "," + Q(st[2]) +
-                  ")");
-    }
-    MayFail("ANALYZE sqlite_master");  // loads them into this connection
   }
 
  private:
@@ -480,34 +451,11 @@ class Upgrade {
 
 }  // namespace
 
-namespace {
-
-// A server database that its administrator created empty gets the shipped layout
-// and rows, by one program at a time (the first client or collector that finds it
-// empty, holding a lock of the server's); the others then find it filled. Returns
-// whether it was empty.
-bool FillEmptyServerDatabase(Connection& db) {
-  if (!db.OnServer() || !db.TableNames().empty()) return false;
-  db.Execute("select pg_advisory_lock(20130902)");
-  try {
-    if (db.TableNames().empty()) {
-      db.Execute("create extension if not exists citext");
-      MakeShippedLayout(db);
-    }
-  } catch (...) {
-    db.Execute("select pg_advisory_unlock(20130902)");
-    throw;
-  }
-  db.Execute("select pg_advisory_unlock(20130902)");
-  return true;
-}
-
-}  // namespace
-
 bool UpgradeSchema(Connection& db, const std::function<void(const std::string& message)>& reportFailure,
                    const std::function<void(std::int64_t done, std::int64_t total)>& indexProgress) {
   try {
-    if (FillEmptyServerDatabase(db)) return true;
+    // A database its administrator created empty gets the shipped layout and rows.
+    if (db.Place().LayOutWhenEmpty(db)) return true;
     Upgrade(db, indexProgress).Run();
     return true;
   } catch (const Failed& f) {
