@@ -11,6 +11,7 @@
 #include "common/core/gbk.h"
 #include "common/store/connection.h"
 #include "common/store/day_terms_index.h"
+#include "common/store/postgres/pg_term_counts.h"
 #include "common/store/store_error.h"
 #include "common/store/write_transaction.h"
 
@@ -471,6 +472,8 @@ std::string PendingItemIds(std::string_view table) {
 }
 
 int IndexPendingBatches(Connection& db) {
+  // A server indexes as it writes; what it keeps in rows to add up is folded now and then.
+  if (db.OnServer()) return FoldServerTermCounts(db);
   int done = 0;
   for (const auto& t : kIndexed) done += IndexPendingItems(db, t.table);
   return done;

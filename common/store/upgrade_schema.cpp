@@ -11,6 +11,7 @@
 #include "common/store/postgres/pg_day_counts.h"
 #include "common/store/postgres/pg_index_forms.h"
 #include "common/store/postgres/pg_kept_counts.h"
+#include "common/store/postgres/pg_term_counts.h"
 #include "common/store/postgres/pg_word_index.h"
 #include "common/store/postgres/pg_seen_state.h"
 #include "common/store/shipped_layout.h"
@@ -397,12 +398,14 @@ class Upgrade {
     // the statements read the items as they always did.
     // A server keeps the counts by a trigger of its own (postgres/pg_kept_counts.h),
     // counts per day for the counts of a date window (postgres/pg_day_counts.h), and
-    // an index of the items' terms of its own (postgres/pg_word_index.h).
+    // an index of the items' terms of its own (postgres/pg_word_index.h), and counts
+    // per day of the terms most items hold (postgres/pg_term_counts.h).
     try {
       if (db_.OnServer()) {
         UpgradeServerCounts(db_);
         UpgradeServerDayCounts(db_);
         UpgradeServerWordIndex(db_, progress_);
+        UpgradeServerTermCounts(db_);
       } else {
         UpgradeFulltext(db_, progress_);
       }

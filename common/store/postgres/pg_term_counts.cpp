@@ -1,0 +1,207 @@
+#include "common/store/postgres/pg_term_counts.h"
+
+#include <strings.h>
+
+#include <chrono>
+#include <mutex>
+
+#include "common/core/gbk.h"
+#include "common/store/connection.h"
+#include "common/store/write_transaction.h"
+
+namespace {
+
+void Run(Connection& db, const std::string& utf8) { db.Execute(Utf8ToGbk(utf8)); }
+
+// `body` as a quoted text of the statement that makes a function.
+std::string Quoted(const std::string& body) {
+  std::string out = "'";
+  for (char c : body) out += c == '\'' ? std::string("''") : std::string(1, c);
+  return out + "'";
+}
+
+// The lock that keeps one program at a time adding terms or folding rows.
+const char* const kUpkeepLock = "1852078963";
+
+// A row of an item (`row`: old or new) for every kept term it holds in its title or
+// its text, each tested as the searches test it: the column lower-cased, the term
+// found in it (a NULL column holds nothing). `sign` is -1 for the item as it was, 1
+// for the item as it is.
+std::string RowsOf(const std::string& row, const std::string& sign) {
+  const std::string inTitle = "coalesce(strpos(lbt,k.term::text)<>0 or strpos(ltitle,k.term::text)<>0,false)";
+  const std::string inText = "coalesce(strpos(lbt,k.term::text)<>0 or strpos(lnrzy,k.term::text)<>0,false)";
+  return "lbt := lower(" + row + ".bt); ltitle := lower(" + row + ".title); lnrzy := lower(" + row + ".nrzy); " +
+         "insert into newstab_termcounts(term,keyword,newstype,itemday,titles,texts,folded) "
+         "select x.term," + row + ".keyword," + row + ".newstype,date_trunc('day'," + row + ".dtime)," + sign +
+         "*x.titles," + sign + "*x.texts,0 from (select k.term," + inTitle + "::int as titles," + inText +
+         "::int as texts from newstab_keptterms k) as x where x.titles<>0 or x.texts<>0; ";
+}
+
+// Items without a date have no rows: no date window holds them.
+const std::string kKeep =
+    "declare lbt text; ltitle text; lnrzy text; "
+    "begin "
+    "if tg_op <> 'INSERT' and old.dtime is not null then " + RowsOf("old", "-1") + "end if; "
+    "if tg_op <> 'DELETE' and new.dtime is not null then " + RowsOf("new", "1") + "end if; "
+    "return null; "
+    "end";
+
+const char* const kEmptied = "begin delete from newstab_termcounts; return null; end";
+
+// Adds the terms of a comma-separated list, with the counts of every item, once no
+// writer holds the items (writers wait until the transaction ends): the items the
+// counts are made of are then every item, and every later change of an item finds the
+// term kept. A term of other characters than Chinese ones, or kept already, is passed over.
+const char* const kKeepTerms = R"(
+declare added text[] := '{}';
+begin
+  lock table newstab in share mode;
+  perform pg_advisory_xact_lock(LOCK);
+  select coalesce(array_agg(distinct w), '{}') into added from unnest(string_to_array($1, ',')) as w
+    where w ~ '^[一-鿿]+$' and not exists (select 1 from newstab_keptterms k where k.term = w);
+  if cardinality(added) = 0 then return 0; end if;
+  insert into newstab_keptterms(term) select unnest(added);
+  insert into newstab_termcounts(term,keyword,newstype,itemday,titles,texts,folded)
+    select x.term, x.keyword, x.newstype, x.itemday, sum(x.titles), sum(x.texts), 1 from (
+      select k.term, i.keyword, i.newstype, i.itemday,
+             coalesce(strpos(i.lbt,k.term)<>0 or strpos(i.ltitle,k.term)<>0,false)::int as titles,
+             coalesce(strpos(i.lbt,k.term)<>0 or strpos(i.lnrzy,k.term)<>0,false)::int as texts
+        from (select keyword, newstype, date_trunc('day', dtime) as itemday, lower(bt) as lbt,
+                     lower(title) as ltitle, lower(nrzy) as lnrzy from newstab where dtime is not null) as i,
+             unnest(added) as k(term)) as x
+    where x.titles<>0 or x.texts<>0
+    group by x.term, x.keyword, x.newstype, x.itemday;
+  return cardinality(added);
+end)";
+
+// The rows written since the last fold, added into one row per key; by one program at
+// a time, none waiting for it. Writers go on inserting meanwhile: rows they commit
+// later are not seen here and stay for the next fold.
+const char* const kFold = R"(
+declare done int := 0;
+begin
+  if not pg_try_advisory_xact_lock(LOCK) then return 0; end if;
+  with gone as (delete from newstab_termcounts where folded=0 returning term,keyword,newstype,itemday,titles,texts)
+  insert into newstab_termcounts as c(term,keyword,newstype,itemday,titles,texts,folded)
+    select term, keyword, newstype, itemday, sum(titles), sum(texts), 1 from gone
+      group by term, keyword, newstype, itemday
+    on conflict (term,keyword,newstype,itemday) where folded=1
+      do update set titles = c.titles + excluded.titles, texts = c.texts + excluded.texts;
+  get diagnostics done = row_count;
+  return done;
+end)";
+
+// The terms held by at least a share ($2) of the newest items ($1), most held first:
+// each Chinese character of their titles (bt and title) and each pair of neighbours,
+// counted once per item.
+const char* const kCommonTerms = R"(
+select term from (
+  select distinct s.id, substr(s.t, g.i, g.w) as term
+    from (select id, lower(coalesce(bt, '')) || ' ' || lower(coalesce(title, '')) as t
+            from newstab order by id desc limit $1) as s,
+         lateral (select i, w from generate_series(1, length(s.t)) as i, (values (1), (2)) as v(w)) as g) as held
+  where term ~ '^[一-鿿]+$'
+  group by term
+  having count(1) >= $2 * least($1, (select count(1) from newstab))
+  order by count(1) desc)";
+
+std::string WithLock(std::string body) {
+  for (size_t at; (at = body.find("LOCK)")) != std::string::npos;) body.replace(at, 4, kUpkeepLock);
+  return body;
+}
+
+bool HasTable(Connection& db, const char* name) {
+  for (const auto& table : db.TableNames())
+    if (strcasecmp(table.c_str(), name) == 0) return true;
+  return false;
+}
+
+// The newest items' share of the archive that picks the common terms at the upgrade.
+constexpr int kSample = 20000;
+constexpr double kCommonShare = 0.01;
+
+}  // namespace
+
+void UpgradeServerTermCounts(Connection& db) {
+  if (HasTable(db, "newstab_termcounts")) return;
+  {
+    WriteTransaction tx(db);
+    Run(db, "create table newstab_keptterms(term nvarchar(20) primary key)");
+    Run(db, "create table newstab_termcounts(term nvarchar(20), keyword nvarchar(255), newstype nvarchar(100), "
+            "itemday datetime, titles int, texts int, folded int)");
+    Run(db, "create index newstab_termcounts_term on newstab_termcounts(term,itemday)");
+    Run(db, "create unique index newstab_termcounts_key on newstab_termcounts(term,keyword,newstype,itemday) "
+            "nulls not distinct where folded=1");
+    const std::string make = "create function ";
+    Run(db, make + "newstab_termcounts_keep() returns trigger language plpgsql as " + Quoted(kKeep));
+    Run(db, make + "newstab_termcounts_emptied() returns trigger language plpgsql as " + Quoted(kEmptied));
+    Run(db, make + "newsdesk_keep_terms(text) returns int language plpgsql as " + Quoted(WithLock(kKeepTerms)));
+    Run(db, make + "newsdesk_common_terms(int, float8) returns setof text language sql stable as " +
+                Quoted(kCommonTerms));
+    Run(db, make + "newsdesk_fold_termcounts() returns int language plpgsql as " + Quoted(WithLock(kFold)));
+    Run(db, "create trigger newstab_termcounts_keep after insert or delete on newstab for each row execute function "
+            "newstab_termcounts_keep()");
+    // A change of what the counts read (compared as stored: citext would take a change
+    // of case for none).
+    Run(db, "create trigger newstab_termcounts_change after update of bt,title,nrzy,keyword,newstype,dtime on newstab "
+            "for each row when (old.bt::text is distinct from new.bt::text or old.title::text is distinct from "
+            "new.title::text or old.nrzy::text is distinct from new.nrzy::text or old.keyword::text is distinct "
+            "from new.keyword::text or old.newstype::text is distinct from new.newstype::text or old.dtime is "
+            "distinct from new.dtime) execute function newstab_termcounts_keep()");
+    Run(db, "create trigger newstab_termcounts_emptied after truncate on newstab for each statement execute "
+            "function newstab_termcounts_emptied()");
+    Run(db, "create view clsnewstab_termcounts as select clstab.cls, keystrings.keyword, clstab.clsid, "
+            "newstab_termcounts.term, newstab_termcounts.newstype, newstab_termcounts.itemday, "
+            "newstab_termcounts.titles, newstab_termcounts.texts from (keystrings inner join clstab on "
+            "keystrings.clsid = clstab.clsid) inner join newstab_termcounts on keystrings.keyword = "
+            "newstab_termcounts.keyword");
+    tx.Commit();
+  }
+  KeepServerTerms(db, CommonServerTerms(db, kSample, kCommonShare));
+}
+
+int KeepServerTerms(Connection& db, const std::vector<std::string>& terms) {
+  std::string list;
+  for (const auto& term : terms) {
+    if (term.find_first_of(",'") != std::string::npos) continue;
+    list += (list.empty() ? "" : ",") + term;
+  }
+  if (list.empty()) return 0;
+  WriteTransaction tx(db);
+  const Value added = db.Scalar(Utf8ToGbk("select newsdesk_keep_terms('" + list + "')"));
+  tx.Commit();
+  return added.isInteger() ? static_cast<int>(std::get<std::int64_t>(added.raw())) : 0;
+}
+
+std::vector<std::string> CommonServerTerms(Connection& db, int sample, double share) {
+  std::vector<std::string> terms;
+  if (!HasTable(db, "newstab_keptterms")) return terms;
+  const std::string sql =
+      "select newsdesk_common_terms(" + std::to_string(sample) + "," + std::to_string(share) + ")";
+  for (Recordset rs = db.Open(Utf8ToGbk(sql)); !rs.Eof(); rs.Next()) terms.push_back(GbkToUtf8(rs.FieldAt(0).AsString()));
+  return terms;
+}
+
+int FoldServerTermCounts(Connection& db) {
+  static std::mutex mutex;
+  static std::chrono::steady_clock::time_point last{};
+  {
+    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard<std::mutex> lock(mutex);
+    if (last != std::chrono::steady_clock::time_point{} && now - last < std::chrono::minutes(1)) return 0;
+    last = now;
+  }
+  if (!HasTable(db, "newstab_termcounts")) return 0;
+  WriteTransaction tx(db);
+  const Value folded = db.Scalar("select newsdesk_fold_termcounts()");
+  tx.Commit();
+  return folded.isInteger() ? static_cast<int>(std::get<std::int64_t>(folded.raw())) : 0;
+}
+
+bool IsServerTermCountObject(std::string_view name) {
+  for (const char* prefix : {"newstab_termcounts", "newstab_keptterms", "clsnewstab_termcounts"})
+    if (name.size() >= std::string_view(prefix).size() &&
+        strncasecmp(name.data(), prefix, std::string_view(prefix).size()) == 0)
+      return true;
+  return false;
+}
