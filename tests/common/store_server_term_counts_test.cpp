@@ -150,7 +150,8 @@ TEST_F(StoreServerTermCounts, CountsOfKeptTermsAreThoseOfTheStatement) {
   server->Column(Items(6000, 6999));
   server->Column("update newstab set bt='股市', title='' where id % 29 = 0");
   server->Column("update newstab set bt=null, title='<em>股市</em>', nrzy=null where id % 31 = 0");
-  server->Column("update newstab set nrzy='市' || nrzy where id % 33 = 0");
+  server->Column("update newstab set nrzy='股市' where id % 33 = 0");
+  server->Column("update newstab set nrzy='' where id % 35 = 0");
   server->Column("update newstab set newstype='微博' where id % 43 = 0");
   server->Column("update newstab set keyword='K2', dtime=dtime - interval '2 days' where id % 19 = 0");
   server->Column("update newstab set dtime=null where id % 47 = 0");

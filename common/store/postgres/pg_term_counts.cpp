@@ -119,6 +119,9 @@ bool HasTable(Connection& db, const char* name) {
 // The newest items' share of the archive that picks the common terms at the upgrade.
 constexpr int kSample = 20000;
 constexpr double kCommonShare = 0.01;
+// At most so many of them, those most held first: every kept term costs each insert a
+// test of the item's texts, and the upgrade a test of every stored item.
+constexpr size_t kMostTerms = 64;
 
 }  // namespace
 
@@ -157,7 +160,9 @@ void UpgradeServerTermCounts(Connection& db) {
             "newstab_termcounts.keyword");
     tx.Commit();
   }
-  KeepServerTerms(db, CommonServerTerms(db, kSample, kCommonShare));
+  std::vector<std::string> terms = CommonServerTerms(db, kSample, kCommonShare);
+  if (terms.size() > kMostTerms) terms.resize(kMostTerms);
+  KeepServerTerms(db, terms);
 }
 
 int KeepServerTerms(Connection& db, const std::vector<std::string>& terms) {
