@@ -143,9 +143,13 @@ class StoreServerTermCounts : public ::testing::Test {
 
 TEST_F(StoreServerTermCounts, CountsOfKeptTermsAreThoseOfTheStatement) {
   server->Column(Items(0, 5999));
-  // Only Chinese characters are kept; a term kept already is not added again.
-  EXPECT_EQ(KeepServerTerms(*store, {"股市", "市", "Ab", "市"}), 2);
+  // Only Chinese characters are kept; a term kept already is not added again. A term
+  // is counted in the items the index of terms finds, or in every item without it.
+  EXPECT_EQ(KeepServerTerms(*store, {"股市", "Ab", "股市"}), 1);
   EXPECT_EQ(KeepServerTerms(*store, {"股市"}), 0);
+  server->Column("drop index newstab_terms");
+  EXPECT_EQ(KeepServerTerms(*store, {"市"}), 1);
+  server->Column("create index newstab_terms on newstab using gin (newsdesk_terms(bt, title, nrzy, source))");
   Compare("built");
   server->Column(Items(6000, 6999));
   server->Column("update newstab set bt='股市', title='' where id % 29 = 0");
@@ -207,7 +211,7 @@ TEST_F(StoreServerTermCounts, WritersAtOnceWhileATermIsAdded) {
   std::thread d(keep);
   a.join(), b.join(), c.join(), d.join();
   ASSERT_FALSE(failed);
-  EXPECT_EQ(server->Column("select count(1) from newstab_keptterms")[0], "2");
+  EXPECT_EQ(server->Column("select count(1) from newstab_keptwords")[0], "2");
   Compare("after the writers");
 }
 

@@ -93,16 +93,16 @@ std::string PlanServerTermCount(ServerWords& server, const Statement& st) {
   }
   if (column.empty() || wholeDays.empty()) return "";
   // Whether the server keeps the term (a server of an earlier build has no counts).
-  const auto tables = server.FirstRow("SELECT to_regclass('newstab_keptterms') IS NOT NULL");
+  const auto tables = server.FirstRow("SELECT to_regclass('newstab_keptwords') IS NOT NULL");
   if (!tables || tables->empty() || (*tables)[0] != "t") return "";
   const std::string term = Quote(word);
-  const auto kept = server.FirstRow("SELECT 1 FROM newstab_keptterms WHERE term=" + term);
+  const auto kept = server.FirstRow("SELECT 1 FROM newstab_keptwords WHERE ready=1 AND term=" + term);
   if (!kept) return "";
   const std::string& s = st.Sql();
   const std::string counted = s.substr(st.Begin(head->countBegin), st.End(head->countEnd) - st.Begin(head->countBegin));
   const std::string table(st.Text(head->table));
   const std::string conditions = s.substr(st.Begin(where));
-  return s.substr(0, st.Begin(head->countBegin)) + "(CASE WHEN EXISTS (SELECT 1 FROM newstab_keptterms WHERE term=" +
+  return s.substr(0, st.Begin(head->countBegin)) + "(CASE WHEN EXISTS (SELECT 1 FROM newstab_keptwords WHERE ready=1 AND term=" +
          term + ") THEN (SELECT coalesce(sum(" + column + "),0) FROM " +
          (head->categorised ? "clsnewstab_termcounts" : "newstab_termcounts") + " WHERE term=" + term + others +
          wholeDays + ")+(SELECT " + counted + " FROM " + table + " WHERE (" + conditions + ") AND NOT (" +

@@ -34,7 +34,7 @@ std::string RowsOf(const std::string& row, const std::string& sign) {
          "insert into newstab_termcounts(term,keyword,newstype,itemday,titles,texts,folded) "
          "select x.term," + row + ".keyword," + row + ".newstype,date_trunc('day'," + row + ".dtime)," + sign +
          "*x.titles," + sign + "*x.texts,0 from (select k.term," + inTitle + "::int as titles," + inText +
-         "::int as texts from newstab_keptterms k) as x where x.titles<>0 or x.texts<>0; ";
+         "::int as texts from newstab_keptwords k) as x where x.titles<>0 or x.texts<>0; ";
 }
 
 // Items without a date have no rows: no date window holds them.
@@ -48,30 +48,54 @@ const std::string kKeep =
 
 const char* const kEmptied = "begin delete from newstab_termcounts; return null; end";
 
-// Adds the terms of a comma-separated list, with the counts of every item, once no
-// writer holds the items (writers wait until the transaction ends): the items the
-// counts are made of are then every item, and every later change of an item finds the
-// term kept. A term of other characters than Chinese ones, or kept already, is passed over.
-const char* const kKeepTerms = R"(
-declare added text[] := '{}';
+// A term is added in three steps, the writers going on meanwhile:
+// 1. newsdesk_add_terms lists the terms (of a comma-separated list: Chinese characters
+//    only, not listed yet) as not ready; from its commit on, every statement that
+//    changes an item writes the item's rows for them;
+// 2. newsdesk_wait_writers waits for the transactions that changed items before that
+//    commit (they may have passed the terms over) and lets the writers on at once;
+// 3. newsdesk_count_term counts the term in every item, in one statement that also
+//    removes the term's rows that statement sees: those of changes the count already
+//    holds. Rows of changes committed later stay and add to it. Then the term is ready.
+const char* const kAddTerms = R"(
+declare added int;
 begin
-  lock table newstab in share mode;
+  insert into newstab_keptwords(term, ready)
+    select distinct w, 0 from unnest(string_to_array($1, ',')) as w
+    where w ~ '^[一-鿿]+$' and not exists (select 1 from newstab_keptwords k where k.term = w);
+  get diagnostics added = row_count;
+  return added;
+end)";
+
+const char* const kWaitWriters = "begin lock table newstab in share mode; return 0; end";
+
+// The items that may hold the term: the index of terms finds them where it is valid
+// (its candidates hold every item that holds the term), else every item.
+const char* const kCountTerm = R"(
+begin
   perform pg_advisory_xact_lock(LOCK);
-  select coalesce(array_agg(distinct w), '{}') into added from unnest(string_to_array($1, ',')) as w
-    where w ~ '^[一-鿿]+$' and not exists (select 1 from newstab_keptterms k where k.term = w);
-  if cardinality(added) = 0 then return 0; end if;
-  insert into newstab_keptterms(term) select unnest(added);
-  insert into newstab_termcounts(term,keyword,newstype,itemday,titles,texts,folded)
-    select x.term, x.keyword, x.newstype, x.itemday, sum(x.titles), sum(x.texts), 1 from (
-      select k.term, i.keyword, i.newstype, i.itemday,
-             coalesce(strpos(i.lbt,k.term)<>0 or strpos(i.ltitle,k.term)<>0,false)::int as titles,
-             coalesce(strpos(i.lbt,k.term)<>0 or strpos(i.lnrzy,k.term)<>0,false)::int as texts
-        from (select keyword, newstype, date_trunc('day', dtime) as itemday, lower(bt) as lbt,
-                     lower(title) as ltitle, lower(nrzy) as lnrzy from newstab where dtime is not null) as i,
-             unnest(added) as k(term)) as x
-    where x.titles<>0 or x.texts<>0
-    group by x.term, x.keyword, x.newstype, x.itemday;
-  return cardinality(added);
+  if exists (select 1 from pg_index i where i.indexrelid = to_regclass('newstab_terms') and i.indisvalid) then
+    with gone as (delete from newstab_termcounts where term = $1 returning 1)
+    insert into newstab_termcounts(term,keyword,newstype,itemday,titles,texts,folded)
+      select $1, keyword, newstype, itemday, sum(titles), sum(texts), 1 from (
+        select keyword, newstype, date_trunc('day', dtime) as itemday,
+               coalesce(strpos(lower(bt),$1)<>0 or strpos(lower(title),$1)<>0,false)::int as titles,
+               coalesce(strpos(lower(bt),$1)<>0 or strpos(lower(nrzy),$1)<>0,false)::int as texts
+          from newstab where dtime is not null and
+               newsdesk_terms(bt, title, nrzy, source) @@ newsdesk_word_terms($1)) as x
+      where titles<>0 or texts<>0 group by keyword, newstype, itemday;
+  else
+    with gone as (delete from newstab_termcounts where term = $1 returning 1)
+    insert into newstab_termcounts(term,keyword,newstype,itemday,titles,texts,folded)
+      select $1, keyword, newstype, itemday, sum(titles), sum(texts), 1 from (
+        select keyword, newstype, date_trunc('day', dtime) as itemday,
+               coalesce(strpos(lower(bt),$1)<>0 or strpos(lower(title),$1)<>0,false)::int as titles,
+               coalesce(strpos(lower(bt),$1)<>0 or strpos(lower(nrzy),$1)<>0,false)::int as texts
+          from newstab where dtime is not null) as x
+      where titles<>0 or texts<>0 group by keyword, newstype, itemday;
+  end if;
+  update newstab_keptwords set ready = 1 where term = $1;
+  return 1;
 end)";
 
 // The rows written since the last fold, added into one row per key; by one program at
@@ -129,7 +153,7 @@ void UpgradeServerTermCounts(Connection& db) {
   if (HasTable(db, "newstab_termcounts")) return;
   {
     WriteTransaction tx(db);
-    Run(db, "create table newstab_keptterms(term nvarchar(20) primary key)");
+    Run(db, "create table newstab_keptwords(term nvarchar(20) primary key, ready int)");
     Run(db, "create table newstab_termcounts(term nvarchar(20), keyword nvarchar(255), newstype nvarchar(100), "
             "itemday datetime, titles int, texts int, folded int)");
     Run(db, "create index newstab_termcounts_term on newstab_termcounts(term,itemday)");
@@ -138,7 +162,9 @@ void UpgradeServerTermCounts(Connection& db) {
     const std::string make = "create function ";
     Run(db, make + "newstab_termcounts_keep() returns trigger language plpgsql as " + Quoted(kKeep));
     Run(db, make + "newstab_termcounts_emptied() returns trigger language plpgsql as " + Quoted(kEmptied));
-    Run(db, make + "newsdesk_keep_terms(text) returns int language plpgsql as " + Quoted(WithLock(kKeepTerms)));
+    Run(db, make + "newsdesk_add_terms(text) returns int language plpgsql as " + Quoted(kAddTerms));
+    Run(db, make + "newsdesk_wait_writers() returns int language plpgsql as " + Quoted(kWaitWriters));
+    Run(db, make + "newsdesk_count_term(text) returns int language plpgsql as " + Quoted(WithLock(kCountTerm)));
     Run(db, make + "newsdesk_common_terms(int, float8) returns setof text language sql stable as " +
                 Quoted(kCommonTerms));
     Run(db, make + "newsdesk_fold_termcounts() returns int language plpgsql as " + Quoted(WithLock(kFold)));
@@ -171,16 +197,34 @@ int KeepServerTerms(Connection& db, const std::vector<std::string>& terms) {
     if (term.find_first_of(",'") != std::string::npos) continue;
     list += (list.empty() ? "" : ",") + term;
   }
-  if (list.empty()) return 0;
-  WriteTransaction tx(db);
-  const Value added = db.Scalar(Utf8ToGbk("select newsdesk_keep_terms('" + list + "')"));
-  tx.Commit();
-  return added.isInteger() ? static_cast<int>(std::get<std::int64_t>(added.raw())) : 0;
+  int added = 0;
+  if (!list.empty()) {
+    WriteTransaction tx(db);
+    const Value n = db.Scalar(Utf8ToGbk("select newsdesk_add_terms('" + list + "')"));
+    tx.Commit();
+    added = n.isInteger() ? static_cast<int>(std::get<std::int64_t>(n.raw())) : 0;
+  }
+  // Every term not ready yet: these, and those of a program that ended before its were.
+  std::vector<std::string> waiting;
+  for (Recordset rs = db.Open("select term from newstab_keptwords where ready=0"); !rs.Eof(); rs.Next())
+    waiting.push_back(rs.FieldAt(0).AsString());
+  if (waiting.empty()) return added;
+  {
+    WriteTransaction tx(db);
+    db.Scalar("select newsdesk_wait_writers()");
+    tx.Commit();
+  }
+  for (const auto& term : waiting) {
+    WriteTransaction tx(db);
+    db.Scalar("select newsdesk_count_term('" + term + "')");
+    tx.Commit();
+  }
+  return added;
 }
 
 std::vector<std::string> CommonServerTerms(Connection& db, int sample, double share) {
   std::vector<std::string> terms;
-  if (!HasTable(db, "newstab_keptterms")) return terms;
+  if (!HasTable(db, "newstab_keptwords")) return terms;
   const std::string sql =
       "select newsdesk_common_terms(" + std::to_string(sample) + "," + std::to_string(share) + ")";
   for (Recordset rs = db.Open(Utf8ToGbk(sql)); !rs.Eof(); rs.Next()) terms.push_back(GbkToUtf8(rs.FieldAt(0).AsString()));
@@ -204,7 +248,7 @@ int FoldServerTermCounts(Connection& db) {
 }
 
 bool IsServerTermCountObject(std::string_view name) {
-  for (const char* prefix : {"newstab_termcounts", "newstab_keptterms", "clsnewstab_termcounts"})
+  for (const char* prefix : {"newstab_termcounts", "newstab_keptwords", "clsnewstab_termcounts"})
     if (name.size() >= std::string_view(prefix).size() &&
         strncasecmp(name.data(), prefix, std::string_view(prefix).size()) == 0)
       return true;

@@ -5,8 +5,8 @@
 // the server keeps, per term, keyword, kind and day, how many items hold the term in
 // their title (bt or title, as the title search reads them) and in their text (bt or
 // nrzy, as the microblog search reads them):
-// - newstab_keptterms lists the terms kept (Chinese characters only: a text holds
-//   them whatever the case of its letters);
+// - newstab_keptwords lists the terms kept (Chinese characters only: a text holds
+//   them whatever the case of its letters), each ready once its counts are built;
 // - newstab_termcounts holds the counts as rows that add up: a trigger in the
 //   transaction of every insert, delete and change of an item inserts one row per kept
 //   term the item held (-1) and holds (+1); writers only insert, so two collectors
@@ -27,8 +27,9 @@ class Connection;
 // they are present. Throws StoreError.
 void UpgradeServerTermCounts(Connection& db);
 
-// Adds `terms` (UTF-8) to the kept terms, each with its counts of every stored item,
-// in one transaction: writers wait meanwhile, so no item is counted twice or missed.
+// Adds `terms` (UTF-8) to the kept terms, each with its counts of every stored item
+// built in one transaction while the writers go on (they wait only for the writers
+// that began before the term was listed); a term a program left unbuilt is built too.
 // Terms that are not Chinese characters only, or already kept, are passed over.
 // Returns how many were added. Throws StoreError.
 int KeepServerTerms(Connection& db, const std::vector<std::string>& terms);
