@@ -472,8 +472,8 @@ std::string PendingItemIds(std::string_view table) {
 }
 
 int IndexPendingBatches(Connection& db) {
-  // A server indexes as it writes; what it keeps in rows to add up is folded now and then.
-  if (db.OnServer()) return FoldServerTermCounts(db);
+  // A server indexes as it writes; its counts of common terms are built and folded here.
+  if (db.OnServer()) return UpkeepServerTermCounts(db);
   int done = 0;
   for (const auto& t : kIndexed) done += IndexPendingItems(db, t.table);
   return done;

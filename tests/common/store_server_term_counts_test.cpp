@@ -144,12 +144,11 @@ class StoreServerTermCounts : public ::testing::Test {
 TEST_F(StoreServerTermCounts, CountsOfKeptTermsAreThoseOfTheStatement) {
   server->Column(Items(0, 5999));
   // Only Chinese characters are kept; a term kept already is not added again. A term
-  // is counted in the items the index of terms finds, or in every item without it.
+  // listed is built by the collectors' upkeep.
   EXPECT_EQ(KeepServerTerms(*store, {"股市", "Ab", "股市"}), 1);
   EXPECT_EQ(KeepServerTerms(*store, {"股市"}), 0);
-  server->Column("drop index newstab_terms");
-  EXPECT_EQ(KeepServerTerms(*store, {"市"}), 1);
-  server->Column("create index newstab_terms on newstab using gin (newsdesk_terms(bt, title, nrzy, source))");
+  EXPECT_EQ(ListServerTerms(*store, {"市"}), 1);
+  EXPECT_EQ(UpkeepServerTermCounts(*store), 1);
   Compare("built");
   server->Column(Items(6000, 6999));
   server->Column("update newstab set bt='股市', title='' where id % 29 = 0");

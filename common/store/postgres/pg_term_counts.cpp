@@ -69,31 +69,19 @@ end)";
 
 const char* const kWaitWriters = "begin lock table newstab in share mode; return 0; end";
 
-// The items that may hold the term: the index of terms finds them where it is valid
-// (its candidates hold every item that holds the term), else every item.
+// Every item is read once (a term most items hold is on nearly every page; the
+// index of terms would find it on every page and no faster).
 const char* const kCountTerm = R"(
 begin
   perform pg_advisory_xact_lock(LOCK);
-  if exists (select 1 from pg_index i where i.indexrelid = to_regclass('newstab_terms') and i.indisvalid) then
-    with gone as (delete from newstab_termcounts where term = $1 returning 1)
-    insert into newstab_termcounts(term,keyword,newstype,itemday,titles,texts,folded)
-      select $1, keyword, newstype, itemday, sum(titles), sum(texts), 1 from (
-        select keyword, newstype, date_trunc('day', dtime) as itemday,
-               coalesce(strpos(lower(bt),$1)<>0 or strpos(lower(title),$1)<>0,false)::int as titles,
-               coalesce(strpos(lower(bt),$1)<>0 or strpos(lower(nrzy),$1)<>0,false)::int as texts
-          from newstab where dtime is not null and
-               newsdesk_terms(bt, title, nrzy, source) @@ newsdesk_word_terms($1)) as x
-      where titles<>0 or texts<>0 group by keyword, newstype, itemday;
-  else
-    with gone as (delete from newstab_termcounts where term = $1 returning 1)
-    insert into newstab_termcounts(term,keyword,newstype,itemday,titles,texts,folded)
-      select $1, keyword, newstype, itemday, sum(titles), sum(texts), 1 from (
-        select keyword, newstype, date_trunc('day', dtime) as itemday,
-               coalesce(strpos(lower(bt),$1)<>0 or strpos(lower(title),$1)<>0,false)::int as titles,
-               coalesce(strpos(lower(bt),$1)<>0 or strpos(lower(nrzy),$1)<>0,false)::int as texts
-          from newstab where dtime is not null) as x
-      where titles<>0 or texts<>0 group by keyword, newstype, itemday;
-  end if;
+  with gone as (delete from newstab_termcounts where term = $1 returning 1)
+  insert into newstab_termcounts(term,keyword,newstype,itemday,titles,texts,folded)
+    select $1, keyword, newstype, itemday, sum(titles), sum(texts), 1 from (
+      select keyword, newstype, date_trunc('day', dtime) as itemday,
+             coalesce(strpos(lower(bt),$1)<>0 or strpos(lower(title),$1)<>0,false)::int as titles,
+             coalesce(strpos(lower(bt),$1)<>0 or strpos(lower(nrzy),$1)<>0,false)::int as texts
+        from newstab where dtime is not null) as x
+    where titles<>0 or texts<>0 group by keyword, newstype, itemday;
   update newstab_keptwords set ready = 1 where term = $1;
   return 1;
 end)";
@@ -188,27 +176,28 @@ void UpgradeServerTermCounts(Connection& db) {
   }
   std::vector<std::string> terms = CommonServerTerms(db, kSample, kCommonShare);
   if (terms.size() > kMostTerms) terms.resize(kMostTerms);
-  KeepServerTerms(db, terms);
+  ListServerTerms(db, terms);
 }
 
-int KeepServerTerms(Connection& db, const std::vector<std::string>& terms) {
+int ListServerTerms(Connection& db, const std::vector<std::string>& terms) {
   std::string list;
   for (const auto& term : terms) {
     if (term.find_first_of(",'") != std::string::npos) continue;
     list += (list.empty() ? "" : ",") + term;
   }
-  int added = 0;
-  if (!list.empty()) {
-    WriteTransaction tx(db);
-    const Value n = db.Scalar(Utf8ToGbk("select newsdesk_add_terms('" + list + "')"));
-    tx.Commit();
-    added = n.isInteger() ? static_cast<int>(std::get<std::int64_t>(n.raw())) : 0;
-  }
-  // Every term not ready yet: these, and those of a program that ended before its were.
+  if (list.empty()) return 0;
+  WriteTransaction tx(db);
+  const Value n = db.Scalar(Utf8ToGbk("select newsdesk_add_terms('" + list + "')"));
+  tx.Commit();
+  return n.isInteger() ? static_cast<int>(std::get<std::int64_t>(n.raw())) : 0;
+}
+
+int BuildServerTerms(Connection& db, int most) {
   std::vector<std::string> waiting;
-  for (Recordset rs = db.Open("select term from newstab_keptwords where ready=0"); !rs.Eof(); rs.Next())
+  for (Recordset rs = db.Open("select term from newstab_keptwords where ready=0 order by term"); !rs.Eof(); rs.Next())
     waiting.push_back(rs.FieldAt(0).AsString());
-  if (waiting.empty()) return added;
+  if (waiting.empty()) return 0;
+  if (static_cast<int>(waiting.size()) > most) waiting.resize(most);
   {
     WriteTransaction tx(db);
     db.Scalar("select newsdesk_wait_writers()");
@@ -219,6 +208,12 @@ int KeepServerTerms(Connection& db, const std::vector<std::string>& terms) {
     db.Scalar("select newsdesk_count_term('" + term + "')");
     tx.Commit();
   }
+  return static_cast<int>(waiting.size());
+}
+
+int KeepServerTerms(Connection& db, const std::vector<std::string>& terms) {
+  const int added = ListServerTerms(db, terms);
+  BuildServerTerms(db, 1 << 30);
   return added;
 }
 
@@ -231,7 +226,9 @@ std::vector<std::string> CommonServerTerms(Connection& db, int sample, double sh
   return terms;
 }
 
-int FoldServerTermCounts(Connection& db) {
+int UpkeepServerTermCounts(Connection& db) {
+  if (!HasTable(db, "newstab_termcounts")) return 0;
+  if (const int built = BuildServerTerms(db, 1)) return built;
   static std::mutex mutex;
   static std::chrono::steady_clock::time_point last{};
   {
@@ -240,7 +237,6 @@ int FoldServerTermCounts(Connection& db) {
     if (last != std::chrono::steady_clock::time_point{} && now - last < std::chrono::minutes(1)) return 0;
     last = now;
   }
-  if (!HasTable(db, "newstab_termcounts")) return 0;
   WriteTransaction tx(db);
   const Value folded = db.Scalar("select newsdesk_fold_termcounts()");
   tx.Commit();

@@ -11,7 +11,7 @@
 //   transaction of every insert, delete and change of an item inserts one row per kept
 //   term the item held (-1) and holds (+1); writers only insert, so two collectors
 //   never wait on one another's rows. Now and then the rows are folded into one row per
-//   key (FoldServerTermCounts);
+//   key (UpkeepServerTermCounts);
 // - clsnewstab_termcounts joins them to the categories as clsnewstab joins the items.
 // A count of a kept term over a date window then adds up the rows of the days wholly
 // inside the window and reads only the items of the days the window cuts
@@ -22,24 +22,33 @@
 
 class Connection;
 
-// Makes the tables, the trigger and the view when the server lacks them, and keeps
-// the terms that the newest items hold most (KeepServerTerms); nothing is issued when
-// they are present. Throws StoreError.
+// Makes the tables, the trigger and the view when the server lacks them, and lists
+// the terms that the newest items hold most (ListServerTerms); their counts are built
+// later, by the collectors (UpkeepServerTermCounts), not at a program's start. Nothing
+// is issued when they are present. Throws StoreError.
 void UpgradeServerTermCounts(Connection& db);
 
-// Adds `terms` (UTF-8) to the kept terms, each with its counts of every stored item
-// built in one transaction while the writers go on (they wait only for the writers
-// that began before the term was listed); a term a program left unbuilt is built too.
-// Terms that are not Chinese characters only, or already kept, are passed over.
-// Returns how many were added. Throws StoreError.
+// Lists `terms` (UTF-8) as kept, not ready: from then on every change of an item
+// writes its rows for them. Terms that are not Chinese characters only, or listed
+// already, are passed over. Returns how many were listed. Throws StoreError.
+int ListServerTerms(Connection& db, const std::vector<std::string>& terms);
+
+// Builds the counts of up to `most` listed terms not ready yet, each in one
+// transaction while the writers go on (they wait only for the writers that began
+// before the term was listed), and makes them ready. Returns how many. Throws StoreError.
+int BuildServerTerms(Connection& db, int most);
+
+// ListServerTerms, then BuildServerTerms of every term not ready.
 int KeepServerTerms(Connection& db, const std::vector<std::string>& terms);
 
 // The terms among the newest `sample` items' titles held by at least `share` of them.
 std::vector<std::string> CommonServerTerms(Connection& db, int sample, double share);
 
-// Folds the rows of the counts into one per key, at most once a minute per program and
-// by one program at a time. Returns the rows folded.
-int FoldServerTermCounts(Connection& db);
+// The collectors' upkeep, every few seconds: builds one listed term not ready yet, or
+// else folds the rows of the counts into one per key, at most once a minute per
+// program and by one program at a time. Returns the terms built or the rows folded.
+// Throws StoreError.
+int UpkeepServerTermCounts(Connection& db);
 
 // Whether `name` is one of these objects (the tables, their indexes, the view).
 bool IsServerTermCountObject(std::string_view name);
