@@ -113,6 +113,8 @@ class StoreServerTermCounts : public ::testing::Test {
         {cls + "clsid=" + clsids[1] + window + titles("股市"), true},
         {items + kinds + " and keyword='k1'" + window + titles("股市"), true},
         {items + "dtime>#2026-11-25 08:00:00#  and " + texts("股市"), true},
+        {items + "dtime<#2026-11-10 06:00:00#  and " + titles("市"), true},
+        {cls + kinds + " and dtime>=#2026-11-21 01:00:00# and dtime<#2026-11-21 20:00:00# and " + titles("股市"), true},
         {items + kinds + whole + titles("天气"), false},           // not kept
         {items + kinds + whole + titles("股市") + " and zt=0", false},  // not a count row's column
         {items + kinds + whole + titles("股市") + " and " + titles("市"), false},

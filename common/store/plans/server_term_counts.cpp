@@ -70,7 +70,10 @@ std::string PlanServerTermCount(ServerWords& server, const Statement& st) {
   std::string column, word;
   // The days wholly inside every bound of dtime, written for the day of a count row
   // and for an item's dtime.
-  std::string wholeDays, itemInWholeDays, others;
+  // The items of the cut days are read in two parts, each a short range of the time
+  // index: before the first whole day, and (from there on) from the day after the
+  // last whole day.
+  std::string wholeDays, afterFirstDay, beforeLastDay, others;
   for (const auto& c : *conjuncts) {
     const auto unit = std::find_if(units.begin(), units.end(), [&](const Unit& u) { return u.b == c.b && u.e == c.e; });
     if (unit != units.end()) {
@@ -85,7 +88,8 @@ std::string PlanServerTermCount(ServerWords& server, const Statement& st) {
       const std::string day = "date_trunc('day',(" + TextOf(st, {op + 1, c.e}) + ")::timestamp)";
       const std::string bound = lower ? ">=" + day + "+interval '1 day'" : "<" + day;
       wholeDays += " and itemday" + bound;
-      itemInWholeDays += (itemInWholeDays.empty() ? "" : " and ") + ("dtime" + bound);
+      std::string& side = lower ? afterFirstDay : beforeLastDay;
+      side += (side.empty() ? "" : " and ") + ("dtime" + bound);
       continue;
     }
     if (!NamesOnlyKeptColumns(st, c, head->categorised)) return "";
@@ -102,12 +106,18 @@ std::string PlanServerTermCount(ServerWords& server, const Statement& st) {
   const std::string counted = s.substr(st.Begin(head->countBegin), st.End(head->countEnd) - st.Begin(head->countBegin));
   const std::string table(st.Text(head->table));
   const std::string conditions = s.substr(st.Begin(where));
+  std::string cutDays;
+  const auto cut = [&](const std::string& part) {
+    cutDays += "+(SELECT " + counted + " FROM " + table + " WHERE (" + conditions + ") AND " + part + ")";
+  };
+  if (!afterFirstDay.empty()) cut("NOT (" + afterFirstDay + ")");
+  if (!beforeLastDay.empty())
+    cut((afterFirstDay.empty() ? "" : "(" + afterFirstDay + ") AND ") + "NOT (" + beforeLastDay + ")");
   return s.substr(0, st.Begin(head->countBegin)) + "(CASE WHEN EXISTS (SELECT 1 FROM newstab_keptwords WHERE ready=1 AND term=" +
          term + ") THEN (SELECT coalesce(sum(" + column + "),0) FROM " +
          (head->categorised ? "clsnewstab_termcounts" : "newstab_termcounts") + " WHERE term=" + term + others +
-         wholeDays + ")+(SELECT " + counted + " FROM " + table + " WHERE (" + conditions + ") AND NOT (" +
-         itemInWholeDays + ")) ELSE (SELECT " + counted + " FROM " + table + " WHERE " + conditions + ") END)" +
-         s.substr(st.End(head->countEnd), st.Begin(head->from) - st.End(head->countEnd));
+         wholeDays + ")" + cutDays + " ELSE (SELECT " + counted + " FROM " + table + " WHERE " + conditions +
+         ") END)" + s.substr(st.End(head->countEnd), st.Begin(head->from) - st.End(head->countEnd));
 }
 
 }  // namespace fulltext::detail
