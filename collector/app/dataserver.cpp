@@ -31,7 +31,7 @@
 #include "common/qt/gbk_qt.h"
 #include "common/store/connection.h"
 #include "common/store/file_checks.h"
-#include "common/store/fulltext_schema.h"
+#include "common/store/store_place.h"
 #include "common/store/store_error.h"
 #include "common/platform/program_folder.h"
 #include "common/util/disk_state.h"
@@ -225,7 +225,7 @@ TfrmDataServer_news::TfrmDataServer_news(const CollectorSettings& settings, std:
   connect(indexTimer_, &QTimer::timeout, this, [this] {
     if (!connection_ || (storeWatch_ && (storeWatch_->ServerLost() || storeWatch_->Full()))) return;
     try {
-      IndexPendingBatches(*connection_);
+      connection_->Place().KeepTextIndex(*connection_);
     } catch (const StoreError&) {
       // The items stay pending; the next tick tries again.
     }

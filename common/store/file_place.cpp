@@ -66,6 +66,8 @@ void FilePlace::Compact(const Compaction& rules) const {
   rules.progress(80);
 }
 
+int FilePlace::KeepTextIndex(Connection& db) const { return IndexPendingBatches(db); }
+
 void FilePlace::UpgradeTextIndex(Connection& db,
                                  const std::function<void(std::int64_t done, std::int64_t total)>& progress) const {
   UpgradeFulltext(db, progress);

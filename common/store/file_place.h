@@ -30,4 +30,5 @@ class FilePlace : public StorePlace {
   void UpgradeSeenState(Connection&) const override {}
   void SeedPlannerStatistics(Connection& db, const PlannerStatistic* rows, std::size_t count) const override;
   bool IndexesTextInSteps() const override { return true; }
+  int KeepTextIndex(Connection& db) const override;
 };

@@ -23,6 +23,10 @@ bool ReadsCommonWordOnServer(const std::string& sql) { return sql.find(kCommonWo
 
 std::string PlanServerWords(const std::string& sql, ServerWords& server, WordPlan plan) {
   const Statement st(sql);
+  if (plan == WordPlan::ByFrequency) {
+    const std::string kept = PlanServerTermCount(server, st);
+    if (!kept.empty()) return kept;
+  }
   const std::string planned = PlanWordsOnServer(server, st, plan);
   if (planned != sql || plan != WordPlan::ByFrequency) return planned;
   const std::string counted = PlanCommonWordCount(server, st);

@@ -8,6 +8,7 @@
 #include "common/store/postgres/pg_index_forms.h"
 #include "common/store/postgres/pg_kept_counts.h"
 #include "common/store/postgres/pg_seen_state.h"
+#include "common/store/postgres/pg_term_counts.h"
 #include "common/store/postgres/pg_word_index.h"
 #include "common/store/shipped_layout.h"
 
@@ -41,7 +42,10 @@ void ServerPlace::UpgradeTextIndex(Connection& db,
   UpgradeServerCounts(db);
   UpgradeServerDayCounts(db);
   UpgradeServerWordIndex(db, progress);
+  UpgradeServerTermCounts(db);
 }
+
+int ServerPlace::KeepTextIndex(Connection& db) const { return UpkeepServerTermCounts(db); }
 
 void ServerPlace::RebuildChangedIndexes(Connection& db, const std::vector<ShippedIndex>& present) const {
   ::RebuildChangedIndexes(db, present);

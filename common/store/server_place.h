@@ -32,4 +32,5 @@ class ServerPlace : public StorePlace {
   void UpgradeSeenState(Connection& db) const override;
   void SeedPlannerStatistics(Connection&, const PlannerStatistic*, std::size_t) const override {}
   bool IndexesTextInSteps() const override { return false; }
+  int KeepTextIndex(Connection& db) const override;
 };

@@ -109,6 +109,11 @@ class StorePlace {
   // Whether the items' text index takes new items in steps of ours (a pending list,
   // merges of segments); a server's index keeps itself.
   virtual bool IndexesTextInSteps() const = 0;
+  // The upkeep of the text index and the kept counts that the collector's tick runs
+  // every few seconds, in short transactions of its own: the file takes its pending
+  // items in; the server builds and folds its counts of the terms most items hold.
+  // Returns how much was done (items, terms). Throws StoreError.
+  virtual int KeepTextIndex(Connection& db) const = 0;
 
  private:
   StoreLocation location_;

@@ -6,6 +6,7 @@
 #include "common/store/fulltext_schema.h"
 #include "common/store/postgres/pg_day_counts.h"
 #include "common/store/postgres/pg_seen_state.h"
+#include "common/store/postgres/pg_term_counts.h"
 #include "common/store/postgres/pg_word_index.h"
 
 namespace {
@@ -25,10 +26,12 @@ std::map<std::string, std::set<std::string>> StoreLayout(Connection& db) {
   // per day (store_server_counts_test) and its index of the items' terms
   // (store_server_words_test).
   for (const auto& t : db.TableNames())
-    if (!IsFulltextObject(t) && !IsServerSeenObject(t) && !IsServerDayCountObject(t))
+    if (!IsFulltextObject(t) && !IsServerSeenObject(t) && !IsServerDayCountObject(t) &&
+        !IsServerTermCountObject(t))
       for (const auto& c : db.ColumnNames(t)) layout[Lower(t)].insert(Lower(c));
   for (const auto& i : db.IndexNames())
-    if (!IsFulltextObject(i) && !IsServerSeenObject(i) && !IsServerDayCountObject(i) && !IsServerWordIndexObject(i))
+    if (!IsFulltextObject(i) && !IsServerSeenObject(i) && !IsServerDayCountObject(i) && !IsServerWordIndexObject(i) &&
+        !IsServerTermCountObject(i))
       layout["index:" + Lower(i)];
   return layout;
 }

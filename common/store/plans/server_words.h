@@ -27,6 +27,11 @@ std::string PlanWordsOnServer(ServerWords& server, const Statement& st, WordPlan
 // the scan is as cheap.
 std::string PlanCommonWordCount(ServerWords& server, const Statement& st);
 
+// A count of a term whose items the server counts per day (postgres/pg_term_counts.h)
+// over a date window: the kept counts of the days wholly inside it, the items of the
+// days it cuts; "" where the term is not kept or another condition is not of a count row.
+std::string PlanServerTermCount(ServerWords& server, const Statement& st);
+
 // Said in the statement so that the engine gives it the server's parallel workers.
 extern const char* const kCommonWordMark;
 
