@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/core/gbk.h"
@@ -433,10 +434,17 @@ TEST(StoreFulltextPlan, ACountFromTheIndexFollowsTheArchiveOnOneConnection) {
   const std::string count =
       "select count(1) as tot from newstab where newstype in ('新闻','论坛') and dtime>=#2026-01-01# and "
       " instr(1,LCase(bt),LCase('市场'),0)<>0";
-  auto counted = [&] { return db.Open(Utf8ToGbk(count))["tot"].AsInt(); };
-  auto scanned = [&] { return Ids(h, TranslateJet(count).sql).front(); };
-  ASSERT_EQ(counted(), 40);
+  // The same in bt and title: counted from the word's lists by day and kind.
+  const std::string inTitles =
+      "select count(1) as tot from newstab where newstype in ('新闻','论坛') and  ( instr(1,LCase(bt),LCase('市场'),0)<>0 "
+      "or instr(1,LCase(title),LCase('市场'),0)<>0)";
+  auto countedOf = [&](const std::string& sql) -> std::int64_t { return db.Open(Utf8ToGbk(sql))["tot"].AsInt(); };
+  auto scannedOf = [&](const std::string& sql) { return Ids(h, TranslateJet(sql).sql).front(); };
+  auto counted = [&] { return std::make_pair(countedOf(count), countedOf(inTitles)); };
+  auto scanned = [&] { return std::make_pair(scannedOf(count), scannedOf(inTitles)); };
+  ASSERT_EQ(counted(), std::make_pair(std::int64_t{40}, std::int64_t{40}));
   ASSERT_NE(fulltext::PlanQuery(h, TranslateJet(count).sql).find("from newstab_fts"), std::string::npos);
+  ASSERT_NE(fulltext::PlanQuery(h, TranslateJet(inTitles).sql).find("newstab_fts_days_vocab"), std::string::npos);
   // The plan's checks are kept while the file is the same: changes committed by another
   // connection, and changes of this one that a rollback took back, are seen too.
   Connection other(folder.DbPath());
