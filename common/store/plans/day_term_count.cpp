@@ -159,13 +159,16 @@ std::string DayTermCount(sqlite3* db, const DayTermCountInput& input) {
   // Each whole day's items holding the words: one list per word and day; an item has
   // one day, so the days' numbers add up.
   // Of one word, the terms of those days and the kinds left are a range of terms,
-  // each term's items counted without reading them one by one.
+  // each term's items counted without reading them one by one ("/" then the day; with
+  // no bounds every term of the word, up to "0", the character after "/").
   const std::string vocabulary = words.size() == 1 ? dayterms::Vocabulary(db) : "";
+  if (bounds.empty() && vocabulary.empty()) return "";
+  const std::string firstTerm = Quoted(words[0] + "/") + (bounds.empty() ? "" : "||replace(date(" + after + ",'+1 day'),'-','')");
+  const std::string endTerm = bounds.empty() ? Quoted(words[0] + "0") : Quoted(words[0] + "/") + "||replace(" + before + ",'-','')";
   const std::string wholeDays =
       !vocabulary.empty()
-          ? "(select coalesce(sum(doc),0) from " + vocabulary + " where term>=" + Quoted(words[0] + "/") +
-                "||replace(date(" + after + ",'+1 day'),'-','') and term<" + Quoted(words[0] + "/") + "||replace(" +
-                before + ",'-','') and substr(term,length(" + Quoted(words[0]) + ")+11) in (" + KindList(kinds) + "))"
+          ? "(select coalesce(sum(doc),0) from " + vocabulary + " where term>=" + firstTerm + " and term<" + endTerm +
+                " and substr(term,length(" + Quoted(words[0]) + ")+11) in (" + KindList(kinds) + "))"
           : "(with recursive d(x) as (select date(" + after + ",'+1 day') union all select date(x,'+1 day') from d where x<" +
                 before + ") select coalesce(sum((select count(1) from " + index + " where " + index + " MATCH (" +
                 OfDay(words, "d.x", kinds) + "))),0) from d where x<" + before + ")";
