@@ -82,6 +82,12 @@ std::string RemoveStatement(const std::string& row, const std::string& held) {
          " where " + held + ";";
 }
 
+std::string Vocabulary(sqlite3* db) {
+  const std::string name = std::string(kIndex) + "_vocab";
+  const std::string sql = "CREATE VIRTUAL TABLE IF NOT EXISTS temp." + name + " USING fts5vocab(main, " + kIndex + ", row)";
+  return db && sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK ? "temp." + name : "";
+}
+
 void Add(Connection& db, const std::string& items) {
   Run(db, std::string("insert into ") + kIndex + "(rowid,dayterms) select id,dayterms from " + kView + " where " + items);
 }

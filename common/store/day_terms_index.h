@@ -16,6 +16,7 @@
 #include "common/store/fulltext_schema.h"
 
 class Connection;
+struct sqlite3;
 
 namespace dayterms {
 
@@ -37,5 +38,13 @@ std::string RemoveStatement(const std::string& row, const std::string& held);
 
 // Takes the items meeting `items` into the index (the batch's transaction).
 void Add(Connection& db, const std::string& items);
+
+// The name of a table of the connection's own (temp, FTS5's fts5vocab of the index,
+// one row per term: term, doc) that tells how many items hold each term, made where
+// missing; "" where it cannot be made. Its doc counts walk each term's list of items
+// alone, without the merge of a MATCH: the items of a word over many days and kinds
+// are counted from a range of terms ("市/20261201" <= term < "市/20261211"). It
+// reads the index as it stands, deleted items taken out.
+std::string Vocabulary(sqlite3* db);
 
 }  // namespace dayterms

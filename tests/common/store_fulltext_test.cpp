@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/core/gbk.h"
@@ -260,16 +261,20 @@ TEST(StoreFulltextPlan, WordCountsFromTheIndexWhereItTellsEveryCondition) {
   const std::string words = " and  ( instr(1,LCase(bt),LCase('市'),0)<>0 or instr(1,LCase(title),LCase('市'),0)<>0)";
   const std::string news = "select count(1) as tot from clsnewstab where  newstype<>'微博'  and newstype in "
                            "('新闻','博客','论坛') and ";
+  const std::string market = " ( instr(1,LCase(bt),LCase('市场'),0)<>0 or instr(1,LCase(title),LCase('市场'),0)<>0)";
+  const std::string everything = "select count(1) as tot from newstab where ";
   const struct {
     const char* change;  // made before the count ("" none)
     std::string count;
-    const char* plan;  // "index" alone, "days" (whole days by the index, the bounds' days in the time index;
+    const char* plan;  // "index" alone, "term lists" (one word's lists by day and kind counted from the
+                       // terms of the index of terms by day), "days" (whole days by the index, the bounds'
+                       // days in the time index;
                        // "days, read": their items read), "day terms" (as "days", the words' items by day
                        // from the index of terms by day; "day terms, read"), "items"
     const char* whilePending = nullptr;  // the plan while the change's items are pending, where it differs
   } cases[] = {
-      {"", news + all + words, "index"},
-      {"", "select count(1) as tot from newstab where newstype='微博' and " + all + words, "index"},
+      {"", news + all + words, "term lists"},
+      {"", "select count(1) as tot from newstab where newstype='微博' and " + all + words, "term lists"},
       {"", "select count(1) as tot from newstab where " + all + words + " and  instr(1,LCase(bt),LCase('场'),0)<>0",
        "index"},
       {"", news + all + " and  ( instr(1,LCase(bt),LCase('超市开'),0)<>0 or instr(1,LCase(title),LCase('超市开'),0)<>0)",
@@ -280,15 +285,15 @@ TEST(StoreFulltextPlan, WordCountsFromTheIndexWhereItTellsEveryCondition) {
       {"", news + all + words + " and keyword='苹果'", "items"},
       {"", news + all + words + " and zt=0", "items"},
       // A kind that holds 新闻 (while its items are pending, no item the index holds is of it).
-      {"update newstab set newstype='新闻稿' where id % 10 = 0", news + all + words, "items", "index"},
-      {"update newstab set newstype='网页' where newstype='新闻稿'", news + all + words, "index"},
-      {"update newstab set newstype=NULL where id % 10 = 0", news + all + words, "index"},
+      {"update newstab set newstype='新闻稿' where id % 10 = 0", news + all + words, "items", "term lists"},
+      {"update newstab set newstype='网页' where newstype='新闻稿'", news + all + words, "term lists"},
+      {"update newstab set newstype=NULL where id % 10 = 0", news + all + words, "term lists"},
       {"", "select count(1) as tot from newstab where (newstype is null or newstype<>'微博') and " + all + words,
-       "index"},
-      {"update newstab set newstype='博客' where newstype is null", news + all + words, "index"},
+       "term lists"},
+      {"update newstab set newstype='博客' where newstype is null", news + all + words, "term lists"},
       {"insert into keystrings(keyword,clsid,isvalid) values('苹果',2,1)", news + all + words, "items"},  // twice
       {"delete from keystrings where clsid=2", news + all + words, "items"},  // 橙子's items join no category
-      {"", "select count(1) as tot from newstab where newstype<>'微博' and " + all + words, "index"},
+      {"", "select count(1) as tot from newstab where newstype<>'微博' and " + all + words, "term lists"},
       {"update newstab set dtime=NULL where id=7", "select count(1) as tot from newstab where " + all + words,
        "day terms"},
       // Windows that cut days, and stored dates of every shape.
@@ -374,6 +379,18 @@ TEST(StoreFulltextPlan, WordCountsFromTheIndexWhereItTellsEveryCondition) {
        "items", "day terms"},
       {"update newstab set newstype='新闻' where typeof(newstype)='blob'", news + " dtime>=#2026-02-01# " + words,
        "day terms"},
+      // Whole-archive counts of one word from its lists alone, among items of no real
+      // day (NULL, a number, no such day), after the word was written into items taken
+      // in and taken out of others, kinds changed, items deleted.
+      {"", everything + words.substr(5), "term lists"},
+      {"update newstab set bt='市', title='无' where id % 71 = 17", news + words.substr(5), "term lists"},
+      {"update newstab set bt='今日', title='无' where id % 73 = 18", everything + words.substr(5), "term lists"},
+      {"delete from newstab where id % 79 = 19", news + words.substr(5), "term lists"},
+      {"update newstab set newstype='论坛' where id % 83 = 20",
+       "select count(1) as tot from newstab where newstype in ('新闻','论坛') and " + market, "term lists"},
+      {"delete from newstab where bt like '市场%' and id % 3 = 0", news + market, "term lists"},
+      {"update newstab set title='市场' where bt='今日'", "select count(1) as tot from newstab where newstype='微博' and " +
+                                                           market, "term lists"},
   };
   // Each count with the items the change wrote still pending, then with them indexed.
   for (const auto& c : cases) {
@@ -384,7 +401,10 @@ TEST(StoreFulltextPlan, WordCountsFromTheIndexWhereItTellsEveryCondition) {
       const std::string planned = fulltext::PlanQuery(h, scan);
       const bool days = planned.find("{itemday}") != std::string::npos;
       const bool dayTerms = planned.find("newstab_fts_days") != std::string::npos;
-      const std::string plan = dayTerms && planned.find("cross join newstab") != std::string::npos ? "day terms"
+      const bool termsAlone = dayTerms && planned.find("from newstab_fts_days where") == std::string::npos &&
+                              planned.find("cross join newstab") == std::string::npos;
+      const std::string plan = termsAlone                                                        ? "term lists"
+                               : dayTerms && planned.find("cross join newstab") != std::string::npos ? "day terms"
                                : dayTerms                                                        ? "day terms, read"
                                : days && planned.find("cross join newstab") != std::string::npos ? "days"
                                : days                                                          ? "days, read"
@@ -414,10 +434,17 @@ TEST(StoreFulltextPlan, ACountFromTheIndexFollowsTheArchiveOnOneConnection) {
   const std::string count =
       "select count(1) as tot from newstab where newstype in ('新闻','论坛') and dtime>=#2026-01-01# and "
       " instr(1,LCase(bt),LCase('市场'),0)<>0";
-  auto counted = [&] { return db.Open(Utf8ToGbk(count))["tot"].AsInt(); };
-  auto scanned = [&] { return Ids(h, TranslateJet(count).sql).front(); };
-  ASSERT_EQ(counted(), 40);
+  // The same in bt and title: counted from the word's lists by day and kind.
+  const std::string inTitles =
+      "select count(1) as tot from newstab where newstype in ('新闻','论坛') and  ( instr(1,LCase(bt),LCase('市场'),0)<>0 "
+      "or instr(1,LCase(title),LCase('市场'),0)<>0)";
+  auto countedOf = [&](const std::string& sql) -> std::int64_t { return db.Open(Utf8ToGbk(sql))["tot"].AsInt(); };
+  auto scannedOf = [&](const std::string& sql) { return Ids(h, TranslateJet(sql).sql).front(); };
+  auto counted = [&] { return std::make_pair(countedOf(count), countedOf(inTitles)); };
+  auto scanned = [&] { return std::make_pair(scannedOf(count), scannedOf(inTitles)); };
+  ASSERT_EQ(counted(), std::make_pair(std::int64_t{40}, std::int64_t{40}));
   ASSERT_NE(fulltext::PlanQuery(h, TranslateJet(count).sql).find("from newstab_fts"), std::string::npos);
+  ASSERT_NE(fulltext::PlanQuery(h, TranslateJet(inTitles).sql).find("newstab_fts_days_vocab"), std::string::npos);
   // The plan's checks are kept while the file is the same: changes committed by another
   // connection, and changes of this one that a rollback took back, are seen too.
   Connection other(folder.DbPath());

@@ -99,6 +99,20 @@ std::vector<std::string> KindsLeft(sqlite3* db, const std::string& conditions) {
   return ok ? kinds : std::vector<std::string>{};
 }
 
+// The kinds as SQL texts, joined by commas.
+std::string KindList(const std::vector<std::string>& kinds) {
+  std::string list;
+  for (const auto& kind : kinds) list += (list.empty() ? "" : ",") + Quoted(kind);
+  return list;
+}
+
+// The items whose dtime is no real day (none or few), which have no terms by day: by the
+// main index's day term, tested against the dates.
+std::string NoDay(const std::string& match, const std::string& dates) {
+  return "(select count(1) from newstab where id IN (select rowid from newstab_fts where newstab_fts MATCH " +
+         Quoted("(" + match + ") AND {itemday} : (\"dx\")") + ") and " + dates + ")";
+}
+
 }  // namespace
 
 std::string DayTermCount(sqlite3* db, const DayTermCountInput& input) {
@@ -114,7 +128,8 @@ std::string DayTermCount(sqlite3* db, const DayTermCountInput& input) {
     if (!ReadBound(text, b)) return "";
     bounds.push_back(b);
   }
-  if (words.empty() || bounds.empty()) return "";
+  // A whole-archive count of one word: every day's list of it, from the terms alone.
+  if (words.empty() || (bounds.empty() && words.size() != 1)) return "";
   const std::vector<std::string> kinds = KindsLeft(db, input.kinds);
   if (kinds.empty()) return "";
   // Kept by the same triggers as the main index: it holds the items that one holds.
@@ -143,10 +158,23 @@ std::string DayTermCount(sqlite3* db, const DayTermCountInput& input) {
   if (upper) before = "min(" + before + ")", to = "min(" + to + ")";
   // Each whole day's items holding the words: one list per word and day; an item has
   // one day, so the days' numbers add up.
+  // Of one word, the terms of those days and the kinds left are a range of terms,
+  // each term's items counted without reading them one by one ("/" then the day; with
+  // no bounds every term of the word, up to "0", the character after "/").
+  const std::string vocabulary = words.size() == 1 ? dayterms::Vocabulary(db) : "";
+  if (bounds.empty() && vocabulary.empty()) return "";
+  const std::string firstTerm = Quoted(words[0] + "/") + (bounds.empty() ? "" : "||replace(date(" + after + ",'+1 day'),'-','')");
+  const std::string endTerm = bounds.empty() ? Quoted(words[0] + "0") : Quoted(words[0] + "/") + "||replace(" + before + ",'-','')";
   const std::string wholeDays =
-      "(with recursive d(x) as (select date(" + after + ",'+1 day') union all select date(x,'+1 day') from d where x<" +
-      before + ") select coalesce(sum((select count(1) from " + index + " where " + index + " MATCH (" +
-      OfDay(words, "d.x", kinds) + "))),0) from d where x<" + before + ")";
+      !vocabulary.empty()
+          ? "(select coalesce(sum(doc),0) from " + vocabulary + " where term>=" + firstTerm + " and term<" + endTerm +
+                " and substr(term,length(" + Quoted(words[0]) + ")+11) in (" + KindList(kinds) + "))"
+          : "(with recursive d(x) as (select date(" + after + ",'+1 day') union all select date(x,'+1 day') from d where x<" +
+                before + ") select coalesce(sum((select count(1) from " + index + " where " + index + " MATCH (" +
+                OfDay(words, "d.x", kinds) + "))),0) from d where x<" + before + ")";
+  const std::string everyDate = input.dates.empty() ? "1" : input.dates;
+  if (bounds.empty())
+    return wholeDays + "+" + NoDay(input.match, everyDate);
   const std::string boundLookUp = "select rowid from " + index + " where " + index + " MATCH (" + boundTerms + ")";
   // The bounds' days: the range of the time index each leaves, its entries tested
   // against the words by their ids, then against the statement's own bounds; the items
@@ -157,10 +185,7 @@ std::string DayTermCount(sqlite3* db, const DayTermCountInput& input) {
                        " and newstab.dtime<=" + to + " and +newstab.id IN (" + boundLookUp +
                        ") and substr(newstab.dtime,1,10)=b.day" + inRange + ")";
   // The items whose dtime is no real day (none or few): by the main index's day term.
-  const std::string noDay = "(select count(1) from newstab where id IN (select rowid from newstab_fts where "
-                            "newstab_fts MATCH " + Quoted("(" + input.match + ") AND {itemday} : (\"dx\")") + ") and " +
-                            input.dates + ")";
-  return wholeDays + "+" + ofBoundDays + "+" + noDay;
+  return wholeDays + "+" + ofBoundDays + "+" + NoDay(input.match, input.dates);
 }
 
 }  // namespace fulltext

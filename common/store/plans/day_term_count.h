@@ -7,6 +7,9 @@
 // The days the bounds hold whole are summed from one short list per word and day; the
 // bounds' own days are tested in the time index (a word of few items: its items of
 // those days read), the items of no real day read through the main index's "dx" term.
+// Of one word, the whole days' lists of the kinds left are one range of terms, each
+// list's items counted by the index's vocabulary (day_terms_index.h) instead of matched
+// one by one; so is a whole-archive count of one word (no bounds: every day).
 #include <sqlite3.h>
 
 #include <string>
@@ -16,7 +19,8 @@ namespace fulltext {
 
 struct DayTermCountInput {
   std::vector<std::string> units;   // the main index's expression of each word condition
-  std::vector<std::string> bounds;  // the dtime bounds as the statement writes them ("dtime>jet_now(-15)")
+  std::vector<std::string> bounds;  // the dtime bounds as the statement writes them ("dtime>jet_now(-15)");
+                                    // none: every item meets the dates (one word only)
   std::string dates;                // the bounds joined by "and"
   std::string match;                // the main index's expression of the words (and kinds)
   std::string kinds = "1";          // the statement's conditions of the kind, joined by "and"

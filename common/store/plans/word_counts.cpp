@@ -195,8 +195,15 @@ std::string PlanWordCount(sqlite3* db, const Statement& st) {
                               " WHERE id IN (" + PendingIds(kItems) + ") AND (" +
                               st.Sql().substr(st.Begin(head->next + 1)) + "))";
   const std::string alias = st.Sql().substr(st.Begin(countEnd + 1), st.Begin(from) - st.Begin(countEnd + 1));
-  if (DatesHoldAll(db, dates))
+  if (DatesHoldAll(db, dates)) {
+    // One word: its lists by day and kind counted from the terms alone, where the file
+    // has them.
+    if (IndexHoldsDays(db)) {
+      const std::string byDayTerms = DayTermCount(db, {unitExpressions, {}, dates, match, kinds, false});
+      if (!byDayTerms.empty()) return "select (" + byDayTerms + ")+" + pending + alias;
+    }
     return "select (select count(1) from newstab_fts where newstab_fts MATCH " + Quoted(match) + ")+" + pending + alias;
+  }
   // Dates that leave items out: counted by the items' days.
   if (!IndexHoldsDays(db))
     return "";
