@@ -13,6 +13,7 @@
 #include "common/store/postgres/pg_kept_counts.h"
 #include "common/store/postgres/pg_word_index.h"
 #include "common/store/postgres/pg_seen_state.h"
+#include "common/store/postgres/pg_vacuum_settings.h"
 #include "common/store/shipped_layout.h"
 
 namespace {
@@ -424,6 +425,15 @@ class Upgrade {
     if (db_.OnServer()) RebuildChangedIndexes(db_, present);
     // On a server every reader has their own new items (postgres/pg_seen_state.h).
     if (db_.OnServer()) UpgradeServerSeenState(db_);
+    // A server's autovacuum visits the walked tables often enough to keep their
+    // visibility map (postgres/pg_vacuum_settings.h). A login that does not own the
+    // tables cannot set it: the desk works on without, and the next start tries again.
+    if (db_.OnServer()) {
+      try {
+        UpgradeServerVacuumSettings(db_);
+      } catch (const StoreError&) {
+      }
+    }
     // A server keeps its planner statistics itself (ANALYZE, autovacuum).
     if (!db_.OnServer()) RestorePlannerStatistics();
   }

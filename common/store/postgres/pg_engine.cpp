@@ -583,6 +583,16 @@ std::vector<std::string> PgEngine::IndexNames() {
       "ORDER BY c.relname");
 }
 
+std::vector<std::string> PgEngine::TableOptions(const std::string& tableUtf8) {
+  const std::string name = CatalogueName(tableUtf8);
+  auto res = Run("SELECT unnest(reloptions) FROM pg_class WHERE relname = $1 AND relkind = 'r' AND "
+                 "relnamespace = current_schema()::regnamespace",
+                 {name.c_str()}, "");
+  std::vector<std::string> options;
+  for (int r = 0; r < PQntuples(res.get()); ++r) options.emplace_back(PQgetvalue(res.get(), r, 0));
+  return options;
+}
+
 std::vector<std::pair<std::string, std::string>> PgEngine::IndexDefinitions() {
   static const std::string sql =
       "SELECT c.relname, CASE WHEN i.indisvalid THEN pg_get_indexdef(c.oid) ELSE '' END "

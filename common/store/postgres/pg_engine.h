@@ -50,6 +50,8 @@ class PgEngine : public StoreEngine {
   std::vector<std::string> IndexesWithStatistics() override { return {}; }
   // pg_get_indexdef of each, "" for an index a broken-off build left invalid.
   std::vector<std::pair<std::string, std::string>> IndexDefinitions() override;
+  // The table's reloptions ("autovacuum_vacuum_threshold=5000", ...).
+  std::vector<std::string> TableOptions(const std::string& tableUtf8) override;
   std::string CatalogueName(const std::string& tableUtf8) const override;
   void Begin() override;
   void Commit() override;
