@@ -11,6 +11,7 @@
 #include "common/core/gbk.h"
 #include "common/store/postgres/pg_claims.h"
 #include "common/store/postgres/pg_newest_ids_join.h"
+#include "common/store/postgres/pg_unread_probe.h"
 #include "common/store/postgres/pg_category_day_counts.h"
 #include "common/store/postgres/pg_word_index.h"
 #include "common/platform/clock.h"
@@ -391,6 +392,10 @@ std::shared_ptr<PGresult> PgEngine::Insert(const std::string& sql, const std::ve
 
 void PgEngine::PlanQuery(JetTranslation& tr) {
   if (!tr.isQuery) return;
+  if (std::string probe = pgplan::ProbeUnreadRows(tr.sql); !probe.empty()) {
+    tr.sql = std::move(probe);
+    return;
+  }
   std::string planned = fulltext::PlanKeptCount(tr.sql);
   const bool byDay = planned.empty();
   if (byDay) planned = fulltext::PlanKeptDayCount(tr.sql);
