@@ -5,7 +5,8 @@
 # are explained every 20 s (heap fetches of the time-index walks: the pages the
 # server's visibility map no longer shows all-visible). The autovacuum runs of the
 # phase (CPU, WAL, index scans) are read from the server's log afterwards.
-#   scripts/soak/vacuum_sweep.sh CONNINFO SERVER_LOG [SECONDS=240] [THRESHOLDS="1000 2500 5000 10000 default"]
+#   scripts/soak/vacuum_sweep.sh CONNINFO SERVER_LOG [SECONDS=240] [THRESHOLDS="1000 2500 5000 10000 default"] [MORE]
+# MORE: further table settings given with each threshold, e.g. "vacuum_index_cleanup=on".
 # Run on a throwaway cluster holding the benchmark's items (bench_pages_bench
 # --server fills one) with log_autovacuum_min_duration=0; it stores items and marks
 # items seen. The cluster's autovacuum_naptime should be short (10s) so that the
@@ -15,6 +16,7 @@ CI=$1
 LOG=$2
 SECONDS_PER=${3:-240}
 THRESHOLDS=${4:-"1000 2500 5000 10000 default"}
+MORE=${5:+, $5}
 NOW="timestamp '2026-12-01 12:00:00'"
 walk() {  # the time-index walk of one column of category 3, with its kinds
   psql "$CI" -Atq -c "set jit=off" -c "explain (analyze, buffers, costs off) select walk.id from newstab as walk where
@@ -37,9 +39,9 @@ SQL
 for t in $THRESHOLDS; do
   for table in newstab newsunread; do
     if [ "$t" = default ]; then
-      psql "$CI" -qc "alter table $table reset (autovacuum_vacuum_threshold, autovacuum_vacuum_scale_factor, autovacuum_vacuum_insert_threshold, autovacuum_vacuum_insert_scale_factor)"
+      psql "$CI" -qc "alter table $table reset (autovacuum_vacuum_threshold, autovacuum_vacuum_scale_factor, autovacuum_vacuum_insert_threshold, autovacuum_vacuum_insert_scale_factor, vacuum_index_cleanup)"
     else
-      psql "$CI" -qc "alter table $table set (autovacuum_vacuum_threshold=$t, autovacuum_vacuum_scale_factor=0, autovacuum_vacuum_insert_threshold=$t, autovacuum_vacuum_insert_scale_factor=0)"
+      psql "$CI" -qc "alter table $table set (autovacuum_vacuum_threshold=$t, autovacuum_vacuum_scale_factor=0, autovacuum_vacuum_insert_threshold=$t, autovacuum_vacuum_insert_scale_factor=0$MORE)"
     fi
   done
   psql "$CI" -qc "vacuum newstab" -c "vacuum newsunread"
@@ -54,7 +56,7 @@ for t in $THRESHOLDS; do
   done
   sleep 12  # the last nap's visit
   vm=$(psql "$CI" -Atc "select all_visible||'/'||(select relpages from pg_class where relname='newstab') from pg_visibility_map_summary('newstab')")
-  echo "== threshold $t: $ticks ticks in ${SECONDS_PER}s ($((ticks * 50)) items stored, $((ticks * 50)) marked seen); all-visible pages at the end $vm"
+  echo "== threshold $t${MORE}: $ticks ticks in ${SECONDS_PER}s ($((ticks * 50)) items stored, $((ticks * 50)) marked seen); all-visible pages at the end $vm"
   echo "   heap fetches every 10 ticks, news walk: ${news[*]}"
   echo "   heap fetches every 10 ticks, web walk:  ${web[*]}"
   tail -n +"$((from + 1))" "$LOG" | awk '

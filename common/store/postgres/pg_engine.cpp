@@ -222,7 +222,18 @@ void PgEngine::SetUpSession() {
   // which took about a second each time, longer than the statement.
   PQclear(PQexec(conn_, "SET jit=off"));
   workersOff_ = false;
+  genericPlans_ = false;
   prepared_.clear();
+}
+
+void PgEngine::SuitPlans(const std::string& sql, bool hasValues) {
+  // A statement without values is planned alike in either mode.
+  if (!hasValues) return;
+  const bool generic = pgplan::ReadsNewestIds(sql);
+  if (generic == genericPlans_ || inTransaction_ || PQstatus(conn_) != CONNECTION_OK) return;
+  PGresult* res = PQexec(conn_, generic ? "SET plan_cache_mode=force_generic_plan" : "SET plan_cache_mode=force_custom_plan");
+  if (PQresultStatus(res) == PGRES_COMMAND_OK) genericPlans_ = generic;
+  PQclear(res);
 }
 
 void PgEngine::SuitWorkers(const std::string& sql) {
@@ -426,6 +437,7 @@ int PgEngine::Execute(const JetTranslation& tr, std::string_view jet) {
   if (tr.usesNow) params.push_back(now.c_str());
   std::string table;
   const std::string sql = WithReturnedKey(tr.sql, table, false);
+  SuitPlans(sql, !params.empty());
   auto res = table.empty() ? Run(sql, params, jet) : Insert(sql, params, jet, table);
   KeepReturnedKey(res, table, false);
   return std::atoi(PQcmdTuples(res.get()));
@@ -447,6 +459,7 @@ void PgEngine::Query(const JetTranslation& tr, std::string_view jet, Recordset::
   std::vector<const char*> params;
   if (tr.usesNow) params.push_back(now.c_str());
   SuitWorkers(tr.sql);
+  SuitPlans(tr.sql, !params.empty());
   auto res = Run(tr.sql, params, jet);
   DescribeColumns(res.get(), out);
   if (empty && PQntuples(res.get()) == 0) emptySets_[tr.sql] = {out.names, out.isDate};
@@ -473,6 +486,7 @@ std::unique_ptr<RowStream> PgEngine::Stream(const JetTranslation& tr, std::strin
   // Outside a transaction only, which a refused narrowing (a field the query does
   // not name once) would end; the whole query is then run instead.
   SuitWorkers(tr.sql);
+  SuitPlans(tr.sql, !params.empty());
   std::shared_ptr<PGresult> res;
   if (!fields.empty() && !inTransaction_) {
     std::string narrowed = "SELECT ";
@@ -612,6 +626,7 @@ std::vector<std::pair<std::string, std::string>> PgEngine::IndexDefinitions() {
 }
 
 void PgEngine::Begin() {
+  SuitPlans("", true);  // a transaction's statements are each planned for their values
   Run("BEGIN", {}, "BEGIN");
   inTransaction_ = true;
 }
