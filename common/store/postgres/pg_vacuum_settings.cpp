@@ -17,10 +17,14 @@ bool Has(const std::vector<std::string>& names, const char* name) {
 }  // namespace
 
 const std::vector<std::string>& ServerVacuumSettings() {
-  // A visit after this many rows changed or stored, whatever the table's size.
+  // A visit after this many rows changed or stored, whatever the table's size. Each
+  // visit also clears the indexes of the rows it removes: a visit that leaves that out
+  // (the server's choice when few pages hold removed rows) cannot mark those pages
+  // all-visible, and those are the newest pages, the ones the walks read first.
   static const std::vector<std::string> settings{
       "autovacuum_vacuum_threshold=5000", "autovacuum_vacuum_scale_factor=0",
-      "autovacuum_vacuum_insert_threshold=5000", "autovacuum_vacuum_insert_scale_factor=0"};
+      "autovacuum_vacuum_insert_threshold=5000", "autovacuum_vacuum_insert_scale_factor=0",
+      "vacuum_index_cleanup=on"};
   return settings;
 }
 
