@@ -243,6 +243,9 @@ std::vector<std::string> Connection::IndexNames() { return engine_->IndexNames()
 std::vector<std::pair<std::string, std::string>> Connection::IndexDefinitions() {
   return engine_->IndexDefinitions();
 }
+std::vector<std::string> Connection::TableOptions(std::string_view table) {
+  return engine_->TableOptions(std::string(table));
+}
 std::vector<std::string> Connection::IndexesWithStatistics() { return engine_->IndexesWithStatistics(); }
 
 std::string Q(std::string_view text) {

@@ -76,6 +76,9 @@ class Connection {
   // Each index of ours with its definition as the engine states it (UTF-8; "" for an
   // index the engine cannot use). Only a server states them; a file gives none.
   std::vector<std::pair<std::string, std::string>> IndexDefinitions();
+  // A table's storage settings as the engine keeps them ("name=value", UTF-8; a
+  // server's per-table settings such as autovacuum's). A file gives none.
+  std::vector<std::string> TableOptions(std::string_view table);
   // Names of the indexes the query planner has statistics for (sqlite_stat1).
   std::vector<std::string> IndexesWithStatistics();
 

@@ -28,6 +28,7 @@ class FilePlace : public StorePlace {
                         const std::function<void(std::int64_t done, std::int64_t total)>& progress) const override;
   void RebuildChangedIndexes(Connection&, const std::vector<ShippedIndex>&) const override {}
   void UpgradeSeenState(Connection&) const override {}
+  void UpgradeUpkeepSettings(Connection&) const override {}
   void SeedPlannerStatistics(Connection& db, const PlannerStatistic* rows, std::size_t count) const override;
   bool IndexesTextInSteps() const override { return true; }
   int KeepTextIndex(Connection& db) const override;

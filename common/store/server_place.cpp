@@ -9,8 +9,10 @@
 #include "common/store/postgres/pg_kept_counts.h"
 #include "common/store/postgres/pg_seen_state.h"
 #include "common/store/postgres/pg_term_counts.h"
+#include "common/store/postgres/pg_vacuum_settings.h"
 #include "common/store/postgres/pg_word_index.h"
 #include "common/store/shipped_layout.h"
+#include "common/store/store_error.h"
 
 std::string ServerPlace::Shown() const { return GbkToUtf8(Location().server); }
 
@@ -43,6 +45,15 @@ void ServerPlace::UpgradeTextIndex(Connection& db,
   UpgradeServerDayCounts(db);
   UpgradeServerWordIndex(db, progress);
   UpgradeServerTermCounts(db);
+}
+
+// A login that does not own the tables cannot set them: the desk works on without,
+// and the next start tries again.
+void ServerPlace::UpgradeUpkeepSettings(Connection& db) const {
+  try {
+    UpgradeServerVacuumSettings(db);
+  } catch (const StoreError&) {
+  }
 }
 
 int ServerPlace::KeepTextIndex(Connection& db) const { return UpkeepServerTermCounts(db); }

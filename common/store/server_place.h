@@ -30,6 +30,7 @@ class ServerPlace : public StorePlace {
                         const std::function<void(std::int64_t done, std::int64_t total)>& progress) const override;
   void RebuildChangedIndexes(Connection& db, const std::vector<ShippedIndex>& present) const override;
   void UpgradeSeenState(Connection& db) const override;
+  void UpgradeUpkeepSettings(Connection& db) const override;
   void SeedPlannerStatistics(Connection&, const PlannerStatistic*, std::size_t) const override {}
   bool IndexesTextInSteps() const override { return false; }
   int KeepTextIndex(Connection& db) const override;

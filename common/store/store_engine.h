@@ -56,6 +56,8 @@ class StoreEngine {
   virtual std::vector<std::string> IndexesWithStatistics() = 0;
   // Our indexes with their definitions (Connection::IndexDefinitions); none by default.
   virtual std::vector<std::pair<std::string, std::string>> IndexDefinitions() { return {}; }
+  // A table's storage settings (Connection::TableOptions); none by default.
+  virtual std::vector<std::string> TableOptions(const std::string& /*tableUtf8*/) { return {}; }
   // The name a table has in the catalogue, for a name as a statement wrote it.
   virtual std::string CatalogueName(const std::string& tableUtf8) const = 0;
 

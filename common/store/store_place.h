@@ -103,6 +103,10 @@ class StorePlace {
   virtual void RebuildChangedIndexes(Connection& db, const std::vector<ShippedIndex>& present) const = 0;
   // Every reader's own new items, where there are several readers.
   virtual void UpgradeSeenState(Connection& db) const = 0;
+  // The place's own settings for its upkeep, set where nobody set them: a server's
+  // autovacuum visits the tables the pages walk newest-first often enough that their
+  // newest pages stay all-visible (postgres/pg_vacuum_settings.h); a file has none.
+  virtual void UpgradeUpkeepSettings(Connection& db) const = 0;
   // The planner's statistics the place needs from us: `rows` written for every
   // table that lacks any of them (a file; a server keeps its own).
   virtual void SeedPlannerStatistics(Connection& db, const PlannerStatistic* rows, std::size_t count) const = 0;

@@ -414,6 +414,9 @@ class Upgrade {
     db_.Place().RebuildChangedIndexes(db_, present);
     // On a server every reader has their own new items.
     db_.Place().UpgradeSeenState(db_);
+    // The place's own upkeep: a server's autovacuum visits the walked tables often
+    // enough to keep their visibility map.
+    db_.Place().UpgradeUpkeepSettings(db_);
     // A file is told the statistics of kPlannerStatistics for every table that lacks any
     // of its rows; a server keeps its planner statistics itself (ANALYZE, autovacuum).
     db_.Place().SeedPlannerStatistics(db_, kPlannerStatistics, std::size(kPlannerStatistics));

@@ -149,15 +149,25 @@ TEST_F(StoreServerCategoryItems, TheNewestItemsAreThoseOfTheStatement) {
   EXPECT_GT(nonEmpty, 250);
 }
 
-// Through the store: the same rows, with and without the time index carrying the id.
+// Through the store: the same rows, with and without the time index carrying the id,
+// and for each clock when one plan serves the runs at every clock.
 TEST_F(StoreServerCategoryItems, TheStoreReadsThemSo) {
-  for (const char* filter : kFilters) {
-    const std::string jet = Statements(1, 10, filter)[1];
-    const Rows expected = server->Run(Translated(jet));
-    Recordset rs = store->Open(Utf8ToGbk(jet));
-    EXPECT_EQ(static_cast<size_t>(rs.RecordCount()), expected.size()) << jet;
-    for (size_t r = 0; !rs.Eof(); rs.Next(), ++r)
-      EXPECT_EQ(std::to_string(rs["id"].AsInt64()), expected[r][4]) << jet;
+  const std::pair<DateTime, std::string> clocks[] = {
+      {DateTime::FromParts(2026, 12, 1, 12, 0, 0), "2026-12-01 12:00:00"},
+      {DateTime::FromParts(2026, 11, 20, 8, 30, 0), "2026-11-20 08:30:00"},
+      {DateTime::FromParts(2026, 12, 1, 12, 0, 0), "2026-12-01 12:00:00"},
+  };
+  for (const auto& [clock, text] : clocks) {
+    SetFixedNow(clock);
+    for (const char* filter : kFilters)
+      for (int column : {0, 1}) {
+        const std::string jet = Statements(1, 10, filter)[column];
+        const Rows expected = server->Run(Translated(jet), text);
+        Recordset rs = store->Open(Utf8ToGbk(jet));
+        EXPECT_EQ(static_cast<size_t>(rs.RecordCount()), expected.size()) << jet << " at " << text;
+        for (size_t r = 0; !rs.Eof() && r < expected.size(); rs.Next(), ++r)
+          EXPECT_EQ(std::to_string(rs["id"].AsInt64()), expected[r][4]) << jet << " at " << text;
+      }
   }
 }
 

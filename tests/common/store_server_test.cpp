@@ -3,12 +3,14 @@
 // second run of the upgrade issues nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "common/core/gbk.h"
 #include "common/store/connection.h"
 #include "common/store/fulltext_schema.h"
 #include "common/store/postgres/pg_index_forms.h"
+#include "common/store/postgres/pg_vacuum_settings.h"
 #include "common/store/upgrade_schema.h"
 #include "tests/support/pg_cluster.h"
 #include "tests/support/pg_session.h"
@@ -128,6 +130,39 @@ TEST_F(StoreServer, IndexesOfAnEarlierFormAreBuiltAgainAndTheRowsStay) {
   EXPECT_EQ(UpgradeStatements(db), 0);
   Connection another(StoreLocation{"", conninfo});
   EXPECT_EQ(UpgradeStatements(another), 0);
+}
+
+// The tables the pages walk are visited by autovacuum after a fixed number of changes;
+// what the server's administrator set for a table stays as it is.
+TEST_F(StoreServer, WalkedTablesGetTheirAutovacuumSettingsAndAnAdministratorsValuesStay) {
+  const std::string conninfo = cluster->NewEmptyDatabase();
+  Connection db(StoreLocation{"", conninfo});
+  ASSERT_TRUE(Upgrade(db));
+  const auto sorted = [&](const char* table) {
+    auto options = db.TableOptions(table);
+    std::sort(options.begin(), options.end());
+    return options;
+  };
+  auto ours = ServerVacuumSettings();
+  std::sort(ours.begin(), ours.end());
+  EXPECT_EQ(sorted("newstab"), ours);
+  EXPECT_EQ(sorted("newsunread"), ours);
+  EXPECT_TRUE(db.TableOptions("blogstab").empty());
+
+  ASSERT_TRUE(RunAsAdministrator(conninfo, "alter table newstab set (autovacuum_vacuum_threshold=123, "
+                                           "autovacuum_vacuum_insert_scale_factor=0.05)"));
+  ASSERT_TRUE(RunAsAdministrator(conninfo, "alter table newsunread reset (autovacuum_vacuum_scale_factor)"));
+  ASSERT_TRUE(Upgrade(db));
+  auto administrators = ours;
+  for (auto& setting : administrators) {
+    if (setting.rfind("autovacuum_vacuum_threshold=", 0) == 0) setting = "autovacuum_vacuum_threshold=123";
+    if (setting.rfind("autovacuum_vacuum_insert_scale_factor=", 0) == 0)
+      setting = "autovacuum_vacuum_insert_scale_factor=0.05";
+  }
+  std::sort(administrators.begin(), administrators.end());
+  EXPECT_EQ(sorted("newstab"), administrators);
+  EXPECT_EQ(sorted("newsunread"), ours);
+  EXPECT_EQ(UpgradeStatements(db), 0);
 }
 
 // The comparison reads the server's canonical text against the translation's.

@@ -11,6 +11,7 @@
 #include "common/core/gbk.h"
 #include "common/store/postgres/pg_claims.h"
 #include "common/store/postgres/pg_newest_ids_join.h"
+#include "common/store/postgres/pg_unread_probe.h"
 #include "common/store/postgres/pg_category_day_counts.h"
 #include "common/store/postgres/pg_word_index.h"
 #include "common/platform/clock.h"
@@ -221,7 +222,18 @@ void PgEngine::SetUpSession() {
   // which took about a second each time, longer than the statement.
   PQclear(PQexec(conn_, "SET jit=off"));
   workersOff_ = false;
+  genericPlans_ = false;
   prepared_.clear();
+}
+
+void PgEngine::SuitPlans(const std::string& sql, bool hasValues) {
+  // A statement without values is planned alike in either mode.
+  if (!hasValues) return;
+  const bool generic = pgplan::ReadsNewestIds(sql);
+  if (generic == genericPlans_ || inTransaction_ || PQstatus(conn_) != CONNECTION_OK) return;
+  PGresult* res = PQexec(conn_, generic ? "SET plan_cache_mode=force_generic_plan" : "SET plan_cache_mode=force_custom_plan");
+  if (PQresultStatus(res) == PGRES_COMMAND_OK) genericPlans_ = generic;
+  PQclear(res);
 }
 
 void PgEngine::SuitWorkers(const std::string& sql) {
@@ -391,6 +403,10 @@ std::shared_ptr<PGresult> PgEngine::Insert(const std::string& sql, const std::ve
 
 void PgEngine::PlanQuery(JetTranslation& tr) {
   if (!tr.isQuery) return;
+  if (std::string probe = pgplan::ProbeUnreadRows(tr.sql); !probe.empty()) {
+    tr.sql = std::move(probe);
+    return;
+  }
   std::string planned = fulltext::PlanKeptCount(tr.sql);
   const bool byDay = planned.empty();
   if (byDay) planned = fulltext::PlanKeptDayCount(tr.sql);
@@ -421,6 +437,7 @@ int PgEngine::Execute(const JetTranslation& tr, std::string_view jet) {
   if (tr.usesNow) params.push_back(now.c_str());
   std::string table;
   const std::string sql = WithReturnedKey(tr.sql, table, false);
+  SuitPlans(sql, !params.empty());
   auto res = table.empty() ? Run(sql, params, jet) : Insert(sql, params, jet, table);
   KeepReturnedKey(res, table, false);
   return std::atoi(PQcmdTuples(res.get()));
@@ -442,6 +459,7 @@ void PgEngine::Query(const JetTranslation& tr, std::string_view jet, Recordset::
   std::vector<const char*> params;
   if (tr.usesNow) params.push_back(now.c_str());
   SuitWorkers(tr.sql);
+  SuitPlans(tr.sql, !params.empty());
   auto res = Run(tr.sql, params, jet);
   DescribeColumns(res.get(), out);
   if (empty && PQntuples(res.get()) == 0) emptySets_[tr.sql] = {out.names, out.isDate};
@@ -468,6 +486,7 @@ std::unique_ptr<RowStream> PgEngine::Stream(const JetTranslation& tr, std::strin
   // Outside a transaction only, which a refused narrowing (a field the query does
   // not name once) would end; the whole query is then run instead.
   SuitWorkers(tr.sql);
+  SuitPlans(tr.sql, !params.empty());
   std::shared_ptr<PGresult> res;
   if (!fields.empty() && !inTransaction_) {
     std::string narrowed = "SELECT ";
@@ -583,6 +602,16 @@ std::vector<std::string> PgEngine::IndexNames() {
       "ORDER BY c.relname");
 }
 
+std::vector<std::string> PgEngine::TableOptions(const std::string& tableUtf8) {
+  const std::string name = CatalogueName(tableUtf8);
+  auto res = Run("SELECT unnest(reloptions) FROM pg_class WHERE relname = $1 AND relkind = 'r' AND "
+                 "relnamespace = current_schema()::regnamespace",
+                 {name.c_str()}, "");
+  std::vector<std::string> options;
+  for (int r = 0; r < PQntuples(res.get()); ++r) options.emplace_back(PQgetvalue(res.get(), r, 0));
+  return options;
+}
+
 std::vector<std::pair<std::string, std::string>> PgEngine::IndexDefinitions() {
   static const std::string sql =
       "SELECT c.relname, CASE WHEN i.indisvalid THEN pg_get_indexdef(c.oid) ELSE '' END "
@@ -597,6 +626,7 @@ std::vector<std::pair<std::string, std::string>> PgEngine::IndexDefinitions() {
 }
 
 void PgEngine::Begin() {
+  SuitPlans("", true);  // a transaction's statements are each planned for their values
   Run("BEGIN", {}, "BEGIN");
   inTransaction_ = true;
 }

@@ -50,6 +50,8 @@ class PgEngine : public StoreEngine {
   std::vector<std::string> IndexesWithStatistics() override { return {}; }
   // pg_get_indexdef of each, "" for an index a broken-off build left invalid.
   std::vector<std::pair<std::string, std::string>> IndexDefinitions() override;
+  // The table's reloptions ("autovacuum_vacuum_threshold=5000", ...).
+  std::vector<std::string> TableOptions(const std::string& tableUtf8) override;
   std::string CatalogueName(const std::string& tableUtf8) const override;
   void Begin() override;
   void Commit() override;
@@ -82,6 +84,10 @@ class PgEngine : public StoreEngine {
   void SetUpSession();
   // Parallel workers for a query as what it reads deserves (one SET when that changes).
   void SuitWorkers(const std::string& sql);
+  // The session's plan_cache_mode for a statement with the programs' clock as its
+  // value: one plan kept for every run of the newest items of a category (whose walk
+  // is the plan whatever the clock), a plan made for each run of anything else.
+  void SuitPlans(const std::string& sql, bool hasValues);
   // Whether the connection still stands. A server that said goodbye while the
   // connection sat idle (a restart) is found out here, before a statement is sent.
   bool StillConnected();
@@ -111,6 +117,7 @@ class PgEngine : public StoreEngine {
   std::shared_ptr<pg_result> lastRow_;  // the row a recordset's last insert returned
   bool inTransaction_ = false;
   bool workersOff_ = false;  // the session's max_parallel_workers_per_gather is 0
+  bool genericPlans_ = false;  // the session's plan_cache_mode is force_generic_plan
   std::string lastState_;  // SQLSTATE of the last failure
   // Which counts the server keeps: -1 not asked yet, else a sum of these.
   static constexpr int kWholeCounts = 1, kDayCounts = 2;  // pg_kept_counts.h, pg_day_counts.h

@@ -27,4 +27,8 @@ std::string JoinNewestIds(const std::string& sql) {
   return sql;
 }
 
+bool ReadsNewestIds(const std::string& sql) {
+  return sql.find("id IN (SELECT walk.id FROM newstab AS walk WHERE ") != std::string::npos;
+}
+
 }  // namespace pgplan

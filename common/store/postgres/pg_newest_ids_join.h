@@ -16,4 +16,9 @@ namespace pgplan {
 // it is.
 std::string JoinNewestIds(const std::string& sql);
 
+// Whether `sql` reads the newest ids of a category joined so. Its plan is the walk of
+// the time index whatever the clock's value, so one plan serves every run: planned
+// once, not at each run (~0.5 ms a statement, forty statements an overview).
+bool ReadsNewestIds(const std::string& sql);
+
 }  // namespace pgplan
