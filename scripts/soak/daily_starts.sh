@@ -56,8 +56,8 @@ for n in $(seq 1 $starts); do
   ev "start $n: window ${win:-none} ms, ready ${ready:-none} ms, backup ${backup:-none} ms; after: $(backups)"
   w=$(mainwin); q=""
   if [ -n "$w" ]; then
-    xdotool windowactivate --sync $w key --clearmodifiers alt+F4 2>/dev/null
-    for _ in $(seq 10); do q=$(xdotool search --onlyvisible --name '退出系统确认' 2>/dev/null | head -1); [ -n "$q" ] && break; sleep 0.5; done
+    ask_to_close $w
+    [ -z "$q" ] && ev "start $n: no exit question: $close_note"
     [ -n "$q" ] && xdotool windowactivate --sync $q key Return 2>/dev/null
   fi
   t1=$(ms)

@@ -94,16 +94,23 @@ for cycle in $(seq 1 $cycles); do
     # move and resize the window a little, as a user does, then close it and confirm
     # a maximised window first goes back to normal (double click on its title bar)
     eval "$(xdotool getwindowgeometry --shell $w)"
-    if [ "$WIDTH" -ge 1590 ]; then xdotool mousemove 800 8 click --repeat 2 --delay 80 1; sleep 1; fi
-    # the splitter between the trees and the page a little to the right
+    if [ "$WIDTH" -ge 1590 ]; then
+      xdotool mousemove 800 8 click --repeat 2 --delay 80 1
+      # on a busy machine the window manager and the client take their time: wait for it
+      for _ in $(seq 20); do sleep 0.5; eval "$(xdotool getwindowgeometry --shell $w)"; [ "$WIDTH" -lt 1590 ] && break; done
+      ev "cycle $cycle restored by a double click on the title bar: $(xdotool getwindowgeometry $w 2>/dev/null | tr '\n' ' ')"
+    fi
+    # the splitter between the trees and the page a little to the right: its handle lies just
+    # right of the left panel (the saved width, 240 when none), three pixels wide; the page
+    # begins after it
+    pw=$(sqlite3 "file:$HOME_DIR/news.mdb?mode=ro" "select p2width from sysset" 2>/dev/null); [ "${pw:-0}" -gt 0 ] 2>/dev/null || pw=240
     eval "$(xdotool getwindowgeometry --shell $w)"
-    xdotool mousemove $((X + 243)) $((Y + 600)) mousedown 1 mousemove $((X + 250 + cycle * 3)) $((Y + 600)) mouseup 1; sleep 0.5
+    xdotool mousemove $((X + pw + 1)) $((Y + 600)) mousedown 1 mousemove $((X + pw + 8 + cycle)) $((Y + 600)) mouseup 1; sleep 0.5
     nx=$((40 + cycle * 13)); ny=$((30 + cycle * 7)); nw=$((1100 + cycle * 17)); nh=$((760 + cycle * 9))
     xdotool windowsize $w $nw $nh windowmove $w $nx $ny 2>/dev/null; sleep 1
     ev "cycle $cycle moved to $nx,$ny size $nw x $nh: $(xdotool getwindowgeometry $w | tr '\n' ' ')"
-    xdotool windowactivate --sync $w key --clearmodifiers alt+F4 2>/dev/null
-    for _ in $(seq 10); do q=$(xdotool search --onlyvisible --name '退出系统确认' 2>/dev/null | head -1); [ -n "$q" ] && break; sleep 0.5; done
-    ev "cycle $cycle exit question window: ${q:-none}"
+    ask_to_close $w
+    ev "cycle $cycle exit question window: ${q:-none}; $close_note"
     DISPLAY=:$d import -window root $OUT/exit-$cycle.png 2>/dev/null
     [ -n "$q" ] && xdotool windowactivate --sync $q key Return 2>/dev/null
     for _ in $(seq 20); do kill -0 $cpid 2>/dev/null || break; sleep 0.5; done

@@ -64,8 +64,8 @@ start_collector() {
 close_client() {  # through its window's close and the exit question, as a user does
   local c w qw; c=$(pid_of $1 newsdesk)
   w=$(xdotool search --all --onlyvisible --pid $c --name 'Vesko' 2>/dev/null | head -1)
-  xdotool windowactivate --sync $w key --clearmodifiers alt+F4 2>/dev/null
-  for _ in $(seq 10); do qw=$(xdotool search --all --onlyvisible --pid $c --name '退出系统确认' 2>/dev/null | head -1); [ -n "$qw" ] && break; sleep 0.5; done
+  ask_to_close $w $c; qw=$q
+  [ -z "$qw" ] && ev "member $1: no exit question: $close_note"
   [ -n "$qw" ] && xdotool windowactivate --sync $qw key Return 2>/dev/null
   for _ in $(seq 30); do kill -0 $c 2>/dev/null || break; sleep 0.5; done
   ev "member $1: client $c closed (question ${qw:-NONE}); still running: $(for p in $(procs $1); do echo -n "$(kind $p):$p "; done)"
