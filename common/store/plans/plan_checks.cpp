@@ -8,6 +8,8 @@
 #include <mutex>
 #include <tuple>
 
+#include "common/store/plans/connection_state.h"
+
 namespace fulltext {
 
 namespace {
@@ -22,18 +24,14 @@ struct Kept {
   std::map<std::string, std::vector<CheckRow>> answers;
 };
 
-std::mutex g_mutex;
-// By connection; an entry goes when its connection closes (KeptGoes), so a connection
-// opened later at the same address starts with nothing.
-std::map<sqlite3*, Kept> g_kept;
+std::mutex& g_mutex = *new std::mutex;  // (never destroyed: connection_state.h)
+// By connection; an entry goes when its connection closes (KeptGoes).
+auto& g_kept = *new std::map<sqlite3*, Kept>;
 
 void KeptGoes(void* db) {
   std::lock_guard<std::mutex> lock(g_mutex);
   g_kept.erase(static_cast<sqlite3*>(db));
 }
-
-// A function that is never called: its destructor runs when the connection closes.
-void Unused(sqlite3_context* context, int, sqlite3_value**) { sqlite3_result_null(context); }
 
 std::vector<CheckRow> Read(sqlite3* db, const std::string& sql) {
   std::vector<CheckRow> rows;
@@ -81,9 +79,7 @@ std::optional<Version> VersionFor(Scope& scope) {
   scope.version = VersionOf(scope.db);
   // (Not under the lock: a failed registration calls KeptGoes at once.)
   if (scope.version && !IsKept(scope.db)) {
-    if (sqlite3_create_function_v2(scope.db, "newsdesk_plan_checks_kept", 0, SQLITE_UTF8, scope.db, Unused, nullptr,
-                                   nullptr, KeptGoes) != SQLITE_OK)
-      return scope.version = std::nullopt;
+    if (!detail::WhenClosed(scope.db, "newsdesk_plan_checks_kept", KeptGoes)) return scope.version = std::nullopt;
     std::lock_guard<std::mutex> lock(g_mutex);
     g_kept[scope.db];
   }

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <utility>
 
+#include "common/store/plans/connection_state.h"
+
 namespace fulltext {
 
 namespace {
@@ -20,17 +22,14 @@ struct Plan {
   Clock::time_point at;
 };
 
-std::mutex g_mutex;
+std::mutex& g_mutex = *new std::mutex;  // (never destroyed: connection_state.h)
 // By connection, then statement and mode; a connection's plans go when it closes.
-std::map<sqlite3*, std::map<std::pair<std::string, int>, Plan>> g_plans;
+auto& g_plans = *new std::map<sqlite3*, std::map<std::pair<std::string, int>, Plan>>;
 
 void PlansGo(void* db) {
   std::lock_guard<std::mutex> lock(g_mutex);
   g_plans.erase(static_cast<sqlite3*>(db));
 }
-
-// A function that is never called: its destructor runs when the connection closes.
-void Unused(sqlite3_context* context, int, sqlite3_value**) { sqlite3_result_null(context); }
 
 std::int64_t SchemaVersion(sqlite3* db) {
   sqlite3_stmt* st = nullptr;
@@ -69,9 +68,7 @@ void RememberPlan(sqlite3* db, const std::string& sql, int mode, const std::stri
     known = g_plans.count(db) > 0;
   }
   // (Not under the lock: a failed registration calls PlansGo at once.)
-  if (!known && sqlite3_create_function_v2(db, "newsdesk_plans_remembered", 0, SQLITE_UTF8, db, Unused, nullptr,
-                                           nullptr, PlansGo) != SQLITE_OK)
-    return;
+  if (!known && !detail::WhenClosed(db, "newsdesk_plans_remembered", PlansGo)) return;
   std::lock_guard<std::mutex> lock(g_mutex);
   auto& plans = g_plans[db];
   if (plans.size() >= 512) plans.clear();

@@ -19,11 +19,11 @@ struct Kept {
   std::int64_t dataVersion = -1, changes = -1;
 };
 
-std::mutex g_mutex;
+std::mutex& g_mutex = *new std::mutex;  // (never destroyed: connection_state.h)
 // By connection; an entry goes when its connection closes (KeptGoes).
-std::map<sqlite3*, Kept> g_kept;
+auto& g_kept = *new std::map<sqlite3*, Kept>;
 // The plans remembered, by connection and statement; they go with the connection too.
-std::map<sqlite3*, std::map<std::string, WindowPlan>> g_plans;
+auto& g_plans = *new std::map<sqlite3*, std::map<std::string, WindowPlan>>;
 
 void KeptGoes(void* db) {
   std::lock_guard<std::mutex> lock(g_mutex);
