@@ -7,18 +7,12 @@
 
 #include "common/core/gbk.h"
 #include "common/store/connection.h"
+#include "common/store/postgres/pg_function_text.h"
 #include "common/store/write_transaction.h"
 
 namespace {
 
 void Run(Connection& db, const std::string& utf8) { db.Execute(Utf8ToGbk(utf8)); }
-
-// `body` as a quoted text of the statement that makes a function.
-std::string Quoted(const std::string& body) {
-  std::string out = "'";
-  for (char c : body) out += c == '\'' ? std::string("''") : std::string(1, c);
-  return out + "'";
-}
 
 // The lock that keeps one program at a time adding terms or folding rows.
 const char* const kUpkeepLock = "1852078963";
@@ -148,14 +142,14 @@ void UpgradeServerTermCounts(Connection& db) {
     Run(db, "create unique index newstab_termcounts_key on newstab_termcounts(term,keyword,newstype,itemday) "
             "nulls not distinct where folded=1");
     const std::string make = "create function ";
-    Run(db, make + "newstab_termcounts_keep() returns trigger language plpgsql as " + Quoted(kKeep));
-    Run(db, make + "newstab_termcounts_emptied() returns trigger language plpgsql as " + Quoted(kEmptied));
-    Run(db, make + "newsdesk_add_terms(text) returns int language plpgsql as " + Quoted(kAddTerms));
-    Run(db, make + "newsdesk_wait_writers() returns int language plpgsql as " + Quoted(kWaitWriters));
-    Run(db, make + "newsdesk_count_term(text) returns int language plpgsql as " + Quoted(WithLock(kCountTerm)));
+    Run(db, make + "newstab_termcounts_keep() returns trigger language plpgsql as " + QuotedFunctionBody(kKeep));
+    Run(db, make + "newstab_termcounts_emptied() returns trigger language plpgsql as " + QuotedFunctionBody(kEmptied));
+    Run(db, make + "newsdesk_add_terms(text) returns int language plpgsql as " + QuotedFunctionBody(kAddTerms));
+    Run(db, make + "newsdesk_wait_writers() returns int language plpgsql as " + QuotedFunctionBody(kWaitWriters));
+    Run(db, make + "newsdesk_count_term(text) returns int language plpgsql as " + QuotedFunctionBody(WithLock(kCountTerm)));
     Run(db, make + "newsdesk_common_terms(int, float8) returns setof text language sql stable as " +
-                Quoted(kCommonTerms));
-    Run(db, make + "newsdesk_fold_termcounts() returns int language plpgsql as " + Quoted(WithLock(kFold)));
+                QuotedFunctionBody(kCommonTerms));
+    Run(db, make + "newsdesk_fold_termcounts() returns int language plpgsql as " + QuotedFunctionBody(WithLock(kFold)));
     Run(db, "create trigger newstab_termcounts_keep after insert or delete on newstab for each row execute function "
             "newstab_termcounts_keep()");
     // A change of what the counts read (compared as stored: citext would take a change

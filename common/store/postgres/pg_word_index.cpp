@@ -7,6 +7,7 @@
 
 #include "common/core/gbk.h"
 #include "common/store/connection.h"
+#include "common/store/postgres/pg_function_text.h"
 #include "common/store/postgres/pg_engine.h"
 #include "common/store/postgres/pg_index_build.h"
 #include "common/store/write_transaction.h"
@@ -14,13 +15,6 @@
 namespace {
 
 void Run(Connection& db, const std::string& utf8) { db.Execute(Utf8ToGbk(utf8)); }
-
-// `body` as a quoted text of the statement that makes a function.
-std::string Quoted(const std::string& body) {
-  std::string out = "'";
-  for (char c : body) out += c == '\'' ? std::string("''") : std::string(1, c);
-  return out + "'";
-}
 
 // The terms of one text. The text is lower-cased as the searches' lower() lowers a
 // column of the items (ASCII letters only: the columns are in the "C" collation),
@@ -107,10 +101,10 @@ void UpgradeServerWordIndex(Connection& db, const std::function<void(std::int64_
     // Cutting an item's text costs far more than the planner's default for a function:
     // said so, the planner reads the index rather than cut every item of a table.
     const std::string immutable = " language sql immutable parallel safe cost 10000 as ";
-    Run(db, make + "newsdesk_terms(text) returns tsvector" + immutable + Quoted(kTextTerms));
-    Run(db, make + "newsdesk_terms(text, text, text, text) returns tsvector" + immutable + Quoted(kItemTerms));
-    Run(db, make + "newsdesk_terms(text, text) returns tsvector" + immutable + Quoted(kSubscriptionTerms));
-    Run(db, make + "newsdesk_word_terms(text) returns tsquery" + immutable + Quoted(kWordTerms));
+    Run(db, make + "newsdesk_terms(text) returns tsvector" + immutable + QuotedFunctionBody(kTextTerms));
+    Run(db, make + "newsdesk_terms(text, text, text, text) returns tsvector" + immutable + QuotedFunctionBody(kItemTerms));
+    Run(db, make + "newsdesk_terms(text, text) returns tsvector" + immutable + QuotedFunctionBody(kSubscriptionTerms));
+    Run(db, make + "newsdesk_word_terms(text) returns tsquery" + immutable + QuotedFunctionBody(kWordTerms));
     tx.Commit();
   }
   std::vector<ConcurrentBuild> builds;
