@@ -202,6 +202,21 @@ TEST_F(StoreServerCategoryItems, TheStoreReadsThemSo) {
           EXPECT_EQ(std::to_string(rs["id"].AsInt64()), expected[r][4]) << jet << " at " << text;
       }
   }
+  // Another member gives the category a keyword, then takes one away: the same
+  // statements, as this store ran them before, follow.
+  for (const char* edit : {"insert into keystrings(keyword,clsid,isvalid,source) values ('K5',1,1,'')",
+                           "delete from keystrings where keyword='k1'"}) {
+    server->Run(edit);
+    for (const char* filter : kFilters)
+      for (int column : {0, 1}) {
+        const std::string jet = Statements(1, 10, filter)[column];
+        const Rows expected = server->Run(Translated(jet), "2026-12-01 12:00:00");
+        Recordset rs = store->Open(Utf8ToGbk(jet));
+        EXPECT_EQ(static_cast<size_t>(rs.RecordCount()), expected.size()) << jet << " after " << edit;
+        for (size_t r = 0; !rs.Eof() && r < expected.size(); rs.Next(), ++r)
+          EXPECT_EQ(std::to_string(rs["id"].AsInt64()), expected[r][4]) << jet << " after " << edit;
+      }
+  }
 }
 
 // Statements of another shape are left as they are.

@@ -404,6 +404,7 @@ std::shared_ptr<PGresult> PgEngine::Insert(const std::string& sql, const std::ve
 
 void PgEngine::PlanQuery(JetTranslation& tr) {
   if (!tr.isQuery) return;
+  if (tr.replan) tr.sql = tr.unplanned;  // planned on the lists as they are at this run
   if (std::string probe = pgplan::ProbeUnreadRows(tr.sql); !probe.empty()) {
     tr.sql = std::move(probe);
     return;
@@ -418,7 +419,11 @@ void PgEngine::PlanQuery(JetTranslation& tr) {
     // are found on the time index first.
     std::string newest;
     if (words == tr.sql) {
-      newest = pgplan::NewestOfCategoryByKeyword(tr.sql, [this](const std::string& select) {
+      // The walks follow the category's keywords: asked again at every run, as another
+      // member may have changed them since.
+      newest = pgplan::NewestOfCategoryByKeyword(tr.sql, [&](const std::string& select) {
+        tr.replan = true;
+        tr.unplanned = tr.sql;
         std::vector<fulltext::KeywordWalk> walks;
         auto res = Run(select, {}, "");
         for (int r = 0; r < PQntuples(res.get()); ++r)
