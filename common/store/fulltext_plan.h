@@ -113,7 +113,12 @@ struct KeywordWalk {
   std::string keyword, kind;
 };
 
-// Where the statement above names its kinds ("newstype='a'", "newstype in ('a','b')"):
+// A statement of fewer items (an overview's block) keeps the time walk: it meets few
+// items of other keywords before its last, and merged walks would be planned again at
+// every run, one text per category.
+constexpr unsigned long long kFewestItemsWalkedPerKeyword = 50;
+
+// Where the statement above names its kinds and asks for kFewestItemsWalkedPerKeyword items or more ("newstype='a'", "newstype in ('a','b')"):
 // the server's select of the walks per keyword and kind (two columns: the keyword and
 // the kind, quoted texts), each keyword and kind once as the server's texts that ignore
 // case tell them apart, each kind kept by the statement's kind conditions; "" otherwise.

@@ -150,6 +150,10 @@ TEST_F(StoreServerCategoryItems, TheNewestItemsAreThoseOfTheStatement) {
           EXPECT_EQ(server->Run(joined), expected) << jet << "\n" << joined;
           // merged from the walks per keyword and kind the server lists
           const std::string select = fulltext::ServerCategoryWalks(sql);
+          if (top < 50) {
+            EXPECT_EQ(select, "") << sql;
+            continue;
+          }
           ASSERT_FALSE(select.empty()) << sql;
           std::vector<fulltext::KeywordWalk> walks;
           for (const auto& row : server->Run(select)) walks.push_back({row[0], row[1]});
@@ -163,7 +167,7 @@ TEST_F(StoreServerCategoryItems, TheNewestItemsAreThoseOfTheStatement) {
           EXPECT_EQ(server->Run(pgplan::JoinNewestIds(merged)), expected) << jet << "\n" << merged;
         }
   EXPECT_EQ(planned, 8 * 4 * 4 * 4);
-  EXPECT_EQ(mergedWalks, planned);  // category 9, which clstab lacks, still has its keyword
+  EXPECT_EQ(mergedWalks, planned / 4);  // of 200 items; category 9, which clstab lacks, still has its keyword
   EXPECT_GT(nonEmpty, 350);
 }
 
@@ -171,7 +175,7 @@ TEST_F(StoreServerCategoryItems, TheNewestItemsAreThoseOfTheStatement) {
 // server tells texts apart, only kinds the statement lets through.
 TEST_F(StoreServerCategoryItems, EachKeywordAndKindIsWalkedOnce) {
   const auto walks = [&](int c, int statement) {
-    Rows rows = server->Run(fulltext::ServerCategoryWalks(Translated(Statements(c, 10, "")[statement])));
+    Rows rows = server->Run(fulltext::ServerCategoryWalks(Translated(Statements(c, 200, "")[statement])));
     for (auto& row : rows) row[0] = row[0] == "'K3'" ? "'k3'" : row[0];  // either case is the keyword
     std::sort(rows.begin(), rows.end());
     return rows;
@@ -194,7 +198,7 @@ TEST_F(StoreServerCategoryItems, TheStoreReadsThemSo) {
     SetFixedNow(clock);
     for (const char* filter : kFilters)
       for (int column : {0, 1}) {
-        const std::string jet = Statements(1, 10, filter)[column];
+        const std::string jet = Statements(1, 200, filter)[column];
         const Rows expected = server->Run(Translated(jet), text);
         Recordset rs = store->Open(Utf8ToGbk(jet));
         EXPECT_EQ(static_cast<size_t>(rs.RecordCount()), expected.size()) << jet << " at " << text;
@@ -209,7 +213,7 @@ TEST_F(StoreServerCategoryItems, TheStoreReadsThemSo) {
     server->Run(edit);
     for (const char* filter : kFilters)
       for (int column : {0, 1}) {
-        const std::string jet = Statements(1, 10, filter)[column];
+        const std::string jet = Statements(1, 200, filter)[column];
         const Rows expected = server->Run(Translated(jet), "2026-12-01 12:00:00");
         Recordset rs = store->Open(Utf8ToGbk(jet));
         EXPECT_EQ(static_cast<size_t>(rs.RecordCount()), expected.size()) << jet << " after " << edit;
