@@ -148,7 +148,8 @@ std::string PlanServerNewestOfCategory(const Statement& st) {
 
 std::string ServerCategoryWalks(const Statement& st) {
   const auto walk = ReadCategoryWalk(st);
-  if (!walk || walk->kinds.empty() || std::stoull(walk->limit) < kFewestItemsWalkedPerKeyword) return "";
+  if (!walk || walk->kinds.empty()) return "";
+  if (walk->limit.size() < 4 && std::stoull(walk->limit) < kFewestItemsWalkedPerKeyword) return "";
   std::string kinds;
   for (const auto& kind : walk->kinds) kinds += (kinds.empty() ? "" : ",") + kind;
   // Told apart as the view's join and the kind conditions tell texts apart (ignoring
