@@ -39,6 +39,12 @@ std::string PlanKeptDayCount(const std::string& sql) { return PlanDayCount(State
 
 std::string PlanServerNewestOfCategory(const std::string& sql) { return PlanServerNewestOfCategory(Statement(sql)); }
 
+std::string ServerCategoryWalks(const std::string& sql) { return ServerCategoryWalks(Statement(sql)); }
+
+std::string PlanServerNewestOfCategoryByKeyword(const std::string& sql, const std::vector<KeywordWalk>& walks) {
+  return PlanServerNewestOfCategoryByKeyword(Statement(sql), walks);
+}
+
 namespace {
 
 // `block`: set where the statement is a category's newest items (an overview's block).

@@ -107,4 +107,28 @@ std::string PlanKeptDayCount(const std::string& sql);
 // those ids alone; the same rows. "" for any other statement.
 std::string PlanServerNewestOfCategory(const std::string& sql);
 
+// One walk of the newest items of a category on a server: a keyword of the category and
+// a kind, each a quoted text of the server's.
+struct KeywordWalk {
+  std::string keyword, kind;
+};
+
+// A statement of fewer items (an overview's block) keeps the time walk: it meets few
+// items of other keywords before its last, and merged walks would be planned again at
+// every run, one text per category.
+constexpr unsigned long long kFewestItemsWalkedPerKeyword = 50;
+
+// Where the statement above names its kinds and asks for kFewestItemsWalkedPerKeyword items or more ("newstype='a'", "newstype in ('a','b')"):
+// the server's select of the walks per keyword and kind (two columns: the keyword and
+// the kind, quoted texts), each keyword and kind once as the server's texts that ignore
+// case tell them apart, each kind kept by the statement's kind conditions; "" otherwise.
+std::string ServerCategoryWalks(const std::string& sql);
+
+// The same ids as PlanServerNewestOfCategory's, merged newest first from the walks
+// `walks` (the rows of ServerCategoryWalks' select): each walk reads one keyword's items
+// of one kind on the index of keyword, kind and time, in time order, no further than
+// the limit, so the merge meets about as many items as the statement gives instead of
+// every item of the time index down to the last one given. "" where there is no walk.
+std::string PlanServerNewestOfCategoryByKeyword(const std::string& sql, const std::vector<KeywordWalk>& walks);
+
 }  // namespace fulltext

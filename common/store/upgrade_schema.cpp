@@ -137,8 +137,11 @@ const SpeedIndex kSpeedIndexes[] = {
 // On a server the unseen items' index also carries the item's id, so that the
 // new-item count reads the index alone (PostgreSQL's partial index holds no row id);
 // so does the time index, so that the newest items of a category are found on the
-// index alone before any item is read (fulltext::PlanServerNewestOfCategory).
+// index alone before any item is read (fulltext::PlanServerNewestOfCategory), and the
+// index of keyword, kind and time, so that the walks per keyword and kind of a category
+// read no item either (postgres/pg_keyword_walks.h).
 const SpeedIndex kServerIndexForms[] = {
+    {"newstab_kwtype", "create index newstab_kwtype on newstab(keyword,newstype,dtime) include (id)"},
     {"newstab_new", "create index newstab_new on newstab(zt,dtime,newstype,keyword) include (id) where zt=0"},
     {"newstab_time", "create index newstab_time on newstab(dtime,newstype,keyword) include (id)"},
 };

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -124,11 +125,14 @@ std::vector<std::string> Statements(int c, int top, const std::string& filter) {
           "newstype<>'新闻'  and dtime>now()-15" + filter + "  and clsid=" + C + "   order by dtime  desc,id desc",
       "select top " + N + " " + L + " from clsnewstab where newstype in ('新闻','论坛','贴吧','博客') and " +
           "newstype<>'新闻'  and dtime>now()-40" + filter + "  and clsid=" + C + "       order by dtime  desc,id desc",
+      // no bound on the time (items without one come last), a kind listed twice
+      "select top " + N + " " + L + " from clsnewstab where newstype in ('论坛','新闻','论坛') and clsid=" + C + filter +
+          " order by dtime desc,id desc",
   };
 }
 
 TEST_F(StoreServerCategoryItems, TheNewestItemsAreThoseOfTheStatement) {
-  int planned = 0, nonEmpty = 0;
+  int planned = 0, nonEmpty = 0, mergedWalks = 0;
   for (const char* filter : kFilters)
     for (int c : {1, 2, 3, 9})
       for (int top : {1, 4, 10, 200})
@@ -144,9 +148,42 @@ TEST_F(StoreServerCategoryItems, TheNewestItemsAreThoseOfTheStatement) {
           const std::string joined = pgplan::JoinNewestIds(plan);
           ASSERT_NE(joined.find("id IN (SELECT walk.id FROM newstab AS walk WHERE "), std::string::npos) << joined;
           EXPECT_EQ(server->Run(joined), expected) << jet << "\n" << joined;
+          // merged from the walks per keyword and kind the server lists
+          const std::string select = fulltext::ServerCategoryWalks(sql);
+          if (top < 50) {
+            EXPECT_EQ(select, "") << sql;
+            continue;
+          }
+          ASSERT_FALSE(select.empty()) << sql;
+          std::vector<fulltext::KeywordWalk> walks;
+          for (const auto& row : server->Run(select)) walks.push_back({row[0], row[1]});
+          const std::string merged = fulltext::PlanServerNewestOfCategoryByKeyword(sql, walks);
+          if (walks.empty()) {
+            EXPECT_EQ(merged, "") << sql;
+            EXPECT_TRUE(expected.empty()) << sql;
+            continue;
+          }
+          ++mergedWalks;
+          EXPECT_EQ(server->Run(pgplan::JoinNewestIds(merged)), expected) << jet << "\n" << merged;
         }
-  EXPECT_EQ(planned, 8 * 4 * 4 * 3);
-  EXPECT_GT(nonEmpty, 250);
+  EXPECT_EQ(planned, 8 * 4 * 4 * 4);
+  EXPECT_EQ(mergedWalks, planned / 4);  // of 200 items; category 9, which clstab lacks, still has its keyword
+  EXPECT_GT(nonEmpty, 350);
+}
+
+// The walks a category's statement is merged from: each keyword and kind once as the
+// server tells texts apart, only kinds the statement lets through.
+TEST_F(StoreServerCategoryItems, EachKeywordAndKindIsWalkedOnce) {
+  const auto walks = [&](int c, int statement) {
+    Rows rows = server->Run(fulltext::ServerCategoryWalks(Translated(Statements(c, 200, "")[statement])));
+    for (auto& row : rows) row[0] = row[0] == "'K3'" ? "'k3'" : row[0];  // either case is the keyword
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  };
+  EXPECT_EQ(walks(1, 0), (Rows{{"'k1'", "'新闻'"}, {"'k2'", "'新闻'"}}));
+  EXPECT_EQ(walks(2, 1), (Rows{{"'k1'", "'博客'"}, {"'k1'", "'论坛'"}, {"'k1'", "'贴吧'"},
+                              {"'k3'", "'博客'"}, {"'k3'", "'论坛'"}, {"'k3'", "'贴吧'"}}));
+  EXPECT_EQ(walks(3, 3), (Rows{{"'k4'", "'新闻'"}, {"'k4'", "'论坛'"}}));
 }
 
 // Through the store: the same rows, with and without the time index carrying the id,
@@ -161,12 +198,27 @@ TEST_F(StoreServerCategoryItems, TheStoreReadsThemSo) {
     SetFixedNow(clock);
     for (const char* filter : kFilters)
       for (int column : {0, 1}) {
-        const std::string jet = Statements(1, 10, filter)[column];
+        const std::string jet = Statements(1, 200, filter)[column];
         const Rows expected = server->Run(Translated(jet), text);
         Recordset rs = store->Open(Utf8ToGbk(jet));
         EXPECT_EQ(static_cast<size_t>(rs.RecordCount()), expected.size()) << jet << " at " << text;
         for (size_t r = 0; !rs.Eof() && r < expected.size(); rs.Next(), ++r)
           EXPECT_EQ(std::to_string(rs["id"].AsInt64()), expected[r][4]) << jet << " at " << text;
+      }
+  }
+  // Another member gives the category a keyword, then takes one away: the same
+  // statements, as this store ran them before, follow.
+  for (const char* edit : {"insert into keystrings(keyword,clsid,isvalid,source) values ('K5',1,1,'')",
+                           "delete from keystrings where keyword='k1'"}) {
+    server->Run(edit);
+    for (const char* filter : kFilters)
+      for (int column : {0, 1}) {
+        const std::string jet = Statements(1, 200, filter)[column];
+        const Rows expected = server->Run(Translated(jet), "2026-12-01 12:00:00");
+        Recordset rs = store->Open(Utf8ToGbk(jet));
+        EXPECT_EQ(static_cast<size_t>(rs.RecordCount()), expected.size()) << jet << " after " << edit;
+        for (size_t r = 0; !rs.Eof() && r < expected.size(); rs.Next(), ++r)
+          EXPECT_EQ(std::to_string(rs["id"].AsInt64()), expected[r][4]) << jet << " after " << edit;
       }
   }
 }

@@ -4,7 +4,9 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "common/store/fulltext_plan.h"
 #include "common/store/plans/statement.h"
 
 struct sqlite3;
@@ -46,5 +48,8 @@ std::string PlanNewestOfCategory(sqlite3* db, const Statement& st);
 
 // The newest items of a category on a server, their ids found on the time index first.
 std::string PlanServerNewestOfCategory(const Statement& st);
+// The same ids merged from one walk per keyword and kind of the category.
+std::string ServerCategoryWalks(const Statement& st);
+std::string PlanServerNewestOfCategoryByKeyword(const Statement& st, const std::vector<KeywordWalk>& walks);
 
 }  // namespace fulltext::detail

@@ -1,5 +1,8 @@
 #include "common/store/plans/pages.h"
 
+#include <optional>
+#include <vector>
+
 #include "common/store/plans/conditions.h"
 
 namespace fulltext::detail {
@@ -43,35 +46,56 @@ bool TestsTheItemAlone(const Statement& st, const Conjunct& c) {
   return true;
 }
 
-}  // namespace
+// The kinds a kind condition lists, as written: "newstype = 'a'" or "newstype in ('a',
+// 'b')"; none for any other.
+std::vector<std::string> ListedKinds(const Statement& st, const Conjunct& c) {
+  std::vector<std::string> kinds;
+  if (!st.Is(c.b, "newstype")) return {};
+  if (st.Is(c.b + 1, "=") && c.e == c.b + 3 && st.KindAt(c.b + 2) == Kind::Str) return {std::string(st.Text(c.b + 2))};
+  if (!st.Is(c.b + 1, "in") || !st.Is(c.b + 2, "(") || !st.Is(c.e - 1, ")")) return {};
+  for (size_t k = c.b + 3; k + 1 < c.e; k += 2) {
+    if (st.KindAt(k) != Kind::Str || !(st.Is(k + 1, ",") || k + 2 == c.e)) return {};
+    kinds.emplace_back(st.Text(k));
+  }
+  return kinds;
+}
 
-std::string PlanServerNewestOfCategory(const Statement& st) {
+// The statement read as a walk: its text around the conditions, the category, the
+// conditions the walk tests on the index (kinds and dates; the kinds' alone beside) and
+// on the item, the limit, and the kinds a kind condition lists ("newstype='a'",
+// "newstype in ('a','b')": the first such, as written), where one does.
+struct CategoryWalk {
+  std::string head, rest, category, walked, kindTests, tested, limit;
+  std::vector<std::string> kinds;
+};
+
+std::optional<CategoryWalk> ReadCategoryWalk(const Statement& st) {
   // One select of named columns from the category view, its conditions, the order of
   // the server's text and the limit.
-  if (!st.Is(0, "select") || st.Is(1, "*")) return "";
+  if (!st.Is(0, "select") || st.Is(1, "*")) return std::nullopt;
   size_t from = 0, order = 0;
   for (size_t k = 1; k < st.size(); ++k) {
-    if (st.Is(k, "select") || st.Is(k, "union") || st.Is(k, "group")) return "";
+    if (st.Is(k, "select") || st.Is(k, "union") || st.Is(k, "group")) return std::nullopt;
     if (st.Is(k, "from")) {
-      if (from) return "";
+      if (from) return std::nullopt;
       from = k;
     }
     if (st.Is(k, "order")) {
-      if (order) return "";
+      if (order) return std::nullopt;
       order = k;
     }
   }
-  if (!from || !st.Is(from + 1, "clsnewstab") || !st.Is(from + 2, "where") || order <= from + 3) return "";
+  if (!from || !st.Is(from + 1, "clsnewstab") || !st.Is(from + 2, "where") || order <= from + 3) return std::nullopt;
   size_t k = order;
   if (!Follows(st, k, {"order", "by", "dtime", "desc", "nulls", "last", ",", "id", "desc", "nulls", "last", "limit"}) ||
       k + 1 != st.size() || st.KindAt(k) != Kind::Num)
-    return "";
-  const std::string limit(st.Text(k));
+    return std::nullopt;
+  CategoryWalk walk;
+  walk.limit = std::string(st.Text(k));
   const std::string conditions = st.Sql().substr(st.Begin(from + 3), st.Begin(order) - st.Begin(from + 3));
   const Statement where(conditions);
   const auto split = SplitConjuncts(where, 0, true);
-  if (!split) return "";
-  std::string category, walked, tested;
+  if (!split) return std::nullopt;
   for (const auto& c : *split) {
     const std::string text = TextOf(where, c);
     const bool dateBound = where.Is(c.b, "dtime") &&
@@ -79,25 +103,73 @@ std::string PlanServerNewestOfCategory(const Statement& st) {
                             where.Is(c.b + 1, "<=")) &&
                            NamesNoColumn(where, c.b + 2, c.e);
     if (where.Is(c.b, "clsid") && where.Is(c.b + 1, "=") && c.e == c.b + 3 && where.KindAt(c.b + 2) == Kind::Num) {
-      if (!category.empty()) return "";
-      category = std::string(where.Text(c.b + 2));
-    } else if (IsKindCondition(where, c) || dateBound) {
-      walked += " AND " + text;
+      if (!walk.category.empty()) return std::nullopt;
+      walk.category = std::string(where.Text(c.b + 2));
+    } else if (IsKindCondition(where, c)) {
+      walk.walked += " AND " + text;
+      walk.kindTests += " AND " + text;
+      if (walk.kinds.empty()) walk.kinds = ListedKinds(where, c);
+    } else if (dateBound) {
+      walk.walked += " AND " + text;
     } else if (TestsTheItemAlone(where, c)) {
-      tested += " AND " + text;
+      walk.tested += " AND " + text;
     } else {
-      return "";
+      return std::nullopt;
     }
   }
-  if (category.empty()) return "";
-  const std::string ids =
-      "id = ANY (ARRAY(SELECT walk.id FROM newstab AS walk WHERE coalesce(walk.keyword IN (SELECT keyword FROM "
-      "keystrings WHERE clsid = " + category + "), false)" +
-      walked +
-      (tested.empty() ? "" : " AND EXISTS (SELECT 1 FROM newstab AS item WHERE item.id = walk.id" + tested + ")") +
-      " ORDER BY walk.dtime DESC NULLS LAST, walk.id DESC NULLS LAST LIMIT " + limit + ")) AND ";
+  if (walk.category.empty()) return std::nullopt;
   const std::string& s = st.Sql();
-  return s.substr(0, st.End(from + 2)) + " " + ids + s.substr(st.Begin(from + 3));
+  walk.head = s.substr(0, st.End(from + 2));
+  walk.rest = s.substr(st.Begin(from + 3));
+  return walk;
+}
+
+// The statement over the ids `select` gives.
+std::string OverIds(const CategoryWalk& walk, const std::string& select) {
+  return walk.head + " id = ANY (ARRAY(" + select + ")) AND " + walk.rest;
+}
+
+std::string ItemTests(const CategoryWalk& walk) {
+  return walk.tested.empty() ? ""
+                             : " AND EXISTS (SELECT 1 FROM newstab AS item WHERE item.id = walk.id" + walk.tested + ")";
+}
+
+const char* const kNewestFirst = " ORDER BY walk.dtime DESC NULLS LAST, walk.id DESC NULLS LAST LIMIT ";
+
+}  // namespace
+
+std::string PlanServerNewestOfCategory(const Statement& st) {
+  const auto walk = ReadCategoryWalk(st);
+  if (!walk) return "";
+  return OverIds(*walk, "SELECT walk.id FROM newstab AS walk WHERE coalesce(walk.keyword IN (SELECT keyword FROM "
+                        "keystrings WHERE clsid = " + walk->category + "), false)" + walk->walked + ItemTests(*walk) +
+                            kNewestFirst + walk->limit);
+}
+
+std::string ServerCategoryWalks(const Statement& st) {
+  const auto walk = ReadCategoryWalk(st);
+  if (!walk || walk->kinds.empty()) return "";
+  if (walk->limit.size() < 4 && std::stoull(walk->limit) < kFewestItemsWalkedPerKeyword) return "";
+  std::string kinds;
+  for (const auto& kind : walk->kinds) kinds += (kinds.empty() ? "" : ",") + kind;
+  // Told apart as the view's join and the kind conditions tell texts apart (ignoring
+  // case), so that no item is met by two walks; each kind kept only where the
+  // statement's kind conditions let it through.
+  return "SELECT quote_literal(k.keyword::text), quote_literal(t.newstype::text) FROM (SELECT DISTINCT keyword FROM "
+         "keystrings WHERE clsid = " + walk->category + " AND keyword IS NOT NULL) AS k CROSS JOIN (SELECT DISTINCT "
+         "newstype FROM unnest(ARRAY[" + kinds + "]::citext[]) AS newstype WHERE true" + walk->kindTests + ") AS t "
+         "ORDER BY 1, 2";
+}
+
+std::string PlanServerNewestOfCategoryByKeyword(const Statement& st, const std::vector<KeywordWalk>& walks) {
+  const auto walk = ReadCategoryWalk(st);
+  if (!walk || walk->kinds.empty() || walks.empty()) return "";
+  std::string each;
+  for (const auto& w : walks)
+    each += std::string(each.empty() ? "" : " UNION ALL ") +
+            "(SELECT walk.id, walk.dtime FROM newstab AS walk WHERE walk.keyword = " + w.keyword +
+            " AND walk.newstype = " + w.kind + walk->walked + ItemTests(*walk) + kNewestFirst + walk->limit + ")";
+  return OverIds(*walk, "SELECT walk.id FROM (" + each + ") AS walk" + kNewestFirst + walk->limit);
 }
 
 }  // namespace fulltext::detail

@@ -10,6 +10,7 @@
 
 #include "common/core/gbk.h"
 #include "common/store/postgres/pg_claims.h"
+#include "common/store/postgres/pg_keyword_walks.h"
 #include "common/store/postgres/pg_newest_ids_join.h"
 #include "common/store/postgres/pg_unread_probe.h"
 #include "common/store/postgres/pg_category_day_counts.h"
@@ -403,6 +404,7 @@ std::shared_ptr<PGresult> PgEngine::Insert(const std::string& sql, const std::ve
 
 void PgEngine::PlanQuery(JetTranslation& tr) {
   if (!tr.isQuery) return;
+  if (tr.replan) tr.sql = tr.unplanned;  // planned on the lists as they are at this run
   if (std::string probe = pgplan::ProbeUnreadRows(tr.sql); !probe.empty()) {
     tr.sql = std::move(probe);
     return;
@@ -415,7 +417,21 @@ void PgEngine::PlanQuery(JetTranslation& tr) {
     const std::string words = fulltext::PlanServerWords(tr.sql, *words_);
     // Where no word leads through the index of terms, the newest items of a category
     // are found on the time index first.
-    const std::string newest = words == tr.sql ? fulltext::PlanServerNewestOfCategory(tr.sql) : "";
+    std::string newest;
+    if (words == tr.sql) {
+      // The walks follow the category's keywords: asked again at every run, as another
+      // member may have changed them since.
+      newest = pgplan::NewestOfCategoryByKeyword(tr.sql, [&](const std::string& select) {
+        tr.replan = true;
+        tr.unplanned = tr.sql;
+        std::vector<fulltext::KeywordWalk> walks;
+        auto res = Run(select, {}, "");
+        for (int r = 0; r < PQntuples(res.get()); ++r)
+          walks.push_back({PQgetvalue(res.get(), r, 0), PQgetvalue(res.get(), r, 1)});
+        return walks;
+      });
+      if (newest.empty()) newest = fulltext::PlanServerNewestOfCategory(tr.sql);
+    }
     tr.sql = newest.empty() ? words : pgplan::JoinNewestIds(newest);
     return;
   }

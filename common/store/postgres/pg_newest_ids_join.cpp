@@ -5,7 +5,7 @@
 namespace pgplan {
 
 std::string JoinNewestIds(const std::string& sql) {
-  static constexpr std::string_view kArray = "id = ANY (ARRAY(SELECT walk.id FROM newstab AS walk WHERE ";
+  static constexpr std::string_view kArray = "id = ANY (ARRAY(SELECT walk.id FROM ";
   const size_t at = sql.find(kArray);
   if (at == std::string::npos) return sql;
   // The ")" that closes ARRAY(, outside texts and brackets, then the one closing ANY (.
@@ -28,7 +28,7 @@ std::string JoinNewestIds(const std::string& sql) {
 }
 
 bool ReadsNewestIds(const std::string& sql) {
-  return sql.find("id IN (SELECT walk.id FROM newstab AS walk WHERE ") != std::string::npos;
+  return sql.find("id IN (SELECT walk.id FROM ") != std::string::npos;
 }
 
 }  // namespace pgplan
