@@ -172,6 +172,17 @@ TEST_F(StoreServerTermCounts, CountsOfKeptTermsAreThoseOfTheStatement) {
   EXPECT_GT(std::atoi(server->Column("select newsdesk_fold_termcounts()")[0].c_str()), 0);
   EXPECT_EQ(server->Column("select count(1) from newstab_termcounts where folded=0")[0], "0");
   Compare("folded");
+  {
+    // A keyword put in a second category after a count was written: the count is the
+    // statement's all the same.
+    const std::string scan = TranslateJet(Cases()[0].jet, {}, JetTarget::Postgres).sql;
+    Server fresh(conninfo);
+    const std::string planned = fulltext::PlanServerWords(scan, fresh);
+    ASSERT_NE(planned.find("termcounts"), std::string::npos) << planned;
+    server->Column("insert into keystrings(keyword,clsid,isvalid) values('k2'," + clsids[1] + ",1)");
+    EXPECT_EQ(server->Column(planned), server->Column(scan)) << planned;
+    server->Column("delete from keystrings where keyword='k2' and clsid=" + clsids[1]);
+  }
   server->Column("update newstab set title='市' where id % 9 = 0");
   server->Column("truncate newstab cascade");
   server->Column(Items(7000, 7999));
