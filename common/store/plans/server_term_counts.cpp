@@ -63,10 +63,11 @@ std::string CountedColumn(const Unit& unit, std::string& word) {
 // The keywords whose items clsnewstab does not hold exactly once, as a list of SQL
 // literals, and how many items hold them and how many items there are.
 const std::string kUnevenWhere =
-    " FROM newstab_counts c WHERE c.n>0 AND (SELECT count(1) FROM keystrings s INNER JOIN clstab t ON "
-    "s.clsid=t.clsid WHERE s.keyword=c.keyword)<>1";
+    " FROM (SELECT keyword, sum(n) AS n FROM newstab_counts WHERE n>0 GROUP BY keyword) c LEFT JOIN (SELECT "
+    "s.keyword, count(1) AS m FROM keystrings s INNER JOIN clstab t ON s.clsid=t.clsid GROUP BY s.keyword) k ON "
+    "k.keyword=c.keyword WHERE coalesce(k.m,0)<>1";
 const std::string kUnevenList =
-    "coalesce(string_agg(DISTINCT quote_nullable(c.keyword::text), ',' ORDER BY quote_nullable(c.keyword::text)),'')";
+    "coalesce(string_agg(quote_nullable(c.keyword::text), ',' ORDER BY quote_nullable(c.keyword::text)),'')";
 const std::string kUnevenKeywords = "SELECT " + kUnevenList + ", coalesce(sum(c.n),0), (SELECT coalesce(sum(n),0) "
                                     "FROM newstab_counts)" + kUnevenWhere;
 
