@@ -119,6 +119,9 @@ class StoreServerTermCounts : public ::testing::Test {
         {items + "dtime>#2026-11-25 08:00:00#  and " + texts("股市"), true},
         {items + "dtime<#2026-11-10 06:00:00#  and " + titles("市"), true},
         {cls + kinds + " and dtime>=#2026-11-21 01:00:00# and dtime<#2026-11-21 20:00:00# and " + titles("股市"), true},
+        // Whole days, as the search panel writes them, and a day's start on either side.
+        {cls + kinds + " and dtime>=#2026-11-20# and dtime<#2026-11-23# and " + titles("股市"), true},
+        {cls + "newstype='微博' and dtime>#2026-11-20# and dtime<=#2026-11-23# and " + texts("市"), true},
         {items + kinds + whole + titles("天气"), false},           // not kept
         {items + kinds + whole + titles("股市") + " and zt=0", false},  // not a count row's column
         {items + kinds + whole + titles("股市") + " and " + titles("市"), false},
@@ -165,6 +168,7 @@ TEST_F(StoreServerTermCounts, CountsOfKeptTermsAreThoseOfTheStatement) {
   server->Column("update newstab set keyword='K2', dtime=dtime - interval '2 days' where id % 19 = 0");
   server->Column("update newstab set dtime=null where id % 47 = 0");
   server->Column("update newstab set dtime=timestamp '2026-11-21 03:00:00' where dtime is null and id % 2 = 0");
+  server->Column("update newstab set dtime=date_trunc('day', dtime) where id % 17 = 0");
   server->Column("update newstab set zt=1 where id % 3 = 0");
   server->Column("delete from newstab where id % 23 = 0");
   Compare("changed");

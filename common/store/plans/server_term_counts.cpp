@@ -109,8 +109,13 @@ std::string PlanServerTermCount(ServerWords& server, const Statement& st) {
     const size_t op = c.b + 1;
     const bool lower = st.Is(op, ">") || st.Is(op, ">=");
     if (st.Is(c.b, "dtime") && (lower || st.Is(op, "<") || st.Is(op, "<=")) && NamesNoColumn(st, op + 1, c.e)) {
-      const std::string day = "date_trunc('day',(" + TextOf(st, {op + 1, c.e}) + ")::timestamp)";
-      const std::string bound = lower ? ">=" + day + "+interval '1 day'" : "<" + day;
+      const std::string at = "(" + TextOf(st, {op + 1, c.e}) + ")::timestamp";
+      const std::string day = "date_trunc('day'," + at + ")";
+      // From a day's start on (>=), that day is whole; after it (>), it is cut.
+      const std::string first =
+          st.Is(op, ">=") ? day + "+CASE WHEN " + day + "=" + at + " THEN interval '0' ELSE interval '1 day' END"
+                          : day + "+interval '1 day'";
+      const std::string bound = lower ? ">=" + first : "<" + day;
       wholeDays += " and itemday" + bound;
       std::string& side = lower ? afterFirstDay : beforeLastDay;
       side += (side.empty() ? "" : " and ") + ("dtime" + bound);
