@@ -1,7 +1,8 @@
 // The kept counts of common terms on a server: a count of a kept term over a date
 // window, read from the counts per day and the items of the days the window cuts,
 // equals the statement as written, through inserts, changes of text, kind, keyword and
-// date, deletes, folds, and writers working at once while a term is added.
+// date, deletes, folds, writers working at once while a term is added, and counts kept
+// per keyword by an earlier form.
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 
@@ -50,11 +51,11 @@ class Server : public fulltext::ServerWords {
 
 // Items over 30 days: 股市 in the titles of some, in the summaries of others (the title
 // search does not read them), 市 in most; a Latin text around it in another case;
-// NULL columns; keywords k1 (two categories), k2, k3 (none); one item in 97 without a
-// date, one in 89 at 23:59:59.
+// NULL columns; keywords k1 (two categories, also written K1), k3 (none), k2 and k4 to
+// k12 (one each), none at all; one item in 97 without a date, one in 89 at 23:59:59.
 const char* const kItems =
     "insert into newstab(keyword,bt,title,nrzy,dtime,newstype,zt) select "
-    "case when i % 41 = 0 then 'K1' else 'k' || (1 + i % 3) end, "
+    "case when i % 53 = 0 then null when i % 41 = 0 then 'K1' else 'k' || (1 + i % 12) end, "
     "case when i % 10 = 0 then '今日股市行情' when i % 7 = 0 then '股' when i % 37 = 0 then null "
     "else 'ABC天气新闻' end, "
     "case when i % 13 = 0 then '<em>股市</em>' when i % 11 = 0 then null else '标题新市' end, "
@@ -83,7 +84,10 @@ class StoreServerTermCounts : public ::testing::Test {
     clsids = server->Column("insert into clstab(cls) values('甲类'),('乙类') returning clsid");
     ASSERT_EQ(clsids.size(), 2u);
     server->Column("insert into keystrings(keyword,clsid,isvalid) values('k1'," + clsids[0] + ",1),('k1'," +
-                   clsids[1] + ",1),('k2'," + clsids[0] + ",1)");
+                   clsids[1] + ",1)");
+    for (int k : {2, 4, 5, 6, 7, 8, 9, 10, 11, 12})
+      server->Column("insert into keystrings(keyword,clsid,isvalid) values('k" + std::to_string(k) + "'," +
+                     clsids[k % 2] + ",1)");
   }
 
   struct Case {
@@ -110,11 +114,14 @@ class StoreServerTermCounts : public ::testing::Test {
         {cls + kinds + window + titles("市"), true},
         {cls + "newstype='微博'" + whole + texts("股市"), true},
         {cls + "newstype='微博'" + window + texts("市"), true},
-        {cls + "clsid=" + clsids[1] + window + titles("股市"), true},
-        {items + kinds + " and keyword='k1'" + window + titles("股市"), true},
+        {cls + "clsid=" + clsids[1] + window + titles("股市"), false},  // a category's items: by their keywords
+        {items + kinds + " and keyword='k1'" + window + titles("股市"), false},
         {items + "dtime>#2026-11-25 08:00:00#  and " + texts("股市"), true},
         {items + "dtime<#2026-11-10 06:00:00#  and " + titles("市"), true},
         {cls + kinds + " and dtime>=#2026-11-21 01:00:00# and dtime<#2026-11-21 20:00:00# and " + titles("股市"), true},
+        // Whole days, as the search panel writes them, and a day's start on either side.
+        {cls + kinds + " and dtime>=#2026-11-20# and dtime<#2026-11-23# and " + titles("股市"), true},
+        {cls + "newstype='微博' and dtime>#2026-11-20# and dtime<=#2026-11-23# and " + texts("市"), true},
         {items + kinds + whole + titles("天气"), false},           // not kept
         {items + kinds + whole + titles("股市") + " and zt=0", false},  // not a count row's column
         {items + kinds + whole + titles("股市") + " and " + titles("市"), false},
@@ -161,6 +168,7 @@ TEST_F(StoreServerTermCounts, CountsOfKeptTermsAreThoseOfTheStatement) {
   server->Column("update newstab set keyword='K2', dtime=dtime - interval '2 days' where id % 19 = 0");
   server->Column("update newstab set dtime=null where id % 47 = 0");
   server->Column("update newstab set dtime=timestamp '2026-11-21 03:00:00' where dtime is null and id % 2 = 0");
+  server->Column("update newstab set dtime=date_trunc('day', dtime) where id % 17 = 0");
   server->Column("update newstab set zt=1 where id % 3 = 0");
   server->Column("delete from newstab where id % 23 = 0");
   Compare("changed");
@@ -168,6 +176,17 @@ TEST_F(StoreServerTermCounts, CountsOfKeptTermsAreThoseOfTheStatement) {
   EXPECT_GT(std::atoi(server->Column("select newsdesk_fold_termcounts()")[0].c_str()), 0);
   EXPECT_EQ(server->Column("select count(1) from newstab_termcounts where folded=0")[0], "0");
   Compare("folded");
+  {
+    // A keyword put in a second category after a count was written: the count is the
+    // statement's all the same.
+    const std::string scan = TranslateJet(Cases()[0].jet, {}, JetTarget::Postgres).sql;
+    Server fresh(conninfo);
+    const std::string planned = fulltext::PlanServerWords(scan, fresh);
+    ASSERT_NE(planned.find("termcounts"), std::string::npos) << planned;
+    server->Column("insert into keystrings(keyword,clsid,isvalid) values('k2'," + clsids[1] + ",1)");
+    EXPECT_EQ(server->Column(planned), server->Column(scan)) << planned;
+    server->Column("delete from keystrings where keyword='k2' and clsid=" + clsids[1]);
+  }
   server->Column("update newstab set title='市' where id % 9 = 0");
   server->Column("truncate newstab cascade");
   server->Column(Items(7000, 7999));
@@ -214,6 +233,32 @@ TEST_F(StoreServerTermCounts, WritersAtOnceWhileATermIsAdded) {
   ASSERT_FALSE(failed);
   EXPECT_EQ(server->Column("select count(1) from newstab_keptwords")[0], "2");
   Compare("after the writers");
+}
+
+// A server whose counts were kept per keyword too: the upgrade drops them, and the
+// upkeep counts the terms again, exactly.
+TEST_F(StoreServerTermCounts, CountsKeptPerKeywordAreCountedAgain) {
+  server->Column(Items(0, 2999));
+  ASSERT_EQ(KeepServerTerms(*store, {"股市", "市"}), 2);
+  server->Column("drop table newstab_termcounts");
+  server->Column("create table newstab_termcounts(term citext, keyword citext, newstype citext, itemday timestamp, "
+                 "titles int, texts int, folded int)");
+  server->Column("insert into newstab_termcounts values('股市','k1','新闻','2026-11-21',500,500,1)");
+  server->Column("create view clsnewstab_termcounts as select keystrings.keyword, clstab.clsid, "
+                 "newstab_termcounts.term from (keystrings inner join clstab on keystrings.clsid = clstab.clsid) "
+                 "inner join newstab_termcounts on keystrings.keyword = newstab_termcounts.keyword");
+  UpgradeServerTermCounts(*store);
+  EXPECT_EQ(server->Column("select count(1) from newstab_keptwords where ready=0")[0], "2");
+  EXPECT_EQ(server->Column("select count(1) from information_schema.columns where table_name="
+                           "'newstab_termcounts' and column_name='keyword'")[0],
+            "0");
+  EXPECT_EQ(server->Column("select to_regclass('clsnewstab_termcounts') is null")[0], "t");
+  server->Column(Items(3000, 3999));  // the items written meanwhile
+  EXPECT_EQ(UpkeepServerTermCounts(*store), 1);
+  EXPECT_EQ(UpkeepServerTermCounts(*store), 1);
+  Compare("upgraded");
+  UpgradeServerTermCounts(*store);  // the new form is left as it is
+  EXPECT_EQ(server->Column("select count(1) from newstab_keptwords where ready=1")[0], "2");
 }
 
 }  // namespace

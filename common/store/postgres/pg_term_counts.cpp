@@ -25,8 +25,8 @@ std::string RowsOf(const std::string& row, const std::string& sign) {
   const std::string inTitle = "coalesce(strpos(lbt,k.term::text)<>0 or strpos(ltitle,k.term::text)<>0,false)";
   const std::string inText = "coalesce(strpos(lbt,k.term::text)<>0 or strpos(lnrzy,k.term::text)<>0,false)";
   return "lbt := lower(" + row + ".bt); ltitle := lower(" + row + ".title); lnrzy := lower(" + row + ".nrzy); " +
-         "insert into newstab_termcounts(term,keyword,newstype,itemday,titles,texts,folded) "
-         "select x.term," + row + ".keyword," + row + ".newstype,date_trunc('day'," + row + ".dtime)," + sign +
+         "insert into newstab_termcounts(term,newstype,itemday,titles,texts,folded) "
+         "select x.term," + row + ".newstype,date_trunc('day'," + row + ".dtime)," + sign +
          "*x.titles," + sign + "*x.texts,0 from (select k.term," + inTitle + "::int as titles," + inText +
          "::int as texts from newstab_keptwords k) as x where x.titles<>0 or x.texts<>0; ";
 }
@@ -69,13 +69,13 @@ const char* const kCountTerm = R"(
 begin
   perform pg_advisory_xact_lock(LOCK);
   with gone as (delete from newstab_termcounts where term = $1 returning 1)
-  insert into newstab_termcounts(term,keyword,newstype,itemday,titles,texts,folded)
-    select $1, keyword, newstype, itemday, sum(titles), sum(texts), 1 from (
-      select keyword, newstype, date_trunc('day', dtime) as itemday,
+  insert into newstab_termcounts(term,newstype,itemday,titles,texts,folded)
+    select $1, newstype, itemday, sum(titles), sum(texts), 1 from (
+      select newstype, date_trunc('day', dtime) as itemday,
              coalesce(strpos(lower(bt),$1)<>0 or strpos(lower(title),$1)<>0,false)::int as titles,
              coalesce(strpos(lower(bt),$1)<>0 or strpos(lower(nrzy),$1)<>0,false)::int as texts
         from newstab where dtime is not null) as x
-    where titles<>0 or texts<>0 group by keyword, newstype, itemday;
+    where titles<>0 or texts<>0 group by newstype, itemday;
   update newstab_keptwords set ready = 1 where term = $1;
   return 1;
 end)";
@@ -87,11 +87,11 @@ const char* const kFold = R"(
 declare done int := 0;
 begin
   if not pg_try_advisory_xact_lock(LOCK) then return 0; end if;
-  with gone as (delete from newstab_termcounts where folded=0 returning term,keyword,newstype,itemday,titles,texts)
-  insert into newstab_termcounts as c(term,keyword,newstype,itemday,titles,texts,folded)
-    select term, keyword, newstype, itemday, sum(titles), sum(texts), 1 from gone
-      group by term, keyword, newstype, itemday
-    on conflict (term,keyword,newstype,itemday) where folded=1
+  with gone as (delete from newstab_termcounts where folded=0 returning term,newstype,itemday,titles,texts)
+  insert into newstab_termcounts as c(term,newstype,itemday,titles,texts,folded)
+    select term, newstype, itemday, sum(titles), sum(texts), 1 from gone
+      group by term, newstype, itemday
+    on conflict (term,newstype,itemday) where folded=1
       do update set titles = c.titles + excluded.titles, texts = c.texts + excluded.texts;
   get diagnostics done = row_count;
   return done;
@@ -122,6 +122,12 @@ bool HasTable(Connection& db, const char* name) {
   return false;
 }
 
+bool HasColumn(Connection& db, const char* table, const char* name) {
+  for (const auto& column : db.ColumnNames(table))
+    if (strcasecmp(column.c_str(), name) == 0) return true;
+  return false;
+}
+
 // The newest items' share of the archive that picks the common terms at the upgrade.
 constexpr int kSample = 20000;
 constexpr double kCommonShare = 0.01;
@@ -132,16 +138,31 @@ constexpr size_t kMostTerms = 64;
 }  // namespace
 
 void UpgradeServerTermCounts(Connection& db) {
-  if (HasTable(db, "newstab_termcounts")) return;
+  const bool present = HasTable(db, "newstab_termcounts");
+  const bool byKeyword = present && HasColumn(db, "newstab_termcounts", "keyword");
+  if (present && !byKeyword) return;
   {
     WriteTransaction tx(db);
-    Run(db, "create table newstab_keptwords(term nvarchar(20) primary key, ready int)");
-    Run(db, "create table newstab_termcounts(term nvarchar(20), keyword nvarchar(255), newstype nvarchar(100), "
-            "itemday datetime, titles int, texts int, folded int)");
+    if (byKeyword) {
+      // Counts kept per keyword too, by an earlier build: its rows are dropped and
+      // every kept term is counted again by the collectors' upkeep. The triggers go
+      // first: dropping them waits for the writers under way, and the writers after
+      // this commit write the rows of the new form.
+      Run(db, "drop trigger if exists newstab_termcounts_keep on newstab");
+      Run(db, "drop trigger if exists newstab_termcounts_change on newstab");
+      Run(db, "drop trigger if exists newstab_termcounts_emptied on newstab");
+      Run(db, "drop view if exists clsnewstab_termcounts");
+      Run(db, "drop table newstab_termcounts");
+      Run(db, "update newstab_keptwords set ready=0");
+    } else {
+      Run(db, "create table newstab_keptwords(term nvarchar(20) primary key, ready int)");
+    }
+    Run(db, "create table newstab_termcounts(term nvarchar(20), newstype nvarchar(100), itemday datetime, "
+            "titles int, texts int, folded int)");
     Run(db, "create index newstab_termcounts_term on newstab_termcounts(term,itemday)");
-    Run(db, "create unique index newstab_termcounts_key on newstab_termcounts(term,keyword,newstype,itemday) "
+    Run(db, "create unique index newstab_termcounts_key on newstab_termcounts(term,newstype,itemday) "
             "nulls not distinct where folded=1");
-    const std::string make = "create function ";
+    const std::string make = "create or replace function ";
     Run(db, make + "newstab_termcounts_keep() returns trigger language plpgsql as " + QuotedFunctionBody(kKeep));
     Run(db, make + "newstab_termcounts_emptied() returns trigger language plpgsql as " + QuotedFunctionBody(kEmptied));
     Run(db, make + "newsdesk_add_terms(text) returns int language plpgsql as " + QuotedFunctionBody(kAddTerms));
@@ -154,20 +175,16 @@ void UpgradeServerTermCounts(Connection& db) {
             "newstab_termcounts_keep()");
     // A change of what the counts read (compared as stored: citext would take a change
     // of case for none).
-    Run(db, "create trigger newstab_termcounts_change after update of bt,title,nrzy,keyword,newstype,dtime on newstab "
+    Run(db, "create trigger newstab_termcounts_change after update of bt,title,nrzy,newstype,dtime on newstab "
             "for each row when (old.bt::text is distinct from new.bt::text or old.title::text is distinct from "
-            "new.title::text or old.nrzy::text is distinct from new.nrzy::text or old.keyword::text is distinct "
-            "from new.keyword::text or old.newstype::text is distinct from new.newstype::text or old.dtime is "
-            "distinct from new.dtime) execute function newstab_termcounts_keep()");
+            "new.title::text or old.nrzy::text is distinct from new.nrzy::text or old.newstype::text is distinct "
+            "from new.newstype::text or old.dtime is distinct from new.dtime) execute function "
+            "newstab_termcounts_keep()");
     Run(db, "create trigger newstab_termcounts_emptied after truncate on newstab for each statement execute "
             "function newstab_termcounts_emptied()");
-    Run(db, "create view clsnewstab_termcounts as select clstab.cls, keystrings.keyword, clstab.clsid, "
-            "newstab_termcounts.term, newstab_termcounts.newstype, newstab_termcounts.itemday, "
-            "newstab_termcounts.titles, newstab_termcounts.texts from (keystrings inner join clstab on "
-            "keystrings.clsid = clstab.clsid) inner join newstab_termcounts on keystrings.keyword = "
-            "newstab_termcounts.keyword");
     tx.Commit();
   }
+  if (byKeyword) return;
   std::vector<std::string> terms = CommonServerTerms(db, kSample, kCommonShare);
   if (terms.size() > kMostTerms) terms.resize(kMostTerms);
   ListServerTerms(db, terms);
@@ -238,7 +255,7 @@ int UpkeepServerTermCounts(Connection& db) {
 }
 
 bool IsServerTermCountObject(std::string_view name) {
-  for (const char* prefix : {"newstab_termcounts", "newstab_keptwords", "clsnewstab_termcounts"})
+  for (const char* prefix : {"newstab_termcounts", "newstab_keptwords"})
     if (name.size() >= std::string_view(prefix).size() &&
         strncasecmp(name.data(), prefix, std::string_view(prefix).size()) == 0)
       return true;
