@@ -110,7 +110,7 @@ bool SameIndexForm(std::string_view definition, std::string_view translated) {
 }
 
 void RebuildChangedIndexes(Connection& db, const std::vector<ShippedIndex>& shipped) {
-  if (!db.OnServer() || Changed(db, shipped).empty()) return;
+  if (Changed(db, shipped).empty()) return;
   if (!db.Open(std::string("select pg_try_advisory_lock(") + kRebuildLock + ")").FieldAt(0).AsBool()) return;
   try {
     for (const auto& ix : Changed(db, shipped)) Rebuild(db, ix);  // read again: another may have done it
