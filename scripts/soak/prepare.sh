@@ -8,6 +8,7 @@
 # Needs build/bench/bench_store_bench (it makes /tmp/newsdesk-bench-100000.mdb once) and sqlite3.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+REPO=$PWD
 W=${1:-/tmp/desk-soak}
 filled=/tmp/newsdesk-bench-100000.mdb
 if [ ! -e $filled ]; then
@@ -28,21 +29,15 @@ delete from sqlite_master where name like 'newstab_fts%' or name like 'blogstab_
   or (type='trigger' and (name like '%fts%' or name like '%counts%'));
 PRAGMA writable_schema=OFF;"
 sqlite3 news.mdb "VACUUM"
-sqlite3 news.mdb "begin;
+sqlite3 -bail news.mdb <<SQL
+begin;
 update newstab set dtime=datetime(dtime,'+'||(julianday('now')-julianday((select max(dtime) from newstab)))||' days');
 update blogstab set dtime=datetime(dtime,'+'||(julianday('now')-julianday((select max(dtime) from blogstab)))||' days');
 update newstab set cjdate=date(dtime)||' 00:00:00';
 update newstab set zt=1 where zt=0 and (dtime < datetime('now','-2 days') or id%15<>0);
 update blogstab set zt=1 where zt=0 and dtime < datetime('now','-2 days');
-update keystrings set source='系统内置,默认';
-delete from websource; delete from orderpage; delete from ordertop;
-insert into ordertop(id,topname,iord) values(1,'网易订阅',1),(2,'本地站',2);
-insert into orderpage(webname,website,topid,isvalid,cjfs) values
-  ('网易新闻','http://127.0.0.34:8931/list/163',1,1,'极速采集'),('本地新闻列表','http://127.0.0.35:8931/list/7',2,1,'快速采集');
-insert into websource(webname,website,newstype,idepth,groupname,isvalid) values
-  ('本地源一','http://127.0.0.31:8931/feed/1.xml','新闻',1,'默认',1),('本地源二','http://127.0.0.32:8931/feed/2.xml','新闻',1,'默认',1),
-  ('本地站点','http://127.0.0.33:8931/','新闻',1,'默认',1),('喷嚏RSS','http://127.0.0.32:8931/real/g01_rss2_zh_utf8_dapenti.xml','新闻',1,'默认',1);
-update sysset set days=30, cjjg=5;
-commit;"
+.read $REPO/scripts/soak/test_site.sql
+commit;
+SQL
 { echo; for k in 36NS BDNS PGNS SOBA SINABLOG SOGOUBLOG TYBBS BDTB ZOSO BINNS BDWB PGWB ZOSOWB TICKER STOCKTICKER HQ; do echo "$k=http://127.0.0.1:9"; done; } >> news.ini
 echo "used folder: $W/home ($(sqlite3 news.mdb 'select count(*) from newstab') items)"

@@ -34,22 +34,14 @@ CI="host=$W/pg port=$port user=desk dbname=team"
 echo "$CI" > $W/conninfo
 psql -q "host=$W/pg port=$port user=desk dbname=postgres" -c "create database team"
 build/bench/bench_migration_bench --items 100000 --server="$CI" > $W/migration.txt
-psql -q -v ON_ERROR_STOP=1 "$CI" <<'SQL'
+psql -q -v ON_ERROR_STOP=1 "$CI" <<SQL
 begin;
 update newstab set dtime = dtime + (select date_trunc('second', localtimestamp - max(dtime)) from newstab);
 update blogstab set dtime = dtime + (select date_trunc('second', localtimestamp - max(dtime)) from blogstab);
 update newstab set cjdate = date_trunc('day', dtime);
 update newstab set zt = 1 where zt = 0 and (dtime < localtimestamp - interval '2 days' or id % 15 <> 0);
 update blogstab set zt = 1 where zt = 0 and dtime < localtimestamp - interval '2 days';
-update keystrings set source = '系统内置,默认';
-delete from websource; delete from orderpage; delete from ordertop;
-insert into ordertop(id,topname,iord) values(1,'网易订阅',1),(2,'本地站',2);
-insert into orderpage(webname,website,topid,isvalid,cjfs) values
-  ('网易新闻','http://127.0.0.34:8931/list/163',1,1,'极速采集'),('本地新闻列表','http://127.0.0.35:8931/list/7',2,1,'快速采集');
-insert into websource(webname,website,newstype,idepth,groupname,isvalid) values
-  ('本地源一','http://127.0.0.31:8931/feed/1.xml','新闻',1,'默认',1),('本地源二','http://127.0.0.32:8931/feed/2.xml','新闻',1,'默认',1),
-  ('本地站点','http://127.0.0.33:8931/','新闻',1,'默认',1),('喷嚏RSS','http://127.0.0.32:8931/real/g01_rss2_zh_utf8_dapenti.xml','新闻',1,'默认',1);
-update sysset set days = 30, cjjg = 5;
+\i $REPO/scripts/soak/test_site.sql
 commit;
 vacuum analyze;
 SQL
